@@ -1,0 +1,285 @@
+#include "planner/core/snowball.h"
+
+#include <cassert>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "planner/core/financial.h"
+#include "planner/core/plan_record.h"
+#include "planner/core/rounding.h"
+#include "planner/core/timeline.h"
+
+namespace {
+
+constexpr int kMaxMonth = 32767;
+
+struct DebtFacts {
+  std::string name;
+  double B;  // balance, positive
+  double M;  // minimum payment, negative
+  double r;  // monthly rate
+  double I;  // lifetime interest at the minimum payment
+};
+
+DebtFacts factsOf(const Cinfo& info, int16_t d) {
+  return {info.GetDebt(d, Cinfo::kDebtName).text(),
+          info.GetDebt(d, Cinfo::kDebtBalance).number(),
+          info.GetDebt(d, Cinfo::kDebtPayment).number(),
+          info.GetDebt(d, Cinfo::kDebtRate).number() / 12,
+          info.GetDebt(d, Cinfo::kDebtMinInterest).number()};
+}
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// Months at the minimum payment as a whole number: half to even, within 16 bits.
+int wholeMonths(double months, const std::string& name) {
+  const double whole = roundWhole(months);
+  if (whole > kMaxMonth) {
+    throw PlanError("The debt " + quoted(name) +
+                    " would take more than 32,767 months to pay off at its minimum payment.");
+  }
+  return static_cast<int>(whole);
+}
+
+Value finError(int number, const char* description) {
+  return Value::text(std::to_string(number) + "," + description);
+}
+
+// One snowball run: the timeline being filled and, per debt, the sum of the interest stored in
+// its rows so far (the saved interest of a row needs it, and summing afresh per row would make
+// the run quadratic in the months).
+class Run {
+ public:
+  Run(const Cinfo& info, Cdyninfo& dyn, const PayoffOrder& order)
+      : dyn_(dyn), order_(order), paid_(static_cast<size_t>(info.GetDebtCount()), 0.0) {
+    facts_.reserve(paid_.size());
+    for (int16_t d = 0; d < info.GetDebtCount(); ++d) facts_.push_back(factsOf(info, d));
+  }
+
+  const DebtFacts& facts(int16_t d) const { return facts_[static_cast<size_t>(d)]; }
+
+  double principalAt(int16_t d, int row) const {
+    return dyn_.GetInfo(d, static_cast<int16_t>(row), Cdyninfo::kPrincipal).number();
+  }
+
+  int16_t rowCount(int16_t d) const {
+    return static_cast<int16_t>(dyn_.GetInfo(d, 0, Cdyninfo::kRowCount).number());
+  }
+
+  void addRow(int16_t d, double principal, double payment, double interest) {
+    dyn_.AddDyn(d, principal, payment, interest);
+    paid_[static_cast<size_t>(d)] += dyn_.GetInfo(d, -1, Cdyninfo::kInterest).number();
+  }
+
+  // Interest saved so far: lifetime interest at the minimum payment, less the interest already
+  // paid and the interest the rest would cost at the minimum payment from now on.
+  void StoreSavedInterest(int16_t d, int row, double principal, int month) {
+    const DebtFacts& f = facts(d);
+    const double n = fin::NPER(f.r, f.M, principal, 0);
+    if (std::isnan(n)) {
+      throw PlanError("In month " + std::to_string(month + 1) + " the debt " + quoted(f.name) +
+                      " owes more than its minimum payment can ever pay off. Negative Attack "
+                      "Money takes money away from the debts.");
+    }
+    const double paid = paid_[static_cast<size_t>(d)] + fin::IPMTSum(f.r, roundWhole(n), n, principal);
+    dyn_.SetSaveInterest(d, static_cast<int16_t>(row), f.I - paid);
+  }
+
+  // Gives the debts from order position p on their rows for months 0 to L: minimum payments, and
+  // in month L the leftover S (zero or negative) as well, closing each debt it covers. Returns
+  // the last order position closed in month L (p - 1 when none was).
+  int ApplySurplus(int p, int L, double S) {
+    const int last = static_cast<int>(order_.size()) - 1;
+    int i = p;
+    int result = -1;
+    while (S <= 0) {
+      const int16_t d = order_[static_cast<size_t>(i)].position;
+      const double a = order_[static_cast<size_t>(i)].months;
+      const DebtFacts& f = facts(d);
+      assert(rowCount(d) == 0);
+      for (int t = 0; t <= L; ++t) {
+        double payment = f.M;
+        const double interest = t + 1 > a ? 0 : fin::IPMT(f.r, t + 1, a, f.B, 0);
+        const double prev = t > 0 ? principalAt(d, t - 1) : f.B;
+        bool closed = false;
+        double principal = 0;
+        if (t == L) {
+          const double due = prev + prev * f.r;
+          if (due <= -(S + f.M)) {
+            closed = true;
+            S = S + f.M;
+            payment = -due;
+          } else {
+            payment = f.M + S;
+          }
+        }
+        if (!closed) principal = prev + prev * f.r + payment;
+        addRow(d, principal, payment, interest);
+        if (t == L) {
+          StoreSavedInterest(d, L, principal, L);
+          ++i;
+          S = S - payment;
+        }
+      }
+      if (i > last && S <= 0) {
+        S = 1;  // nothing left to pay
+        result = last;
+      }
+    }
+    return result == -1 ? i - 2 : result;
+  }
+
+ private:
+  Cdyninfo& dyn_;
+  const PayoffOrder& order_;
+  std::vector<DebtFacts> facts_;
+  std::vector<double> paid_;
+};
+
+void fillTimeline(const Cinfo& CurInfo, Cdyninfo& dyn, bool IsOption1, const PayoffOrder& order) {
+  Run run(CurInfo, dyn, order);
+  const int16_t H = static_cast<int16_t>(
+      wholeMonths(order.back().months, run.facts(order.back().position).name));
+  dyn.BuildFM(CurInfo, H, IsOption1);
+
+  int m = 0;  // runs on from one debt to the next
+  for (size_t j = 0; j < order.size(); ++j) {
+    const int16_t d = order[j].position;
+    const DebtFacts& f = run.facts(d);
+    const int A = wholeMonths(order[j].months, f.name);
+    bool paidOff = false;
+    for (int repeat = 0; repeat < A + 2 && !paidOff; ++repeat) {
+      // Past the planned series the debt is overdue; the plan cannot be computed.
+      if (m > H + 1 || m > kMaxMonth) break;
+      assert(run.rowCount(d) == m);
+      double payment = f.M - dyn.GetFM(static_cast<int16_t>(m));
+      const double prev = m > 0 ? run.principalAt(d, m - 1) : f.B;
+      const double interest = prev * f.r;
+      double principal = prev + interest + payment;
+      ++m;
+      double leftover = 0;
+      if (principal <= 0) {
+        paidOff = true;
+        payment = payment - principal;
+        leftover = principal;
+        if (m <= H) dyn.IncFM(static_cast<int16_t>(m), -f.M, CurInfo, IsOption1);
+        principal = 0;
+      }
+      run.addRow(d, principal, payment, -interest);
+      run.StoreSavedInterest(d, m - 1, principal, m - 1);
+      if (paidOff && j + 1 < order.size()) {
+        const int e = run.ApplySurplus(static_cast<int>(j) + 1, m - 1, leftover);
+        if (e > static_cast<int>(j)) {
+          for (int l = static_cast<int>(j) + 1; l <= e; ++l) {
+            const double M = run.facts(order[static_cast<size_t>(l)].position).M;
+            if (m <= H) dyn.IncFM(static_cast<int16_t>(m), -M, CurInfo, IsOption1);
+          }
+          j = static_cast<size_t>(e);
+        }
+      }
+    }
+    if (!paidOff) {
+      throw PlanError("The debt " + quoted(f.name) +
+                      " is not paid off within the months its minimum payment alone would need. "
+                      "Negative Attack Money takes money away from the debts.");
+    }
+  }
+  dyn.BuildCalcFM();
+  dyn.BuildFM(CurInfo, H, IsOption1);
+}
+
+}  // namespace
+
+PayoffOrder Ccalc::DebtOrder(const Cinfo& CurInfo) const {
+  PayoffOrder order;
+  order.reserve(static_cast<size_t>(CurInfo.GetDebtCount()));
+  for (int16_t i = 0; i < CurInfo.GetDebtCount(); ++i) {
+    const Value months = FinCalc(4, CurInfo.GetDebt(i, Cinfo::kDebtBalance).number(),
+                                 CurInfo.GetDebt(i, Cinfo::kDebtPayment).number(),
+                                 CurInfo.GetDebt(i, Cinfo::kDebtRate).number(), 0, 0);
+    if (!months.isNumber()) {
+      throw PlanError("The debt " + quoted(CurInfo.GetDebt(i, Cinfo::kDebtName).text()) +
+                      " will never be paid off.  The payment must be greater than the interest "
+                      "payment.");
+    }
+    order.push_back({months.number(), i});
+  }
+  SortOrder(order);
+  return order;
+}
+
+void Ccalc::SortOrder(PayoffOrder& order) {
+  for (size_t j = 0; j < order.size(); ++j) {
+    for (size_t i = j; i < order.size(); ++i) {
+      if (order[i].months < order[j].months) std::swap(order[i], order[j]);
+    }
+  }
+}
+
+void Ccalc::SnowBall(const Cinfo& CurInfo, Cdyninfo& CurDyn, bool IsOption1) const {
+  // Filled aside and handed over whole, so a refused plan never leaves a partial timeline.
+  CurDyn = Cdyninfo();
+  if (CurInfo.GetDebtCount() == 0) throw PlanError("The plan holds no debts.");
+  const PayoffOrder order = DebtOrder(CurInfo);
+  Cdyninfo dyn;
+  dyn.InitDyn(CurInfo.GetDebtCount());
+  try {
+    fillTimeline(CurInfo, dyn, IsOption1, order);
+  } catch (const std::length_error&) {
+    throw PlanError("The plan would take more than 32,767 months to pay off.");
+  }
+  CurDyn = std::move(dyn);
+}
+
+double Ccalc::SavedInterest(int16_t Debt, const Cinfo& CurInfo, const Cdyninfo& CurDyn) const {
+  if (Debt >= 0) return CurDyn.GetInfo(Debt, -1, Cdyninfo::kSaved).number();
+  double total = 0;
+  for (int16_t d = 0; d < CurInfo.GetDebtCount(); ++d) total += SavedInterest(d, CurInfo, CurDyn);
+  return total;
+}
+
+double Ccalc::GetNoExtraBalance(int16_t CurMonth, const Cinfo& CurInfo) const {
+  double total = 0;
+  for (int16_t d = 0; d < CurInfo.GetDebtCount(); ++d) {
+    const DebtFacts f = factsOf(CurInfo, d);
+    const double n = fin::NPER(f.r, f.M, f.B, 0);
+    // A debt its payment never pays off is still owed after any number of months.
+    if (std::isnan(n) || n > CurMonth) total += fin::FV(f.r, CurMonth, f.M, f.B);
+  }
+  return total;
+}
+
+Value Ccalc::FinCalc(int32_t rtn, double Pvalue, double Pay, double AnnRate, int16_t NumMonth,
+                     double Future) const {
+  const double f = -Future;
+  const double r = AnnRate / 12;
+  const double n = NumMonth;
+  double result = 0;
+  switch (rtn) {
+    case 1:
+      result = fin::PV(r, n, Pay, f);
+      break;
+    case 2:
+      if (n == 0) return finError(1003, "The number of months must not be 0");
+      result = fin::PMT(r, n, Pvalue, f);
+      break;
+    case 3:
+      result = fin::RATE(n, Pay, Pvalue, f);
+      if (std::isnan(result)) return finError(1004, "No rate found for these values");
+      result *= 12;
+      if (result < 0) return finError(1001, "Rate less than 0");
+      break;
+    case 4:
+      result = fin::NPER(r, Pay, Pvalue, f);
+      if (std::isnan(result)) return finError(1002, "The payment never pays off the balance");
+      break;
+    case 5:
+      result = -fin::FV(r, n, Pay, Pvalue);
+      break;
+    default:
+      return Value();
+  }
+  if (!std::isfinite(result)) return finError(1005, "Arithmetic overflow");
+  return Value::number(result);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "planner/core/value.h"
+
+class Cinfo;
+
+// The payoff timeline of one snowball run: per debt (by plan-record position) one row per month
+// from month 0 to its payoff month, the planned Attack Money series (months 0 to horizon + 1)
+// and the applied series (months 0 to horizon). Amounts are stored rounded to cents.
+class Cdyninfo {
+ public:
+  // GetInfo field codes.
+  static constexpr int32_t kPayment = 1;
+  static constexpr int32_t kCumulative = 2;
+  static constexpr int32_t kInterest = 3;
+  static constexpr int32_t kSaved = 4;
+  static constexpr int32_t kRowCount = 5;
+  static constexpr int32_t kPrincipal = 6;
+
+  void InitDyn(int16_t DebtCount);
+  // Refuses (std::length_error) a timeline that would outgrow 32,767 rows.
+  void AddDyn(int16_t Index, double PrincDate, double PayToday, double IntDate);
+  bool SetSaveInterest(int16_t Debt, int16_t Index, double value);
+  // Index -1 is the last row; past the last row code 1 answers "Paid Off" and the other row
+  // codes the last row's value.
+  Value GetInfo(int16_t Debt, int16_t Index, int32_t Field) const;
+  int16_t GetMaxTime() const;
+  int16_t GetMaxDebtTime() const { return horizon_; }
+
+  void BuildFM(const Cinfo& CurInfo, int16_t MaxTime, bool IsOption1);
+  void IncFM(int16_t Index, double value, const Cinfo& CurInfo, bool IsOption1);
+  void BuildCalcFM();
+  double GetFM(int16_t Index) const;
+  double GetCalcFM(int16_t Index) const;
+  std::array<int16_t, 2> GetYearsMonths(int16_t TotalMonths) const;
+
+ private:
+  struct Row {
+    double principal;
+    double payment;
+    double cumulative;
+    double interest;
+    double saved;
+  };
+  const std::vector<Row>& rowsOf(int16_t Debt) const;
+
+  std::vector<std::vector<Row>> timelines_;
+  int16_t debtCount_ = 0;
+  std::vector<double> applied_;
+  std::vector<double> planned_;
+  int16_t horizon_ = 0;
+};
