@@ -62,6 +62,8 @@ class Cinfo {
   std::string GetPW() const;
   bool ReqPW() const;
   bool CheckPW(const std::string& chkPW) const;
+  // Reads and writes the fields directly, as the file operations do.
+  friend class PlanFile;
 
  private:
   struct Override {
