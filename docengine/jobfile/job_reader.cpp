@@ -39,7 +39,8 @@ class Reader {
     unwrapSelfContained();
     readHeader();
     readRecords();
-    if (doc_.finished) {
+    // A growing file's tables may be half written; they are read once the document is handed over.
+    if (doc_.finished && mode_ == ReadMode::Finished) {
       readTables();
       checkHeaderPositions();
     }
