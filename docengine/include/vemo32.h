@@ -1,0 +1,176 @@
+/* vemo32: the document engine.
+ *
+ * A program describes printed pages through these flat calls; each drawing call appends one
+ * record to a binary job file, and vpEndDoc closes the file and starts the viewer `vemo` on it.
+ * The library draws nothing itself.
+ *
+ * Conventions
+ *   - Documents are numbered 1..20 (the number vpStartDoc returns). A call with a number outside
+ *     1..20, for a slot not in use, or before the first vpStartDoc, does nothing; calls with a
+ *     result then return 0.
+ *   - Texts are NUL-terminated UTF-8, owned by the caller; a NULL text counts as empty. "Trimmed"
+ *     means surrounding spaces (code 32) removed. Texts stored after a 16-bit length are cut to
+ *     32767 bytes at a character boundary.
+ *   - Coordinates are from the page's top left corner, in inches, or in centimetres for a
+ *     document started with units = 1; the engine copies them into the job file unchanged.
+ *   - Colours are 0x00BBGGRR (red in the low byte). Alignment: 0 = x is the left end of the text,
+ *     1 = x is its centre, 2 = x is its right end; y is the top of the text line.
+ *   - Font style bits: 1 bold, 2 italic, 4 underline, 8 strike-through; 0 regular.
+ *   - All calls of a program must come from one thread.
+ *
+ * The viewer: `vemo` from this library's own folder when it is there, otherwise from PATH. The
+ * environment variable VEMO_VIEWER, when set, names the viewer program instead of both.
+ * Measuring uses the default printer: the [windows] Device= entry of ~/.config/vemo/win.ini
+ * ($XDG_CONFIG_HOME honoured) when set, else the CUPS default destination, else the built-in
+ * "Print to PDF" at 600 dpi.
+ */
+#ifndef VEMO32_H
+#define VEMO32_H
+
+#include <stdint.h>
+
+#if defined(VEMO32_BUILDING)
+#define VEMO_API __attribute__((visibility("default")))
+#else
+#define VEMO_API
+#endif
+
+#define VEMO_VERSION_MAJOR 1
+#define VEMO_VERSION_MINOR 72
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Document lifecycle ------------------------------------------------------------------ */
+
+/* vpStartDoc flags (combine with OR). */
+#define VP_FLAG_BACKGROUND_VIEW 1 /* start the viewer now and feed it pages as they finish */
+#define VP_FLAG_VIEW_128 128      /* 128, 256, 512, 1024 choose the header's viewCode (else 64) */
+#define VP_FLAG_VIEW_256 256
+#define VP_FLAG_VIEW_512 512
+#define VP_FLAG_VIEW_1024 1024
+/* 2, 4, 8, 16, 32, 2048, 8192 are copied into the job header for the viewer. */
+
+/* vpEndDoc mode bits. Without 1, 8, 16, 32 or 64 the viewer previews the document. */
+#define VP_END_PRINT 1             /* viewer argument "-P" */
+#define VP_END_NO_VIEWER 2         /* start no viewer */
+#define VP_END_DELETE 4            /* the job file is deleted after use */
+#define VP_END_PRINT_ALL 8         /* "-PA" */
+#define VP_END_FAX 16              /* "-F" */
+#define VP_END_EMAIL 32            /* "-E" */
+#define VP_END_SPECIFIED_PRINTER 64 /* "-S" printer,path */
+
+/* Opens a document and begins its first page (paper, orientation, pageValue as vpNewPage).
+ * jobFile: the job file to create; empty makes vmc00001.vmc, vmc00002.vmc ... (the first free
+ * name) in the temporary folder ($TMPDIR, else /tmp). units: 1 = centimetres, else inches.
+ * With VP_FLAG_BACKGROUND_VIEW the viewer is started at once ("/BV" path) and waited for up to
+ * about ten seconds; without its answer the document continues as an ordinary one.
+ * Returns the document number 1..20; -1 all 20 slots in use; -2 the job file cannot be created
+ * (or no free generated name); -3 a file of that name exists (it is left untouched). */
+VEMO_API int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile,
+                            int16_t units, int16_t paper, int16_t orientation, int16_t pageValue,
+                            int16_t flags);
+
+/* Begins a new page: paper 0 = the printer's default, else a Windows paper-size number;
+ * orientation 0 portrait, 1 landscape; pageValue passed to the viewer. The page starts with the
+ * font Arial 10 pt, regular, black, spacing 0. */
+VEMO_API void vpNewPage(int16_t doc, int16_t paper, int16_t orientation, int16_t pageValue);
+
+/* Finishes the document, closes the job file, frees the number and hands the file over by the
+ * VP_END_* mode bits. The viewer is started detached with its arguments as separate argv
+ * entries: "-P" path, "-PA" path, "-F" path, "-E" path, "-S" printer,path, or path alone.
+ * With VP_END_NO_VIEWER and VP_END_DELETE the file is deleted here. Failures are not reported. */
+VEMO_API void vpEndDoc(int16_t doc, int16_t mode);
+
+/* Entry point, also run when the library is loaded: reason 1 (process attach) returns 1, any
+ * other reason 0. */
+VEMO_API int32_t LIBMAIN(void* instance, int32_t reason, void* reserved);
+
+/* Data carried by a VP_WM_COPYDATA message. */
+typedef struct VPCOPYDATA {
+  int32_t dataNumber; /* 103 viewer handshake, 104 cancel, ... */
+  int32_t byteCount;  /* text bytes including the terminating NUL */
+  const char* text;
+} VPCOPYDATA;
+#define VP_WM_COPYDATA 0x004A
+
+/* Message procedure of a background-view document's endpoint: for message VP_WM_COPYDATA with
+ * lParam pointing at a VPCOPYDATA, data number 103 stores the viewer's endpoint number (decimal
+ * text) for the document whose engine endpoint is `window`, and 104 sets its abort flag.
+ * Everything else is ignored. Returns 0. */
+VEMO_API intptr_t DUMMYWINDOWPROC(int32_t window, uint32_t message, uintptr_t wParam,
+                                  intptr_t lParam);
+
+/* ---- Fonts and text ---------------------------------------------------------------------- */
+
+/* Sets the current font (size in points); an empty trimmed face does nothing. */
+VEMO_API void vpFont(int16_t doc, int16_t style, float size, int32_t colour, const char* face);
+/* Sets the extra space between characters, in points. */
+VEMO_API void vpFontSpacing(int16_t doc, double spacing);
+/* Places one line of text at (x, y); an all-space text writes nothing. */
+VEMO_API void vpText(int16_t doc, float x, float y, int16_t alignment, const char* text);
+/* Places text turned by angle degrees; only the empty text writes nothing. */
+VEMO_API void vpAngleText(int16_t doc, float x, float y, int16_t angle, const char* text);
+/* Places text to be shown within width; an all-space text writes nothing. */
+VEMO_API void vpClipText(int16_t doc, float x, float y, float width, int16_t alignment,
+                         const char* text);
+/* Returns the printed width of text in the current font and spacing, in the document's units;
+ * 0 for an invalid document; without a usable default printer only the spacing part (after a
+ * one-time notice). */
+VEMO_API float vpTextWidth(int16_t doc, const char* text);
+
+/* ---- Wrapped and tabbed text ------------------------------------------------------------- */
+
+/* Wraps text into the rectangle, left-aligned at x1, lines lineHeight apart from y1, at most
+ * round(|y2 - y1| / lineHeight) lines. Sets the spacing to 0. Keeps what did not fit as the
+ * document's remainder. Returns the number of characters used (code points); 0 when nothing was
+ * done (no line fits, no usable default printer). */
+VEMO_API int32_t vpWrapText(int16_t doc, float x1, float y1, float x2, float y2, float lineHeight,
+                            const char* text);
+/* Wraps the remainder into a new rectangle as vpWrapText. Returns 1 when text is still left,
+ * else 0; a call that places nothing clears the remainder and returns 0. */
+VEMO_API int32_t vpWrapContinue(int16_t doc, float x1, float y1, float x2, float y2,
+                                float lineHeight);
+/* Returns the number of line slots the last wrap call used, empty lines included. */
+VEMO_API int32_t vpWrapCount(int16_t doc);
+/* Stores the tab list: stops separated by single spaces, each [R|C|letter]position[Wwidth],
+ * e.g. "1 R4.5 C3W2" (left at 1, right at 4.5, centred at 3 clipped to width 2). */
+VEMO_API void vpSetTabs(int16_t doc, const char* tabs);
+/* Writes the tab-separated cells of text at height y, one per tab stop; empty cells and cells
+ * beyond the last stop write nothing. A stop with width >= 0.1 writes clipped text. */
+VEMO_API void vpTabText(int16_t doc, float y, const char* text);
+
+/* ---- Pages and shapes -------------------------------------------------------------------- */
+
+/* A field the viewer fills with the number of the page it stands on. */
+VEMO_API void vpPageNo(int16_t doc, float x, float y, int16_t alignment, int16_t fourth);
+/* A field the viewer fills with the document's page count. */
+VEMO_API void vpPageCount(int16_t doc, float x, float y, int16_t alignment, int16_t fourth);
+/* A line of the given width and colour. */
+VEMO_API void vpLine(int16_t doc, float x1, float y1, float x2, float y2, float width,
+                     int32_t colour);
+/* A rectangle: colour1 the outline, colour2 the fill; written as given, never normalised. */
+VEMO_API void vpRect(int16_t doc, float x1, float y1, float x2, float y2, float width,
+                     int32_t colour1, int32_t colour2);
+/* An ellipse in the rectangle, colours as vpRect. */
+VEMO_API void vpEllipse(int16_t doc, float x1, float y1, float x2, float y2, float width,
+                        int32_t colour1, int32_t colour2);
+/* An arc of the ellipse in box (x1,y1)-(x2,y2), counter-clockwise from the ray towards (x3,y3)
+ * to the ray towards (x4,y4). */
+VEMO_API void vpArc(int16_t doc, float x1, float y1, float x2, float y2, float x3, float y3,
+                    float x4, float y4);
+/* A pie slice bounded as vpArc, filled with colour. */
+VEMO_API void vpPie(int16_t doc, float x1, float y1, float x2, float y2, float x3, float y3,
+                    float x4, float y4, int32_t colour);
+
+/* ---- Bookmarks --------------------------------------------------------------------------- */
+
+/* Adds a bookmark (trimmed, cut at 100 characters) for the page begun last. */
+VEMO_API void vpBookmark(int16_t doc, const char* text);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VEMO32_H */
