@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace controls {
+
+// A one-line entry box. On top of QLineEdit it reports focus gained and lost the way a user
+// sees them (a box keeps its focus while a message box or another window is in front), limits
+// what the user may type without cutting text the program writes, and either takes Enter itself
+// or leaves it to the window's default button.
+class EditBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit EditBox(QWidget* parent = nullptr);
+
+    // Most characters the user may type or paste; 0 means no limit. Text set by the program is
+    // never cut.
+    void setMaxLength(int characters);
+    int maxLength() const;
+
+    // A character shown in place of each typed one; a null character shows the text.
+    void setPasswordChar(QChar character);
+
+    // When set, Enter in this box emits enterPressed() and goes no further.
+    void setHandlesEnter(bool handles);
+
+signals:
+    void focusGained();
+    void focusLost();
+    void enterPressed();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool fits(const QString& inserted) const;
+
+    int m_maxLength = 0;
+    bool m_handlesEnter = false;
+    bool m_hasFocus = false;
+};
+
+}  // namespace controls

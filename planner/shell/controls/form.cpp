@@ -1,0 +1,49 @@
+#include "planner/shell/controls/form.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "planner/shell/controls/twips.h"
+
+namespace controls {
+
+Form::Form(QWidget* parent) : QDialog(parent) {}
+
+void Form::setDefaultButton(QPushButton* button)
+{
+    if (m_defaultButton == button)
+        return;
+    if (m_defaultButton)
+        m_defaultButton->setDefault(false);
+    m_defaultButton = button;
+    if (button)
+        button->setDefault(true);
+}
+
+QPushButton* Form::defaultButton() const
+{
+    return m_defaultButton;
+}
+
+void Form::setDesignSize(int widthTwips, int heightTwips)
+{
+    setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    // Only reached when the focused widget left Enter alone.
+    auto* target = qobject_cast<QPushButton*>(focusWidget());
+    if (!target)
+        target = m_defaultButton;
+    if (target && target->isEnabled())
+        target->click();
+    event->accept();
+}
+
+}  // namespace controls

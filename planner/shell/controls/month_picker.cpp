@@ -1,0 +1,11 @@
+#include "planner/shell/controls/month_picker.h"
+
+namespace controls {
+
+MonthPicker::MonthPicker(const QString& customFormat, QWidget* parent) : QDateEdit(parent)
+{
+    setDisplayFormat(customFormat);
+    setCalendarPopup(true);
+}
+
+}  // namespace controls

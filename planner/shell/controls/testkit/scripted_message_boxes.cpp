@@ -1,0 +1,22 @@
+#include "planner/shell/controls/testkit/scripted_message_boxes.h"
+
+#include <QtGlobal>
+
+namespace testkit {
+
+controls::Answer ScriptedMessageBoxes::show(QWidget*, const controls::Message& message)
+{
+    m_shown.append(message);
+    if (message.buttons == controls::Message::Buttons::Ok)
+        return controls::Answer::Ok;
+    if (m_answers.isEmpty())
+        qFatal("unscripted Yes/No box: %s", qPrintable(message.text));
+    return m_answers.takeFirst();
+}
+
+void ScriptedMessageBoxes::answerNext(controls::Answer answer)
+{
+    m_answers.append(answer);
+}
+
+}  // namespace testkit

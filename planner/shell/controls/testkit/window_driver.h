@@ -1,0 +1,49 @@
+#pragma once
+
+// Drives real windows the way a user does, on Qt's offscreen platform.
+
+#include <QWidget>
+#include <functional>
+
+class QAbstractButton;
+class QApplication;
+class QDialog;
+class QLineEdit;
+
+namespace testkit {
+
+// The application for GoogleTest programs (QtTest programs get theirs from QTEST_MAIN).
+QApplication& application();
+
+// The child of `window` with this object name; a missing one stops the test program loudly.
+template <class T>
+T* find(const QWidget* window, const char* name)
+{
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no %s named %s", T::staticMetaObject.className(), name);
+    return child;
+}
+
+// Shows the window, brings it to the front and waits until it is active.
+[[nodiscard]] bool showActive(QWidget* window);
+
+// Moves the focus to `target` as a click would, so the old box's focus-loss rule runs.
+[[nodiscard]] bool focusOn(QWidget* target);
+
+// Focuses the box and types `text` over whatever it held.
+[[nodiscard]] bool typeInto(QLineEdit* box, const QString& text);
+
+// Presses Enter in the widget that has the focus.
+void pressEnter();
+
+// Clicks the button with the mouse (the focus moves to it first).
+void click(QAbstractButton* button);
+
+// Calls `open`, which shows a modal dialog and returns when it closes. Once the dialog is
+// active, `drive` works it and should close it. A dialog still open afterwards is closed and
+// the call fails, so a failed step never hangs the test.
+[[nodiscard]] bool driveModal(const std::function<void()>& open,
+                              const std::function<void(QDialog&)>& drive);
+
+}  // namespace testkit
