@@ -10,12 +10,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double finiteOrNaN(double x) { return std::isfinite(x) ? x : kNaN; }
 
-// (g - 1) / r with g = (1 + r)^n, accurate also for rates near 0.
-double annuityFactor(double r, double n) {
-  if (std::fabs(r) < 1e-12) return n;
-  return std::expm1(n * std::log1p(r)) / r;
-}
-
 }  // namespace
 
 double FV(double r, double n, double p, double v) {
@@ -47,25 +41,54 @@ double NPER(double r, double p, double v, double f) {
 
 double RATE(double n, double p, double v, double f) {
   if (!(n > 0)) return kNaN;
-  // h(r) = v g + p (g - 1) / r + f; its root by Newton's method from 1 % a period, which
-  // converges in a few steps for loans of a handful to a few hundred periods.
-  auto h = [&](double r) { return v * std::pow(1 + r, n) + p * annuityFactor(r, n) + f; };
-  auto dh = [&](double r) {
-    if (std::fabs(r) < 1e-9) return v * n + p * n * (n - 1) / 2;
-    const double g1 = std::pow(1 + r, n - 1);
-    return v * n * g1 + p * (n * g1 * r - (g1 * (1 + r) - 1)) / (r * r);
+  // The equation divided by g: F(r) = v + p a(r) + f / g, with a(r) = (1 - 1 / g) / r. For a
+  // loan F rises with r, so Newton's method from 1 % a period settles in a few steps; when it
+  // does not, the root is bracketed on a grid and bisected.
+  auto a = [&](double r) {
+    return std::fabs(r) < 1e-12 ? n : -std::expm1(-n * std::log1p(r)) / r;
   };
+  auto F = [&](double r) { return v + p * a(r) + f * std::pow(1 + r, -n); };
+  auto dF = [&](double r) {
+    const double gi1 = std::pow(1 + r, -n - 1);  // 1 / g / (1 + r)
+    const double da =
+        std::fabs(r) < 1e-9 ? -n * (n + 1) / 2 : (n * gi1 * r - (1 - gi1 * (1 + r))) / (r * r);
+    return p * da - f * n * gi1;
+  };
+  const double tolerance = 1e-10 * (std::fabs(v) + std::fabs(p) * n + std::fabs(f) + 1);
   double r = 0.01;
-  for (int i = 0; i < 100; ++i) {
-    const double slope = dh(r);
-    if (slope == 0 || !std::isfinite(slope)) break;
-    double next = r - h(r) / slope;
-    if (next <= -1) next = (r - 1) / 2;  // stay where (1 + r)^n is defined
-    if (!std::isfinite(next)) break;
-    if (std::fabs(next - r) < 1e-14) return next;
+  for (int i = 0; i < 50; ++i) {
+    const double slope = dF(r);
+    const double next = r - F(r) / slope;
+    if (!std::isfinite(next) || next <= -1) break;
+    if (std::fabs(next - r) < 1e-15 * (1 + std::fabs(r))) {
+      r = next;
+      break;
+    }
     r = next;
   }
-  return std::fabs(h(r)) < 1e-9 * (std::fabs(v) + std::fabs(p) * n + std::fabs(f) + 1) ? r : kNaN;
+  // A loan without interest lands a rounding error away from 0, which must not read as negative.
+  if (std::fabs(r) < 1e-10 && std::fabs(F(0)) < tolerance) return 0;
+  if (r > -1 && std::isfinite(r) && std::fabs(F(r)) < tolerance) return r;
+
+  double lo = -0.99;
+  double flo = F(lo);
+  for (double hi = lo + 0.01; hi <= 1.0 + 1e-9; hi += 0.01) {
+    const double fhi = F(hi);
+    if (std::isfinite(flo) && std::isfinite(fhi) && (flo <= 0) != (fhi <= 0)) {
+      for (int i = 0; i < 200; ++i) {
+        const double mid = (lo + hi) / 2;
+        if ((F(mid) <= 0) == (flo <= 0)) {
+          lo = mid;
+        } else {
+          hi = mid;
+        }
+      }
+      return (lo + hi) / 2;
+    }
+    lo = hi;
+    flo = fhi;
+  }
+  return kNaN;
 }
 
 double IPMT(double r, double t, double n, double v, double f) {
