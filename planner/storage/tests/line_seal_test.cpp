@@ -20,7 +20,7 @@ std::string crc16Bitwise(const std::string& text) {
     crc ^= static_cast<unsigned char>(ch);
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
   }
-  char buf[8];
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%04X", crc);
   return buf;
 }

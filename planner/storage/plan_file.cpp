@@ -1,0 +1,354 @@
+#include "planner/storage/plan_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "planner/regional/regional.h"
+#include "planner/storage/line_seal.h"
+#include "planner/storage/password_hash.h"
+#include "planner/storage/seal_key.h"
+#include "planner/storage/text_encoding.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr std::array<const char*, 10> kKeys = {"PASS=", "VER=",  "SD=",   "NET=", "FMB1=",
+                                               "FMG1=", "FMT1=", "FMB2=", "FMG2=", "FMT2="};
+constexpr int kFirstKeyNumber = 10;
+constexpr std::string_view kCommaEscape = "~`~";
+constexpr const char* kPlaceholderDebt = "n";
+
+std::vector<std::string_view> split(std::string_view text, char at) {
+  std::vector<std::string_view> fields;
+  size_t start = 0;
+  for (size_t pos; (pos = text.find(at, start)) != std::string_view::npos; start = pos + 1)
+    fields.push_back(text.substr(start, pos - start));
+  fields.push_back(text.substr(start));
+  return fields;
+}
+
+std::string replaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t start = 0;
+  for (size_t pos; (pos = text.find(from, start)) != std::string_view::npos;
+       start = pos + from.size())
+    out.append(text.substr(start, pos - start)).append(to);
+  out.append(text.substr(start));
+  return out;
+}
+
+std::optional<double> number(std::string_view text) {
+  const auto v = readFileNumber(text);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+std::optional<int16_t> monthIndex(std::string_view text) {
+  const auto v = number(text);
+  if (!v || *v != std::floor(*v) || *v < INT16_MIN || *v > INT16_MAX) return std::nullopt;
+  return static_cast<int16_t>(*v);
+}
+
+// "m/yyyy": a month of one or two digits, "/", a year of four digits.
+std::optional<std::chrono::year_month_day> startMonth(std::string_view text) {
+  const size_t slash = text.find('/');
+  if (slash == std::string_view::npos || slash < 1 || slash > 2 || text.size() != slash + 5)
+    return std::nullopt;
+  int parts[2] = {0, 0};
+  for (size_t k = 0; k < text.size(); ++k) {
+    if (k == slash) continue;
+    if (text[k] < '0' || text[k] > '9') return std::nullopt;
+    int& part = parts[k < slash ? 0 : 1];
+    part = part * 10 + (text[k] - '0');
+  }
+  const std::chrono::year_month_day date{std::chrono::year(parts[1]),
+                                         std::chrono::month(static_cast<unsigned>(parts[0])),
+                                         std::chrono::day(1)};
+  if (!date.ok()) return std::nullopt;
+  return date;
+}
+
+std::string quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+}  // namespace
+
+PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
+  info.fileKeys_.assign(kKeys.begin(), kKeys.end());
+  std::optional<Cencrypt> sealer;
+  {
+    std::string why;
+    const auto key = sealKeySetting(&why);
+    if (!key) return {-10, 0, {}, why};
+    sealer.emplace(*key);
+  }
+  std::vector<std::string_view> lines = split(bytes, '\n');
+  // The last line ends with a line feed too; what follows it is no line.
+  if (lines.back().empty()) lines.pop_back();
+
+  bool noPlanYet = false;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    PlanFileReading stop{0, static_cast<int>(n + 1), {}, {}};
+    if (n >= kMaxPlanFileLines) {
+      stop.result = -10;
+      stop.reason = "a plan file has at most 246 lines";
+      return stop;
+    }
+    std::string_view sealed = lines[n];
+    if (!sealed.empty() && sealed.back() == '\r') sealed.remove_suffix(1);
+    const auto keyNumber = static_cast<int16_t>(n + kFirstKeyNumber);
+    const std::string plain =
+        utf8OrWindows1252(sealer->DecryptCRC(std::string(sealed), keyNumber));
+    if (plain.empty()) {
+      stop.result = -10;
+      stop.reason = "the line fails its seal";
+      return stop;
+    }
+    const size_t eq = plain.find('=');
+    if (eq == std::string::npos) {
+      stop.reason = "the line has no \"=\"";
+      return stop;
+    }
+    // The value is everything after the first "=", so values holding "=" come back whole.
+    const std::string key = plain.substr(0, eq + 1);
+    const std::string_view value = std::string_view(plain).substr(eq + 1);
+    stop.key = key;
+    const auto notNumber = [&](std::string_view text) {
+      stop.reason = quote(text) + " is not a number";
+      return stop;
+    };
+
+    if (key == "PASS=") {
+      info.password_ = value;
+    } else if (key == "VER=") {
+      const auto v = number(value);
+      if (!v) return notNumber(value);
+      if (*v < 2) noPlanYet = true;
+    } else if (key == "SD=") {
+      // An empty value is a record whose start month was never set.
+      if (!value.empty()) {
+        const auto date = startMonth(value);
+        if (!date) {
+          stop.reason = quote(value) + " is not a month/year";
+          return stop;
+        }
+        info.startDate_ = *date;
+      }
+    } else if (key == "NET=" || key == "FMB1=" || key == "FMG1=" || key == "FMB2=" ||
+               key == "FMG2=") {
+      const auto v = number(value);
+      if (!v) return notNumber(value);
+      if (key == "NET=") info.income_ = *v;
+      else if (key == "FMB1=") info.plan1_.base = *v;
+      else if (key == "FMG1=") info.plan1_.growth = *v;
+      else if (key == "FMB2=") info.plan2_.base = *v;
+      else info.plan2_.growth = *v;
+    } else if (key == "FMT1=" || key == "FMT2=") {
+      const bool option1 = key == "FMT1=";
+      if (!value.empty()) {
+        for (const std::string_view entry : split(value, '~')) {
+          const auto fields = split(entry, ',');
+          if (fields.size() < 2) {
+            stop.reason = "override " + quote(entry) + " is not month,amount";
+            return stop;
+          }
+          const auto month = monthIndex(fields[0]);
+          if (!month) {
+            stop.reason = quote(fields[0]) + " is not a month index";
+            return stop;
+          }
+          const auto amount = number(fields[1]);
+          if (!amount) return notNumber(fields[1]);
+          const auto& list = option1 ? info.plan1_.overrides : info.plan2_.overrides;
+          if (list.size() >= INT16_MAX && info.IsFMOverride(*month, option1) < 0) {
+            stop.reason = "more than 32767 overrides";
+            return stop;
+          }
+          info.AddFM(*month, *amount, option1, false);
+        }
+      }
+    }
+
+    if (key[0] == 'D') {
+      const auto fields = split(value, ',');
+      if (fields.size() < 4) {
+        stop.reason = "a debt needs description,balance,payment,rate";
+        return stop;
+      }
+      const auto rate = number(fields[3]);
+      if (!rate) return notNumber(fields[3]);
+      const auto pay = number(fields[2]);
+      if (!pay) return notNumber(fields[2]);
+      const auto balance = number(fields[1]);
+      if (!balance) return notNumber(fields[1]);
+      info.AddDebt(replaceAll(fields[0], kCommaEscape, ","), *balance, *pay, *rate);
+    }
+  }
+  info.updated_ = false;
+  return {static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
+}
+
+PlanFileReading PlanFile::read(Cinfo& info, const fs::path& file) {
+  std::error_code ec;
+  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
+    // No file yet: the content of a new plan, so that a first start leads to the interview.
+    info.fileKeys_.assign(kKeys.begin(), kKeys.end());
+    info.AddDebt(kPlaceholderDebt, 1, 1, 0);
+    info.updated_ = false;
+    return {-2, 0, {}, {}};
+  }
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  // A file that is there but unreadable is damage, never a new plan that a save would put over it.
+  if (!in || in.bad() || fs::is_directory(file, ec)) {
+    info.fileKeys_.assign(kKeys.begin(), kKeys.end());
+    return {-10, 0, {}, "cannot read " + file.string() + ": " + std::strerror(errno)};
+  }
+  return readBytes(info, bytes.view());
+}
+
+bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
+  const auto fail = [&](std::string reason) {
+    if (why != nullptr) *why = std::move(reason);
+    return false;
+  };
+  if (info.debts_.size() > kMaxPlanFileDebts)
+    return fail("A plan file holds at most " + std::to_string(kMaxPlanFileDebts) +
+                " debts; this plan has " + std::to_string(info.debts_.size()) + ".");
+  std::string keyWhy;
+  const auto key = sealKeySetting(&keyWhy);
+  if (!key) return fail(keyWhy);
+
+  const auto finite = [&](double v, const std::string& what) {
+    if (std::isfinite(v)) return true;
+    fail("The " + what + " is not a finite number.");
+    return false;
+  };
+  if (!finite(info.income_, "take-home pay") || !finite(info.plan1_.base, "Plan 1 base") ||
+      !finite(info.plan1_.growth, "Plan 1 growth") || !finite(info.plan2_.base, "Plan 2 base") ||
+      !finite(info.plan2_.growth, "Plan 2 growth"))
+    return false;
+  for (const auto* p : {&info.plan1_, &info.plan2_})
+    for (const auto& o : p->overrides)
+      if (!finite(o.amount, "amount of the override for month " + std::to_string(o.month)))
+        return false;
+  for (const auto& d : info.debts_)
+    if (!finite(d.balance, "balance of " + quote(d.name)) ||
+        !finite(d.payment, "payment of " + quote(d.name)) ||
+        !finite(d.rate, "rate of " + quote(d.name)))
+      return false;
+
+  std::string month;
+  if (info.startDate_.ok()) {
+    const int year = static_cast<int>(info.startDate_.year());
+    if (year < 0 || year > 9999) return fail("The start year must be 0 to 9999.");
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%u/%04d", static_cast<unsigned>(info.startDate_.month()),
+                  year);
+    month = buf;
+  }
+
+  // A password kept as typed (read from an older file, or libsodium could not hash it when it
+  // was set) is stored hashed from now on.
+  if (!info.password_.empty() && !isPasswordHash(info.password_)) {
+    const auto hash = hashPassword(info.password_);
+    if (!hash) return fail("The password could not be protected (out of memory).");
+    info.password_ = *hash;
+  }
+
+  if (info.fileKeys_.size() != kKeys.size()) info.fileKeys_.assign(kKeys.begin(), kKeys.end());
+  const auto& k = info.fileKeys_;
+  const auto overrides = [](const Cinfo::AttackPlan& p) {
+    std::string text;
+    for (const auto& o : p.overrides) {
+      if (!text.empty()) text += '~';
+      text += std::to_string(o.month) + "," + fileNumber(o.amount);
+    }
+    return text;
+  };
+  const bool noPlanYet = info.debts_.empty() || info.debts_.front().name == kPlaceholderDebt;
+  std::vector<std::string> lines = {
+      k[0] + info.password_,
+      k[1] + (noPlanYet ? "0.01" : "2.0"),
+      k[2] + month,
+      k[3] + fileNumber(info.income_),
+      k[4] + fileNumber(info.plan1_.base),
+      k[5] + fileNumber(info.plan1_.growth),
+      k[6] + overrides(info.plan1_),
+      k[7] + fileNumber(info.plan2_.base),
+      k[8] + fileNumber(info.plan2_.growth),
+      k[9] + overrides(info.plan2_),
+  };
+  if (info.debts_.empty()) lines.push_back("D0=n,1,1,0");
+  for (size_t i = 0; i < info.debts_.size(); ++i) {
+    const auto& d = info.debts_[i];
+    lines.push_back("D" + std::to_string(i) + "=" + replaceAll(d.name, ",", kCommaEscape) + "," +
+                    fileNumber(d.balance) + "," + fileNumber(d.payment) + "," +
+                    fileNumber(d.rate));
+  }
+
+  Cencrypt sealer(*key);
+  out.clear();
+  for (size_t n = 0; n < lines.size(); ++n)
+    out += sealer.EncryptCRC(lines[n], static_cast<int16_t>(n + kFirstKeyNumber)) + "\r\n";
+  return true;
+}
+
+bool PlanFile::write(Cinfo& info, const fs::path& file, std::string* why) {
+  std::string text;
+  if (!sealedText(info, text, why)) return false;
+  const auto fail = [&](const std::string& what, int err) {
+    if (why != nullptr) *why = what + ": " + std::strerror(err);
+    return false;
+  };
+
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::string tmp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(tmp.data());
+  if (fd < 0) return fail("Cannot write in " + folder.string(), errno);
+
+  const auto abandon = [&](const std::string& what) {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(what, err);
+  };
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return abandon("Cannot write " + file.string());
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return abandon("Cannot write " + file.string());
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return fail("Cannot write " + file.string(), err);
+  }
+  if (::rename(tmp.c_str(), file.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return fail("Cannot replace " + file.string(), err);
+  }
+  // Make the rename itself durable; the new file is complete whether or not this succeeds.
+  if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  info.updated_ = false;
+  return true;
+}
+
+int16_t Cinfo::LoadInfo(const fs::path& FileName) { return PlanFile::read(*this, FileName).result; }
+
+bool Cinfo::SaveInfo(const fs::path& FileName, std::string* why) {
+  return PlanFile::write(*this, FileName, why);
+}

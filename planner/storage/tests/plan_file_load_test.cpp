@@ -1,0 +1,294 @@
+// Reading plan files: result codes and what the record holds afterwards.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "plan_file_fixture.h"
+#include "planner/storage/line_seal.h"
+#include "planner/storage/plan_file.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono;
+
+namespace {
+const std::vector<std::string> kHeader = {"PASS=", "VER=2.0", "SD=7/2031", "NET=3200.5",
+                                          "FMB1=250", "FMG1=0.05", "FMT1=", "FMB2=100",
+                                          "FMG2=0", "FMT2="};
+
+std::vector<std::string> withHeader(std::initializer_list<std::string> debts) {
+  std::vector<std::string> lines = kHeader;
+  lines.insert(lines.end(), debts);
+  return lines;
+}
+
+std::vector<std::string> replaced(std::vector<std::string> lines, size_t at, std::string line) {
+  lines[at] = std::move(line);
+  return lines;
+}
+
+std::string name(const Cinfo& info, int16_t i) { return info.GetDebt(i, Cinfo::kDebtName).text(); }
+double field(const Cinfo& info, int16_t i, int32_t f) { return info.GetDebt(i, f).number(); }
+
+struct LoadCase {
+  const char* what;
+  std::vector<std::string> lines;
+  int16_t result;
+  std::function<void(const Cinfo&)> check;
+};
+
+const LoadCase kLoadCases[] = {
+    {"a whole plan", withHeader({"D0=Visa,1500,-45,0.1899", "D1=Car,12000,-250,0.059"}), -1,
+     [](const Cinfo& c) {
+       EXPECT_EQ(c.GetStartDate(), 2031y / July / 1d);
+       EXPECT_EQ(c.GetIncome(), 3200.5);
+       EXPECT_EQ(c.GetFM(0, Cinfo::kFMBase, true).number(), 250);
+       EXPECT_EQ(c.GetFM(0, Cinfo::kFMGrowth, true).number(), 0.05);
+       EXPECT_EQ(c.GetFM(0, Cinfo::kFMBase, false).number(), 100);
+       ASSERT_EQ(c.GetDebtCount(), 2);
+       EXPECT_EQ(name(c, 1), "Car");
+       EXPECT_EQ(field(c, 1, Cinfo::kDebtBalance), 12000);
+       EXPECT_EQ(field(c, 1, Cinfo::kDebtPayment), -250);
+       EXPECT_EQ(field(c, 1, Cinfo::kDebtRate), 0.059);
+       EXPECT_LT(field(c, 1, Cinfo::kDebtMinInterest), 0);
+       EXPECT_FALSE(c.IsUpdated());
+       EXPECT_FALSE(c.ReqPW());
+     }},
+    {"a file with no lines", {}, -1,
+     [](const Cinfo& c) {
+       EXPECT_EQ(c.GetDebtCount(), 0);
+       EXPECT_EQ(c.GetIncome(), 0);
+       EXPECT_FALSE(c.GetStartDate().ok());
+     }},
+    {"a new plan", replaced(withHeader({"D0=n,1,1,0"}), 1, "VER=0.01"), -2,
+     [](const Cinfo& c) {
+       ASSERT_EQ(c.GetDebtCount(), 1);
+       EXPECT_EQ(name(c, 0), "n");
+       EXPECT_EQ(field(c, 0, Cinfo::kDebtBalance), 1);
+       EXPECT_EQ(field(c, 0, Cinfo::kDebtPayment), 1);
+       EXPECT_EQ(field(c, 0, Cinfo::kDebtRate), 0);
+       EXPECT_EQ(field(c, 0, Cinfo::kDebtMinInterest), 0);
+     }},
+    {"no VER line counts as set up", {"PASS=", "NET=10"}, -1,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetIncome(), 10); }},
+    {"overrides in file order, unsorted",
+     replaced(replaced(kHeader, 6, "FMT1=5,400~0,250"), 9, "FMT2=3,100"), -1,
+     [](const Cinfo& c) {
+       EXPECT_EQ(c.GetFMIndex(true), (std::vector<int16_t>{5, 0}));
+       EXPECT_EQ(c.GetFM(1, Cinfo::kFMAmount, true).number(), 250);
+       EXPECT_EQ(c.GetFMIndex(false), (std::vector<int16_t>{3}));
+       EXPECT_EQ(c.GetFM(0, Cinfo::kFMAmount, false).number(), 100);
+     }},
+    {"an empty FMT value adds nothing", kHeader, -1,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetFMIndex(true), (std::vector<int16_t>{-1})); }},
+    {"comma escape and equals signs in a description",
+     withHeader({"D0=Loan ~`~ Mom=Dad,500,-50,0", "D1=a=b,1,-1,0"}), -1,
+     [](const Cinfo& c) {
+       EXPECT_EQ(name(c, 0), "Loan , Mom=Dad");
+       EXPECT_EQ(name(c, 1), "a=b");
+     }},
+    {"a password holding = comes back whole", replaced(kHeader, 0, "PASS=a=b=c"), -1,
+     [](const Cinfo& c) {
+       EXPECT_TRUE(c.CheckPW("a=b=c"));
+       EXPECT_FALSE(c.CheckPW("a"));
+     }},
+    {"a Windows-1252 description", withHeader({"D0=Caf\xE9 \x80,10,-1,0"}), -1,
+     [](const Cinfo& c) { EXPECT_EQ(name(c, 0), "Caf\xC3\xA9 \xE2\x82\xAC"); }},
+    {"a UTF-8 description", withHeader({"D0=Z\xC3\xBCrich \xE2\x82\xAC,10,-1,0"}), -1,
+     [](const Cinfo& c) { EXPECT_EQ(name(c, 0), "Z\xC3\xBCrich \xE2\x82\xAC"); }},
+    {"unknown keys are ignored, a D key adds a debt whatever its index",
+     withHeader({"XYZ=hello", "Dx=Odd,3,-1,0"}), -1,
+     [](const Cinfo& c) {
+       ASSERT_EQ(c.GetDebtCount(), 1);
+       EXPECT_EQ(name(c, 0), "Odd");
+     }},
+    {"extra debt fields are ignored", withHeader({"D0=Card,100,-10,0.1,junk"}), -1,
+     [](const Cinfo& c) { EXPECT_EQ(field(c, 0, Cinfo::kDebtRate), 0.1); }},
+    {"an empty SD value leaves the start month unset", replaced(kHeader, 2, "SD="), -1,
+     [](const Cinfo& c) { EXPECT_FALSE(c.GetStartDate().ok()); }},
+    {"a two-digit month", replaced(kHeader, 2, "SD=12/1999"), -1,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetStartDate(), 1999y / December / 1d); }},
+    // Conversion failures stop the reading and keep what came before.
+    {"a text that is no number", withHeader({"D0=Visa,1500,-45,0.18", "D1=Car,12x,-250,0"}), 0,
+     [](const Cinfo& c) {
+       ASSERT_EQ(c.GetDebtCount(), 1);
+       EXPECT_EQ(name(c, 0), "Visa");
+       EXPECT_TRUE(c.IsUpdated());
+     }},
+    {"a decimal comma is no number", replaced(kHeader, 3, "NET=3200,5"), 0,
+     [](const Cinfo& c) {
+       EXPECT_EQ(c.GetStartDate(), 2031y / July / 1d);
+       EXPECT_EQ(c.GetIncome(), 0);
+     }},
+    {"a line without =", replaced(kHeader, 4, "FMB1"), 0,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetIncome(), 3200.5); }},
+    {"a debt with too few fields", withHeader({"D0=Visa,1500,-45"}), 0,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetDebtCount(), 0); }},
+    {"an override without amount", replaced(kHeader, 6, "FMT1=0,250~5"), 0,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetFMIndex(true), (std::vector<int16_t>{0})); }},
+    {"an override month that is no whole number", replaced(kHeader, 6, "FMT1=1.5,250"), 0,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetFMIndex(true), (std::vector<int16_t>{-1})); }},
+    {"an override month beyond 16 bits", replaced(kHeader, 6, "FMT1=40000,250"), 0,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetFMIndex(true), (std::vector<int16_t>{-1})); }},
+    {"a VER that is no number", replaced(kHeader, 1, "VER=two"), 0, nullptr},
+    {"a month 13", replaced(kHeader, 2, "SD=13/2031"), 0,
+     [](const Cinfo& c) { EXPECT_FALSE(c.GetStartDate().ok()); }},
+    {"a month with another separator", replaced(kHeader, 2, "SD=7.2031"), 0, nullptr},
+    {"a two-digit year", replaced(kHeader, 2, "SD=7/31"), 0, nullptr},
+    {"an infinite amount", replaced(kHeader, 3, "NET=1e999"), 0, nullptr},
+    // The empty plain line fails the seal as damage does.
+    {"an empty plain line", replaced(kHeader, 5, ""), -10,
+     [](const Cinfo& c) { EXPECT_EQ(c.GetFM(0, Cinfo::kFMBase, true).number(), 250); }},
+};
+}  // namespace
+
+TEST_F(PlanFileTest, LoadCases) {
+  for (const LoadCase& c : kLoadCases) {
+    SCOPED_TRACE(c.what);
+    writePlainLines(c.lines);
+    Cinfo info;
+    EXPECT_EQ(info.LoadInfo(file()), c.result);
+    if (c.check) c.check(info);
+  }
+}
+
+TEST_F(PlanFileTest, AMissingFileReadsAsANewPlan) {
+  Cinfo info;
+  EXPECT_EQ(info.LoadInfo(file()), -2);
+  ASSERT_EQ(info.GetDebtCount(), 1);
+  EXPECT_EQ(name(info, 0), "n");
+  EXPECT_EQ(field(info, 0, Cinfo::kDebtPayment), 1);
+  EXPECT_FALSE(info.IsUpdated());
+  EXPECT_FALSE(fs::exists(file())) << "loading never creates the file";
+}
+
+TEST_F(PlanFileTest, AFileThatCannotBeReadIsDamageNotANewPlan) {
+  fs::create_directory(file());
+  Cinfo info;
+  const PlanFileReading r = PlanFile::read(info, file());
+  EXPECT_EQ(r.result, -10);
+  EXPECT_FALSE(r.reason.empty());
+  EXPECT_EQ(info.GetDebtCount(), 0);
+}
+
+TEST_F(PlanFileTest, DamagedOrMisplacedLinesStopTheReading) {
+  writePlainLines(withHeader({"D0=Visa,1500,-45,0.1899"}));
+  const std::string good = readBytes();
+  const size_t line4 = [&] {
+    size_t at = 0;
+    for (int k = 0; k < 4; ++k) at = good.find('\n', at) + 1;
+    return at;
+  }();
+  struct Damage {
+    const char* what;
+    std::string bytes;
+    int16_t result;
+    int line;
+  };
+  std::string flipped = good;
+  flipped[line4 + 3] = flipped[line4 + 3] == 'A' ? 'B' : 'A';
+  std::string lowered = good;
+  const size_t letter = good.find_first_of("ABCDEF", line4);
+  lowered[letter] = static_cast<char>(lowered[letter] + ('a' - 'A'));
+  std::string blankLine = good;
+  blankLine.insert(line4, "\r\n");
+  std::string lfOnly;
+  for (const char ch : good)
+    if (ch != '\r') lfOnly += ch;
+  const Damage cases[] = {
+      {"one character changed", flipped, -10, 5},
+      {"a letter in lower case", lowered, -10, 5},
+      {"an empty line", blankLine, -10, 5},
+      {"line feeds alone still read", lfOnly, -1, 0},
+      {"no line end after the last line", good.substr(0, good.size() - 2), -1, 0},
+  };
+  for (const Damage& d : cases) {
+    SCOPED_TRACE(d.what);
+    writeBytes(d.bytes);
+    Cinfo info;
+    const PlanFileReading r = PlanFile::read(info, file());
+    EXPECT_EQ(r.result, d.result);
+    EXPECT_EQ(r.line, d.line);
+    if (d.result == -10) {
+      // Lines before the damage were read.
+      EXPECT_EQ(info.GetIncome(), 3200.5);
+      EXPECT_EQ(info.GetDebtCount(), 0);
+    } else {
+      EXPECT_EQ(info.GetDebtCount(), 1);
+    }
+  }
+}
+
+TEST_F(PlanFileTest, SwappedLinesPassTheSealAndReadAsMeaninglessText) {
+  writePlainLines(withHeader({"D0=Visa,1500,-45,0.1899"}));
+  std::vector<std::string> lines;
+  {
+    const std::string bytes = readBytes();
+    for (size_t at = 0; at < bytes.size();) {
+      const size_t end = bytes.find('\n', at) + 1;
+      lines.push_back(bytes.substr(at, end - at));
+      at = end;
+    }
+  }
+  std::swap(lines[3], lines[4]);
+  std::string swapped;
+  for (const auto& l : lines) swapped += l;
+  writeBytes(swapped);
+  Cinfo info;
+  const PlanFileReading r = PlanFile::read(info, file());
+  EXPECT_NE(r.result, -10);
+  EXPECT_EQ(info.GetStartDate(), 2031y / July / 1d) << "the lines before are read";
+  EXPECT_NE(info.GetIncome(), 3200.5);
+}
+
+TEST_F(PlanFileTest, MoreLinesThanKeyNumbersIsDamage) {
+  std::vector<std::string> lines = kHeader;
+  for (int i = 0; i < 236; ++i) lines.push_back("D" + std::to_string(i) + "=d,1,-1,0");
+  writePlainLines(lines);
+  Cinfo full;
+  EXPECT_EQ(full.LoadInfo(file()), -1);
+  EXPECT_EQ(full.GetDebtCount(), 236);
+
+  // A 247th line would need key number 256; write it with key 255 ignored, as any would be.
+  std::string bytes = readBytes();
+  bytes += Cencrypt(defaultSealKey()).EncryptCRC("XYZ=1", 255) + "\r\n";
+  writeBytes(bytes);
+  Cinfo over;
+  const PlanFileReading r = PlanFile::read(over, file());
+  EXPECT_EQ(r.result, -10);
+  EXPECT_EQ(r.line, 247);
+}
+
+TEST_F(PlanFileTest, ReadingReportsTheFailingLineAndKey) {
+  writePlainLines(withHeader({"D0=Visa,1500,-45,0.18", "D1=Car,12x,-250,0"}));
+  Cinfo info;
+  const PlanFileReading r = PlanFile::read(info, file());
+  EXPECT_EQ(r.result, 0);
+  EXPECT_EQ(r.line, 12);
+  EXPECT_EQ(r.key, "D1=");
+  EXPECT_NE(r.reason.find("12x"), std::string::npos) << r.reason;
+}
+
+TEST_F(PlanFileTest, FilesSealedUnderOtherKeyConstantsDoNotLoadAsAPlan) {
+  setenv("TORVANE_SEAL_KEY", "00112233445566778899AABBCCDDEEFF", 1);
+  Cinfo theirs;
+  theirs.LoadInfo(folder_ / "none");
+  theirs.SetIncome(4000);
+  ASSERT_TRUE(theirs.SaveInfo(file()));
+  Cinfo sameKey;
+  EXPECT_EQ(sameKey.LoadInfo(file()), -2);
+  EXPECT_EQ(sameKey.GetIncome(), 4000);
+
+  unsetenv("TORVANE_SEAL_KEY");
+  Cinfo ours;
+  const PlanFileReading r = PlanFile::read(ours, file());
+  EXPECT_NE(r.result, -10) << "the seal is the same";
+  EXPECT_NE(ours.GetIncome(), 4000);
+
+  setenv("TORVANE_SEAL_KEY", "not hex", 1);
+  Cinfo bad;
+  const PlanFileReading b = PlanFile::read(bad, file());
+  EXPECT_EQ(b.result, -10);
+  EXPECT_NE(b.reason.find("TORVANE_SEAL_KEY"), std::string::npos);
+  unsetenv("TORVANE_SEAL_KEY");
+}
