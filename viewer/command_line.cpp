@@ -1,0 +1,47 @@
+#include "viewer/command_line.h"
+
+#include <array>
+#include <utility>
+
+namespace vemo::viewer {
+
+ParsedCommand parseCommandLine(const QStringList& args) {
+  auto refuse = [](const QString& why) { return ParsedCommand{std::nullopt, why}; };
+  if (!args.isEmpty() && (args[0] == "--pdf" || args[0] == "--png")) {
+    if (args.size() < 3 || args[1].isEmpty()) return refuse(args[0] + " needs an output and a job file");
+    ViewerCommand c{args[0] == "--pdf" ? ViewerAction::Pdf : ViewerAction::Png,
+                    args.mid(2).join(' '), {}, args[1]};
+    return ParsedCommand{c, {}};
+  }
+
+  const QString text = args.join(' ');
+  static const std::array<std::pair<const char*, ViewerAction>, 6> switches = {{
+      {"-P ", ViewerAction::Print},
+      {"-PA ", ViewerAction::PrintDialog},
+      {"-F ", ViewerAction::Fax},
+      {"-E ", ViewerAction::EMail},
+      {"-S ", ViewerAction::PrintOn},
+      {"/BV ", ViewerAction::BackgroundView},
+  }};
+  ViewerCommand c;
+  c.jobPath = text;
+  for (const auto& [prefix, action] : switches) {
+    if (!text.startsWith(QLatin1String(prefix))) continue;
+    c.action = action;
+    c.jobPath = text.mid(static_cast<qsizetype>(qstrlen(prefix)));
+    break;
+  }
+  if (c.action == ViewerAction::PrintOn) {
+    // Printer names hold no "/", and the job file's path is a full one, so the first ",/" is
+    // the separator; a relative path falls back to the first comma.
+    qsizetype comma = c.jobPath.indexOf(",/");
+    if (comma < 0) comma = c.jobPath.indexOf(',');
+    if (comma < 0) return refuse("-S needs a printer name and a job file: -S PRINTER,JOBFILE");
+    c.printer = c.jobPath.left(comma).trimmed();
+    c.jobPath = c.jobPath.mid(comma + 1);
+  }
+  if (c.jobPath.trimmed().isEmpty()) return refuse("no job file given");
+  return ParsedCommand{c, {}};
+}
+
+}  // namespace vemo::viewer

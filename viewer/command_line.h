@@ -1,0 +1,46 @@
+// The viewer's command lines. The engine starts it with "-P ", "-PA ", "-F ", "-E ",
+// "-S printer," or "/BV " in front of the job file's path, or with the path alone; the path is
+// not quoted, so the arguments are joined again with single spaces before they are read.
+// "--pdf OUT JOB" and "--png FOLDER JOB" render without a window.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace vemo::viewer {
+
+enum class ViewerAction {
+  Preview,         // the path alone
+  Print,           // -P: the default printer, no dialog
+  PrintOn,         // -S printer,path
+  PrintDialog,     // -PA
+  Fax,             // -F
+  EMail,           // -E
+  BackgroundView,  // /BV
+  Pdf,             // --pdf OUT JOB
+  Png,             // --png FOLDER JOB
+};
+
+struct ViewerCommand {
+  ViewerAction action = ViewerAction::Preview;
+  QString jobPath;
+  QString printer;  // PrintOn
+  QString output;   // Pdf: the file; Png: the folder
+};
+
+struct ParsedCommand {
+  std::optional<ViewerCommand> command;
+  QString error;  // set when command is empty
+};
+
+// args: the program's arguments without the program name.
+ParsedCommand parseCommandLine(const QStringList& args);
+
+inline constexpr const char* kUsage =
+    "usage: vemo JOBFILE\n"
+    "       vemo -P JOBFILE | -PA JOBFILE | -S PRINTER,JOBFILE | -F JOBFILE | -E JOBFILE\n"
+    "       vemo /BV JOBFILE\n"
+    "       vemo --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE";
+
+}  // namespace vemo::viewer

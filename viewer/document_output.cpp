@@ -1,0 +1,75 @@
+#include "viewer/document_output.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+#include "viewer/page_renderer.h"
+
+namespace vemo::viewer {
+
+QPageSize defaultPaper() {
+  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+  if (!printer.isNull() && printer.defaultPageSize().isValid()) return printer.defaultPageSize();
+  // The C locale stands for en_US here.
+  const QLocale locale = QLocale::system();
+  const bool us = locale.language() == QLocale::C ||
+                  locale.measurementSystem() == QLocale::ImperialUSSystem;
+  return QPageSize(us ? QPageSize::Letter : QPageSize::A4);
+}
+
+QString writePdf(const PageRenderer& renderer, const QString& title, const QString& outPath) {
+  QPdfWriter writer(outPath);
+  writer.setTitle(title);
+  writer.setCreator("vemo");
+  writer.setResolution(1200);
+  writer.setPageLayout(renderer.pageLayout(0));
+  QPainter painter;
+  if (!painter.begin(&writer)) return outPath + ": cannot write the PDF file";
+  for (int i = 0; i < renderer.pageCount(); ++i) {
+    if (i > 0) {
+      writer.setPageLayout(renderer.pageLayout(i));
+      writer.newPage();
+    }
+    renderer.render(painter, i);
+  }
+  if (!painter.end()) return outPath + ": cannot finish the PDF file";
+  return {};
+}
+
+QString writePngs(const PageRenderer& renderer, const QString& folder, double dpi) {
+  if (!QDir().mkpath(folder)) return folder + ": cannot create the folder";
+  for (int i = 0; i < renderer.pageCount(); ++i) {
+    const QString path = QDir(folder).filePath(QString("page-%1.png").arg(i + 1, 3, 10, QChar('0')));
+    if (!renderer.renderImage(i, dpi).save(path, "PNG")) return path + ": cannot write the picture";
+  }
+  return {};
+}
+
+QString printPages(const PageRenderer& renderer, QPrinter& printer) {
+  int first = 1, last = renderer.pageCount();
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+    first = std::max(first, printer.fromPage());
+    last = std::min(last, printer.toPage() > 0 ? printer.toPage() : last);
+  }
+  if (first > last) return "No pages in the chosen range.";
+  printer.setFullPage(true);  // the page's coordinates start at the paper's corner
+  printer.setPageLayout(renderer.pageLayout(first - 1));
+  QPainter painter;
+  if (!painter.begin(&printer)) return "Cannot start printing on " + printer.printerName() + ".";
+  for (int i = first - 1; i < last; ++i) {
+    if (i > first - 1) {
+      printer.setPageLayout(renderer.pageLayout(i));
+      printer.newPage();
+    }
+    renderer.render(painter, i);
+  }
+  if (!painter.end()) return "Printing on " + printer.printerName() + " failed.";
+  return {};
+}
+
+}  // namespace vemo::viewer

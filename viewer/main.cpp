@@ -1,0 +1,37 @@
+// vemo: previews, prints and saves the job files written by the vemo32 document engine.
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "viewer/command_line.h"
+#include "viewer/viewer_session.h"
+
+int main(int argc, char** argv) {
+  using namespace vemo::viewer;
+  QStringList args;
+  for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const ParsedCommand parsed = parseCommandLine(args);
+  const bool windowless = parsed.command && (parsed.command->action == ViewerAction::Pdf ||
+                                             parsed.command->action == ViewerAction::Png);
+  // Rendering to files needs no display.
+  if (windowless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("vemo");
+  if (!parsed.command) {
+    std::fprintf(stderr, "vemo: %s\n%s\n", qPrintable(parsed.error), kUsage);
+    return kExitUsage;
+  }
+
+  ViewerSession session(*parsed.command, [windowless](QWidget* parent, const QString& text, bool isError) {
+    std::fprintf(stderr, "vemo: %s\n", qPrintable(text));
+    if (windowless) return;
+    if (isError)
+      QMessageBox::critical(parent, "vemo", text);
+    else
+      QMessageBox::information(parent, "vemo", text);
+  });
+  if (!session.start()) return session.exitCode();
+  QObject::connect(&session, &ViewerSession::finished, &app, [](int code) { QApplication::exit(code); });
+  return QApplication::exec();
+}

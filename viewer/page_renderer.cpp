@@ -1,0 +1,313 @@
+#include "viewer/page_renderer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPen>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <variant>
+
+#include "viewer/job_text.h"
+
+namespace vemo::viewer {
+namespace {
+
+using namespace vemo::jobfile;
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// Values beyond these are treated as damage: they would only make the painter slow or useless.
+constexpr double kMaxCoordinate = 1000;  // document units
+constexpr double kMaxFontPoints = 1000;
+constexpr double kMaxLinePoints = 720;
+constexpr double kMaxImagePixels = 64.0 * 1024 * 1024;
+// StretchMode value for fast scaling (colour on colour); every other mode scales smoothly.
+constexpr int32_t kStretchFast = 3;
+
+bool usable(double v) { return std::isfinite(v) && std::abs(v) <= kMaxCoordinate; }
+template <class... T>
+bool usable(double first, T... rest) {
+  return usable(first) && usable(rest...);
+}
+
+// Windows colour value: red in the low byte, then green, then blue.
+QColor colourOf(int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+
+double pointsToPixels(double points, double dpi) {
+  if (!std::isfinite(points) || points <= 0) return 0;
+  return std::min(points, kMaxLinePoints) * dpi / 72.0;
+}
+
+// What the page's records have set so far.
+struct DrawState {
+  QFont font;
+  QColor colour;
+  double spacingPoints = 0;
+  int32_t stretchMode = 0;
+};
+
+QFont makeFont(const QString& face, double points, int16_t style) {
+  QFont font(face);
+  font.setPointSizeF(points);
+  font.setBold(style & 1);
+  font.setItalic(style & 2);
+  font.setUnderline(style & 4);
+  font.setStrikeOut(style & 8);
+  return font;
+}
+
+class PagePainter {
+ public:
+  PagePainter(QPainter& p, const JobDocument& doc, int index, int32_t stretchMode,
+              const std::function<QImage(const PictureDataRecord&)>& dataPicture,
+              const std::function<QImage(const QString&)>& filePicture)
+      : p_(p),
+        doc_(doc),
+        index_(index),
+        dataPicture_(dataPicture),
+        filePicture_(filePicture) {
+    dpiX_ = p.device()->logicalDpiX();
+    dpiY_ = p.device()->logicalDpiY();
+    inchesPerUnit_ = doc.header.units == 1 ? 1 / 2.54 : 1.0;
+    state_.font = makeFont("Arial", 10, 0);
+    state_.colour = Qt::black;
+    state_.stretchMode = stretchMode;
+  }
+
+  void draw(const DrawRecord& record) {
+    std::visit(
+        Overloaded{
+            [&](const TextRecord& r) {
+              if (usable(r.x, r.y)) text(x(r.x), y(r.y), r.alignment, jobText(r.text));
+            },
+            [&](const AngleTextRecord& r) {
+              if (!usable(r.x, r.y)) return;
+              p_.save();
+              p_.translate(x(r.x), y(r.y));
+              p_.rotate(-r.angle);  // counter-clockwise on the page
+              text(0, 0, kAlignLeft, jobText(r.text));
+              p_.restore();
+            },
+            [&](const ClipTextRecord& r) { clipText(r); },
+            [&](const PageFieldRecord& r) {
+              if (!usable(r.x, r.y)) return;
+              const int64_t base = r.isCount ? static_cast<int64_t>(doc_.pages.size()) : index_ + 1;
+              text(x(r.x), y(r.y), r.alignment, QString::number(base + r.fourth));
+            },
+            [&](const LineRecord& r) {
+              if (!usable(r.x1, r.y1, r.x2, r.y2)) return;
+              p_.setPen(pen(r.width, r.colour));
+              p_.drawLine(QPointF(x(r.x1), y(r.y1)), QPointF(x(r.x2), y(r.y2)));
+            },
+            [&](const ShapeRecord& r) {
+              if (!usable(r.x1, r.y1, r.x2, r.y2)) return;
+              p_.setPen(pen(r.width, r.colour2));
+              p_.setBrush(colourOf(r.colour1));
+              const QRectF box = rect(r.x1, r.y1, r.x2, r.y2);
+              r.isEllipse ? p_.drawEllipse(box) : p_.drawRect(box);
+            },
+            [&](const FontRecord& r) {
+              if (!std::isfinite(r.size) || r.size <= 0 || r.size > kMaxFontPoints) return;
+              state_.font = makeFont(jobText(r.face), r.size, r.style);
+              state_.colour = colourOf(r.colour);
+              applySpacing();
+            },
+            [&](const FontSpacingRecord& r) {
+              state_.spacingPoints =
+                  std::isfinite(r.spacing) && std::abs(r.spacing) <= kMaxFontPoints ? r.spacing : 0;
+              applySpacing();
+            },
+            [&](const PictureFileRecord& r) {
+              if (usable(r.x1, r.y1, r.x2, r.y2))
+                picture(filePicture_(jobText(r.fileName)), r.x1, r.y1, r.x2, r.y2);
+            },
+            [&](const PictureDataRecord& r) {
+              if (usable(r.x1, r.y1, r.x2, r.y2)) picture(dataPicture_(r), r.x1, r.y1, r.x2, r.y2);
+            },
+            [&](const StretchModeRecord& r) { state_.stretchMode = r.mode; },
+            [&](const ArcRecord& r) { arc(r); },
+        },
+        record);
+  }
+
+ private:
+  double x(double units) const { return units * inchesPerUnit_ * dpiX_; }
+  double y(double units) const { return units * inchesPerUnit_ * dpiY_; }
+  QRectF rect(double x1, double y1, double x2, double y2) const {
+    return QRectF(QPointF(x(x1), y(y1)), QPointF(x(x2), y(y2))).normalized();
+  }
+  // Widths are in points; 0 draws the thinnest line the device has.
+  QPen pen(float widthPoints, int32_t colour) const {
+    QPen pen(colourOf(colour), pointsToPixels(widthPoints, dpiX_));
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    return pen;
+  }
+  void applySpacing() {
+    state_.font.setLetterSpacing(QFont::AbsoluteSpacing, state_.spacingPoints * dpiX_ / 72.0);
+  }
+
+  double textWidth(const QFontMetricsF& fm, const QString& s) const {
+    double w = fm.horizontalAdvance(s);
+    // Qt spaces after every character; the spacing counts only between characters.
+    if (!s.isEmpty()) w -= state_.spacingPoints * dpiX_ / 72.0;
+    return w;
+  }
+
+  // y is the top of the text line; alignment 0 left end at x, 1 centred on x, 2 right end at x.
+  void text(double px, double py, int16_t alignment, const QString& s) {
+    if (s.isEmpty()) return;
+    p_.setFont(state_.font);
+    const QFontMetricsF fm(state_.font, p_.device());
+    const double w = textWidth(fm, s);
+    const double left = alignment == kAlignCentre ? px - w / 2 : alignment == kAlignRight ? px - w : px;
+    p_.setPen(state_.colour);
+    p_.drawText(QPointF(left, py + fm.ascent()), s);
+  }
+
+  // The text is laid out as an ordinary text and cut to its column: [x, x + width] for left
+  // alignment, centred on x, or ending at x.
+  void clipText(const ClipTextRecord& r) {
+    if (!usable(r.x, r.y, r.width) || r.width <= 0) return;
+    const double px = x(r.x), w = x(r.width);
+    const double left = r.alignment == kAlignCentre ? px - w / 2 : r.alignment == kAlignRight ? px - w : px;
+    const QFontMetricsF fm(state_.font, p_.device());
+    p_.save();
+    p_.setClipRect(QRectF(left, y(r.y), w, fm.height()), Qt::IntersectClip);
+    text(px, y(r.y), r.alignment, jobText(r.text));
+    p_.restore();
+  }
+
+  void picture(const QImage& image, double x1, double y1, double x2, double y2) {
+    const QRectF target = rect(x1, y1, x2, y2);
+    if (image.isNull() || target.isEmpty()) return;
+    p_.save();
+    p_.setRenderHint(QPainter::SmoothPixmapTransform, state_.stretchMode != kStretchFast);
+    p_.drawImage(target, image);
+    p_.restore();
+  }
+
+  // Box x1 y1 x2 y2; drawn counter-clockwise from the ray through the start point to the ray
+  // through the end point. A pie is closed to the centre and filled with its colour.
+  void arc(const ArcRecord& r) {
+    const auto& v = r.values;
+    for (float value : v)
+      if (!usable(value)) return;
+    const QRectF box = rect(v[0], v[1], v[2], v[3]);
+    const QPointF centre = box.center();
+    auto angleOf = [&](double ux, double uy) {
+      return std::atan2(centre.y() - y(uy), x(ux) - centre.x()) * 180 / std::numbers::pi;
+    };
+    const double start = angleOf(v[4], v[5]);
+    double span = angleOf(v[6], v[7]) - start;
+    if (span <= 0) span += 360;
+    p_.setPen(pen(0.5f, 0));
+    const int a = static_cast<int>(std::lround(start * 16));
+    const int s = static_cast<int>(std::lround(span * 16));
+    if (r.isPie) {
+      p_.setBrush(colourOf(r.colour));
+      p_.drawPie(box, a, s);
+    } else {
+      p_.drawArc(box, a, s);
+    }
+  }
+
+  QPainter& p_;
+  const JobDocument& doc_;
+  int index_;
+  const std::function<QImage(const PictureDataRecord&)>& dataPicture_;
+  const std::function<QImage(const QString&)>& filePicture_;
+  double dpiX_ = 96, dpiY_ = 96, inchesPerUnit_ = 1;
+  DrawState state_;
+};
+
+}  // namespace
+
+PageRenderer::PageRenderer(std::shared_ptr<const JobDocument> doc, QString jobFolder,
+                           QPageSize defaultPaper)
+    : doc_(std::move(doc)), jobFolder_(std::move(jobFolder)), defaultPaper_(std::move(defaultPaper)) {
+  // A StretchMode record applies to every later picture, across pages.
+  int32_t mode = 0;
+  for (const JobPage& page : doc_->pages) {
+    stretchModeAtStart_.push_back(mode);
+    for (const DrawRecord& record : page.records)
+      if (const auto* stretch = std::get_if<StretchModeRecord>(&record)) mode = stretch->mode;
+  }
+}
+
+QPageLayout PageRenderer::pageLayout(int index) const {
+  const NewPageRecord& setup = doc_->pages.at(static_cast<std::size_t>(index)).setup;
+  QPageSize size = defaultPaper_;
+  if (setup.paper != 0) {
+    const QPageSize::PageSizeId id = QPageSize::id(setup.paper);
+    if (id != QPageSize::Custom) size = QPageSize(id);
+  }
+  return QPageLayout(size, setup.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(0, 0, 0, 0));
+}
+
+void PageRenderer::render(QPainter& painter, int index) const {
+  const std::function<QImage(const PictureDataRecord&)> data = [this](const PictureDataRecord& r) {
+    return pictureFromData(r.offset, r.length);
+  };
+  const std::function<QImage(const QString&)> file = [this](const QString& name) {
+    return pictureFromFile(name);
+  };
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  PagePainter pagePainter(painter, *doc_, index, stretchModeAtStart_.at(static_cast<std::size_t>(index)),
+                          data, file);
+  for (const DrawRecord& record : doc_->pages.at(static_cast<std::size_t>(index)).records)
+    pagePainter.draw(record);
+  painter.restore();
+}
+
+QImage PageRenderer::renderImage(int index, double dpi) const {
+  const QSizeF inches = pageLayout(index).fullRectPoints().size() / 72.0;
+  const double pixels = inches.width() * inches.height() * dpi * dpi;
+  if (pixels > kMaxImagePixels) dpi *= std::sqrt(kMaxImagePixels / pixels);
+  QImage image(static_cast<int>(std::lround(inches.width() * dpi)),
+               static_cast<int>(std::lround(inches.height() * dpi)), QImage::Format_RGB32);
+  const int dotsPerMeter = static_cast<int>(std::lround(dpi / 0.0254));
+  image.setDotsPerMeterX(dotsPerMeter);
+  image.setDotsPerMeterY(dotsPerMeter);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  render(painter, index);
+  return image;
+}
+
+QImage PageRenderer::pictureFromData(std::size_t offset, std::size_t length) const {
+  const auto key = std::make_pair(offset, length);
+  auto found = dataPictures_.find(key);
+  if (found != dataPictures_.end()) return found->second;
+  // The reader has checked that the range lies inside the bytes.
+  const QImage image = QImage::fromData(doc_->bytes.data() + offset, static_cast<int>(length));
+  dataPictures_.emplace(key, image);
+  return image;
+}
+
+QImage PageRenderer::pictureFromFile(const QString& name) const {
+  auto found = filePictures_.find(name);
+  if (found != filePictures_.end()) return found->second;
+  const QString path = QFileInfo(name).isRelative() ? QDir(jobFolder_).filePath(name) : name;
+  const QImage image(path);
+  filePictures_.emplace(name, image);
+  return image;
+}
+
+}  // namespace vemo::viewer

@@ -1,0 +1,92 @@
+// The preview: one page at a time with its number and the page count, first/previous/next/last,
+// zoom and fit, printing through Qt's print dialog, saving as PDF, the document's bookmarks, and
+// in background view the progress and a way to cancel.
+#pragma once
+
+#include <QMainWindow>
+#include <QPageSize>
+#include <map>
+#include <memory>
+
+#include "docengine/jobfile/job_reader.h"
+#include "viewer/page_renderer.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QPrinter;
+class QProgressBar;
+class QScrollArea;
+class QDockWidget;
+
+namespace vemo::viewer {
+
+class PreviewWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  enum class Fit { None, Width, Page };
+
+  explicit PreviewWindow(QWidget* parent = nullptr);
+  ~PreviewWindow() override;
+
+  // Shows the document; in background view only the first visiblePages pages are ready. The
+  // current page is kept where it still exists. Window options (words, placement, first zoom)
+  // are taken from the first document shown.
+  void setDocument(std::shared_ptr<const jobfile::JobDocument> doc, const QString& jobPath,
+                   int visiblePages);
+  // Background view: whether more pages are still coming, and the engine's progress value.
+  void setArriving(bool arriving);
+  void setProgress(int value);
+
+  int currentPage() const { return current_; }  // 0-based
+  int visiblePages() const { return visible_; }
+  QString pageLabelText() const;
+  double zoom() const { return zoom_; }
+  Fit fit() const { return fit_; }
+  QAction* action(const QString& objectName) const;
+
+  void goToPage(int index);
+  void setZoom(double zoom);
+  void setFit(Fit fit);
+  // Empty on success, else the message shown to the user.
+  QString saveAsPdf(const QString& path);
+  QString printOn(QPrinter& printer);
+  // Opens the print dialog and prints when it is accepted.
+  void printWithDialog();
+
+ signals:
+  void cancelRequested();  // background view: the user cancelled
+  void closed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void createActions();
+  void applyWindowOptions(const jobfile::JobDocument& doc);
+  void refresh();
+  void showError(const QString& text);
+  double effectiveZoom() const;
+
+  std::shared_ptr<const jobfile::JobDocument> doc_;
+  std::unique_ptr<PageRenderer> renderer_;
+  QString jobPath_;
+  int visible_ = 0;
+  int current_ = 0;
+  double zoom_ = 1.0;
+  Fit fit_ = Fit::Page;
+  bool arriving_ = false;
+  bool optionsApplied_ = false;
+
+  QScrollArea* scroll_ = nullptr;
+  QLabel* pageView_ = nullptr;
+  QLabel* pageLabel_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QDockWidget* bookmarkDock_ = nullptr;
+  QListWidget* bookmarks_ = nullptr;
+  std::map<QString, QAction*> actions_;
+};
+
+}  // namespace vemo::viewer

@@ -1,0 +1,160 @@
+#include "viewer/viewer_session.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+#include "viewer/background_view.h"
+#include "viewer/document_output.h"
+#include "viewer/job_text.h"
+#include "viewer/page_renderer.h"
+#include "viewer/preview_window.h"
+
+namespace vemo::viewer {
+namespace {
+
+constexpr double kPngDpi = 150;
+
+QString titleOf(const jobfile::JobDocument& doc) {
+  return jobText(std::string(jobfile::fixedText(doc.header.title)));
+}
+
+}  // namespace
+
+ViewerSession::ViewerSession(ViewerCommand command, Notifier notifier, QObject* parent)
+    : QObject(parent), command_(std::move(command)), notify_(std::move(notifier)) {}
+
+ViewerSession::~ViewerSession() = default;
+
+bool ViewerSession::start() {
+  if (command_.action == ViewerAction::BackgroundView) {
+    startBackgroundView();
+    return window_ != nullptr;
+  }
+  jobfile::JobReadResult read = jobfile::readJobFile(command_.jobPath.toStdString());
+  if (!read.document) {
+    notify_(nullptr, QString::fromStdString(read.error), true);
+    exitCode_ = kExitBadJob;
+    return false;
+  }
+  doc_ = std::make_shared<const jobfile::JobDocument>(std::move(*read.document));
+  const QString folder = QFileInfo(command_.jobPath).absolutePath();
+
+  switch (command_.action) {
+    case ViewerAction::Pdf:
+    case ViewerAction::Png: {
+      const PageRenderer renderer(doc_, folder, defaultPaper());
+      const QString error = command_.action == ViewerAction::Pdf
+                                ? writePdf(renderer, titleOf(*doc_), command_.output)
+                                : writePngs(renderer, command_.output, kPngDpi);
+      if (!error.isEmpty()) notify_(nullptr, error, true);
+      exitCode_ = error.isEmpty() ? kExitOk : kExitOutputFailed;
+      return false;  // a script's own output: the job file is left alone
+    }
+    case ViewerAction::Print: {
+      const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+      if (printer.isNull())
+        return preview(tr("No default printer is installed, so the document was not printed. "
+                          "It is shown in the preview instead."));
+      return print(printer.printerName());
+    }
+    case ViewerAction::PrintOn:
+      if (QPrinterInfo::printerInfo(command_.printer).isNull())
+        return preview(tr("The printer \"%1\" is not installed, so the document was not "
+                          "printed. It is shown in the preview instead.")
+                           .arg(command_.printer));
+      return print(command_.printer);
+    case ViewerAction::PrintDialog:
+      return printWithDialog();
+    case ViewerAction::Fax:
+      return preview(tr("Sending by fax is not available yet. The document is shown in the "
+                        "preview instead."));
+    case ViewerAction::EMail:
+      return preview(tr("Sending by e-mail is not available yet. The document is shown in the "
+                        "preview instead."));
+    case ViewerAction::Preview:
+    case ViewerAction::BackgroundView:
+      break;
+  }
+  return preview({});
+}
+
+bool ViewerSession::preview(const QString& notice) {
+  window_ = std::make_unique<PreviewWindow>();
+  window_->setDocument(doc_, command_.jobPath, static_cast<int>(doc_->pages.size()));
+  connect(window_.get(), &PreviewWindow::closed, this, [this] { end(exitCode_); });
+  window_->show();
+  window_->activateWindow();
+  if (!notice.isEmpty()) notify_(window_.get(), notice, false);
+  return true;
+}
+
+bool ViewerSession::print(const QString& printerName) {
+  QPrinter printer(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution);
+  printer.setCopyCount(std::clamp(doc_->header.copies, 1, 2000));
+  printer.setDocName(titleOf(*doc_));
+  const PageRenderer renderer(doc_, QFileInfo(command_.jobPath).absolutePath(),
+                              printer.pageLayout().pageSize());
+  const QString error = printPages(renderer, printer);
+  if (!error.isEmpty()) {
+    exitCode_ = kExitOutputFailed;
+    return preview(error + " " + tr("The document is shown in the preview instead."));
+  }
+  deleteJobWhenAsked();  // handed to the printing system
+  return false;
+}
+
+bool ViewerSession::printWithDialog() {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setCopyCount(std::clamp(doc_->header.copies, 1, 2000));
+  printer.setDocName(titleOf(*doc_));
+  QPrintDialog dialog(&printer);
+  dialog.setMinMax(1, static_cast<int>(doc_->pages.size()));
+  if (dialog.exec() == QDialog::Accepted) {
+    const PageRenderer renderer(doc_, QFileInfo(command_.jobPath).absolutePath(),
+                                printer.pageLayout().pageSize());
+    const QString error = printPages(renderer, printer);
+    if (!error.isEmpty()) {
+      exitCode_ = kExitOutputFailed;
+      return preview(error + " " + tr("The document is shown in the preview instead."));
+    }
+  }
+  deleteJobWhenAsked();
+  return false;
+}
+
+void ViewerSession::startBackgroundView() {
+  window_ = std::make_unique<PreviewWindow>();
+  background_ = std::make_unique<BackgroundView>(command_.jobPath, window_.get());
+  const QString error = background_->start();
+  if (!error.isEmpty()) {
+    window_.reset();
+    background_.reset();
+    notify_(nullptr, error, true);
+    exitCode_ = kExitBadJob;
+    return;
+  }
+  connect(background_.get(), &BackgroundView::failed, this,
+          [this](const QString& text) { notify_(window_.get(), text, true); });
+  connect(window_.get(), &PreviewWindow::closed, this, [this] {
+    doc_ = background_->finishedDocument();
+    end(exitCode_);
+  });
+  window_->show();
+  window_->activateWindow();
+}
+
+void ViewerSession::end(int code) {
+  deleteJobWhenAsked();
+  exitCode_ = code;
+  emit finished(code);
+}
+
+void ViewerSession::deleteJobWhenAsked() {
+  if (doc_ && doc_->header.deleteAfterUse != 0) QFile::remove(command_.jobPath);
+}
+
+}  // namespace vemo::viewer
