@@ -164,10 +164,13 @@ VEMO_API void vpArc(int16_t doc, float x1, float y1, float x2, float y2, float x
 VEMO_API void vpPie(int16_t doc, float x1, float y1, float x2, float y2, float x3, float y3,
                     float x4, float y4, int32_t colour);
 
-/* ---- Bookmarks --------------------------------------------------------------------------- */
+/* ---- Bookmarks and viewer signals --------------------------------------------------------- */
 
 /* Adds a bookmark (trimmed, cut at 100 characters) for the page begun last. */
 VEMO_API void vpBookmark(int16_t doc, const char* text);
+/* Returns 1 after the background-view viewer reported that the user cancelled, else 0. Takes a
+ * pending message from the viewer first. */
+VEMO_API int32_t vpCheckAbort(int16_t doc);
 
 #ifdef __cplusplus
 }

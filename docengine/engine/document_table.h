@@ -1,0 +1,77 @@
+// The process-wide table of 20 document slots and the shared bookmark table. Each open slot
+// holds the job header (the in-memory state and the file's first 260 bytes), the open job file
+// and the per-document drawing state. All calls come from one thread, so nothing is locked.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "docengine/jobfile/job_records.h"
+#include "docengine/platform/message_channel.h"
+
+namespace vemo::engine {
+
+inline constexpr int16_t kSlotCount = 20;
+
+struct Document {
+  int16_t number = 0;
+  jobfile::JobHeader header;
+  std::string path;  // full path of the job file
+  int fd = -1;
+
+  // Current font and spacing (what the last vpFont / vpFontSpacing set).
+  int16_t fontStyle = 0;
+  float fontSize = 8;
+  int32_t fontColour = 0;
+  std::string fontFace = "Arial";
+  double spacing = 0;
+
+  std::vector<int32_t> pageTable;  // position of each page's NewPage record
+  int32_t abortFlag = 0;
+  std::string printerName;  // for end mode 64
+  std::string tabs;
+  std::u32string wrapRemainder;
+  int32_t wrapCount = 0;
+
+  // Background view: this document's endpoint (its number is header.engineWindow).
+  std::unique_ptr<platform::MessageEndpoint> endpoint;
+
+  // Appends records with the jobfile encoders: write([&](auto& out) { appendX(out, ...); }).
+  template <typename F>
+  void write(F&& encode) {
+    encode(pending_);
+    if (pending_.size() >= kFlushBytes) flush();
+  }
+  // 1-based file position the next record will take.
+  int32_t position() const { return static_cast<int32_t>(written_ + pending_.size() + 1); }
+  // Hands buffered records to the file.
+  void flush();
+  // Rewrites the whole header at position 1; records keep being appended at the end.
+  void writeHeader();
+  void close();
+
+ private:
+  static constexpr std::size_t kFlushBytes = 64 * 1024;
+  jobfile::Bytes pending_;
+  int64_t written_ = 0;  // bytes already in the file
+};
+
+// The open document with this number, or nullptr (out of range, free, or never started).
+Document* findDocument(int16_t number);
+// The open document whose background-view endpoint has this number, or nullptr.
+Document* findDocumentByEndpoint(int32_t endpointNumber);
+// The lowest free slot, filled with a fresh Document; nullptr when all 20 are in use.
+Document* takeSlot();
+void freeSlot(int16_t number);
+
+struct Bookmark {
+  int16_t doc = 0;
+  int16_t page = 0;  // 0 marks a free entry
+  std::string text;
+};
+// Shared by all documents of the process.
+std::vector<Bookmark>& bookmarkTable();
+
+}  // namespace vemo::engine

@@ -1,0 +1,31 @@
+// Measuring text for a document the way its default printer renders it: the current font of the
+// document at the printer's resolution. Widths are in inches, without character spacing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "docengine/engine/document_table.h"
+#include "docengine/platform/font_metrics.h"
+
+namespace vemo::engine {
+
+class TextMeasure {
+ public:
+  enum class Status { Ready, NoPrinter, NoFont };
+
+  explicit TextMeasure(const Document& doc);
+  Status status() const { return status_; }
+
+  // Advance of one character in device pixels (status must be Ready).
+  int64_t advancePx(char32_t c) const;
+  double toInches(int64_t px) const { return static_cast<double>(px) / dpiX_; }
+  double width(std::u32string_view text) const;
+
+ private:
+  Status status_ = Status::NoPrinter;
+  platform::MeasuringFont* font_ = nullptr;
+  double dpiX_ = 1;
+};
+
+}  // namespace vemo::engine

@@ -1,0 +1,97 @@
+#include "docengine/engine/viewer_launch.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace vemo::engine {
+
+namespace {
+
+bool isExecutableFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> viewerArguments(int16_t mode, const std::string& path,
+                                         const std::string& printer) {
+  if (mode & 1) return {"-P", path};
+  if (mode & 8) return {"-PA", path};
+  if (mode & 16) return {"-F", path};
+  if (mode & 32) return {"-E", path};
+  if (mode & 64) return {"-S", printer + "," + path};
+  return {path};
+}
+
+std::string libraryFolder() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<void*>(&libraryFolder), &info) == 0 || !info.dli_fname) return {};
+  char resolved[PATH_MAX];
+  if (!::realpath(info.dli_fname, resolved)) return {};
+  std::string path(resolved);
+  return path.substr(0, path.rfind('/'));
+}
+
+std::string viewerProgram() {
+  if (const char* chosen = std::getenv("VEMO_VIEWER"); chosen && *chosen) return chosen;
+  if (const std::string beside = libraryFolder() + "/vemo"; isExecutableFile(beside))
+    return beside;
+  const char* path = std::getenv("PATH");
+  std::string_view dirs = path ? path : "";
+  while (!dirs.empty()) {
+    const auto colon = dirs.find(':');
+    const std::string_view dir = dirs.substr(0, colon);
+    dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
+    // An empty entry would mean the current folder; a viewer is never taken from there.
+    if (dir.empty()) continue;
+    if (const std::string candidate = std::string(dir) + "/vemo"; isExecutableFile(candidate))
+      return candidate;
+  }
+  return {};
+}
+
+bool startDetached(const std::string& program, const std::vector<std::string>& args) {
+  if (program.empty()) return false;
+  // Everything the child needs is prepared before fork: after it, only exec and _exit.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return false;
+  }
+  if (child == 0) {
+    ::setsid();
+    const pid_t grandchild = ::fork();
+    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    ::execv(program.c_str(), argv.data());
+    const char failed = 1;  // the pipe closes without this byte when exec succeeds
+    (void)!::write(ready[1], &failed, 1);
+    ::_exit(127);
+  }
+  ::close(ready[1]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  char failed = 0;
+  ssize_t n;
+  while ((n = ::read(ready[0], &failed, 1)) < 0 && errno == EINTR) {
+  }
+  ::close(ready[0]);
+  return n == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace vemo::engine
