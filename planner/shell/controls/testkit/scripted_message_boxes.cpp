@@ -1,6 +1,18 @@
 #include "planner/shell/controls/testkit/scripted_message_boxes.h"
 
+#include <QTest>
 #include <QtGlobal>
+
+namespace controls {
+
+char* toString(const Message& message)
+{
+    const char* buttons = message.buttons == Message::Buttons::Ok ? "OK" : "Yes/No";
+    return QTest::toString(QStringLiteral("[%1] \"%2\" (%3)")
+                               .arg(message.title, message.text, QLatin1String(buttons)));
+}
+
+}  // namespace controls
 
 namespace testkit {
 

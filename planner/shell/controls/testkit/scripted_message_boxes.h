@@ -4,6 +4,11 @@
 
 #include "planner/shell/controls/message_box.h"
 
+namespace controls {
+// Lets QCOMPARE print a box that differs.
+char* toString(const Message& message);
+}  // namespace controls
+
 namespace testkit {
 
 // Stands in for the real message boxes: records every box and answers as the test says.
