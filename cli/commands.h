@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Each command gets the arguments after its name and returns the exit code. Bad arguments
+// throw UsageError; main prints it with the command's usage line and exits with 2.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+int runSchedule(const std::vector<std::string>& args);
+int runCalc(const std::vector<std::string>& args);
+
+// A plain number such as -12.5 or 1e3, the whole text, independent of the locale.
+std::optional<double> parseNumber(std::string_view text);

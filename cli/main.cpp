@@ -1,0 +1,46 @@
+// torvane-cli: the plan engine from the command line.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(const std::vector<std::string>& args);
+  const char* usage;
+};
+
+constexpr Command kCommands[] = {
+    {"schedule", runSchedule, "schedule PLAN.json [--plan 1|2] [--csv]"},
+    {"calc", runCalc,
+     "calc {pv|payment|rate|months|fv} [--pv X] [--payment Y] [--rate PERCENT] [--months N] "
+     "[--future F]"},
+};
+
+int usage() {
+  std::fputs("usage:\n", stderr);
+  for (const Command& c : kCommands) std::fprintf(stderr, "  torvane-cli %s\n", c.usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string name = argv[1];
+  for (const Command& c : kCommands) {
+    if (name != c.name) continue;
+    try {
+      return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const UsageError& e) {
+      std::fprintf(stderr, "torvane-cli %s: %s\nusage: torvane-cli %s\n", c.name, e.what(),
+                   c.usage);
+      return 2;
+    }
+  }
+  std::fprintf(stderr, "torvane-cli: unknown command \"%s\"\n", name.c_str());
+  return usage();
+}

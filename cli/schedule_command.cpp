@@ -1,0 +1,157 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/plan_json.h"
+#include "planner/core/plan_record.h"
+#include "planner/core/snowball.h"
+#include "planner/core/timeline.h"
+
+namespace {
+
+using namespace std::chrono;
+
+// Errors go to standard error as {"error": "..."} so that scripts read them like results.
+int fail(const std::string& message) {
+  const QJsonObject error{{QStringLiteral("error"), QString::fromStdString(message)}};
+  std::fprintf(stderr, "%s\n", QJsonDocument(error).toJson(QJsonDocument::Compact).constData());
+  return 2;
+}
+
+// -0.00 (a rounded sub-cent credit) prints as 0.
+double amount(double x) { return x + 0.0; }
+
+std::string monthAfter(year_month_day start, int months) {
+  const year_month ym = year_month{start.year(), start.month()} + std::chrono::months{months};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u", static_cast<int>(ym.year()),
+                static_cast<unsigned>(ym.month()));
+  return text;
+}
+
+double at(const Cdyninfo& dyn, int16_t debt, int16_t row, int32_t code) {
+  return dyn.GetInfo(debt, row, code).number();
+}
+
+int16_t rowCount(const Cdyninfo& dyn, int16_t debt) {
+  return static_cast<int16_t>(at(dyn, debt, 0, Cdyninfo::kRowCount));
+}
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+void printCsv(const Cinfo& info, const Cdyninfo& dyn) {
+  std::printf("debt,payment_number,month,payment,principal,interest,saved\n");
+  for (int16_t d = 0; d < info.GetDebtCount(); ++d) {
+    const std::string name = csvField(info.GetDebt(d, Cinfo::kDebtName).text());
+    for (int16_t m = 0; m < rowCount(dyn, d); ++m) {
+      std::printf("%s,%d,%s,%.2f,%.2f,%.2f,%.2f\n", name.c_str(), m + 1,
+                  monthAfter(info.GetStartDate(), m).c_str(),
+                  amount(at(dyn, d, m, Cdyninfo::kPayment)),
+                  amount(at(dyn, d, m, Cdyninfo::kPrincipal)),
+                  amount(at(dyn, d, m, Cdyninfo::kInterest)),
+                  amount(at(dyn, d, m, Cdyninfo::kSaved)));
+    }
+  }
+}
+
+void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order, int planNo) {
+  const Ccalc calc;
+  const year_month_day start = info.GetStartDate();
+  QJsonArray positions;
+  for (const PayoffEntry& e : order) positions.append(e.position);
+  QJsonArray planned;
+  for (int m = 0; m <= dyn.GetMaxDebtTime() + 1 && m <= 32767; ++m) {
+    planned.append(amount(dyn.GetFM(static_cast<int16_t>(m))));
+  }
+  QJsonArray applied;
+  for (int m = 0; m <= dyn.GetMaxDebtTime(); ++m) {
+    applied.append(amount(dyn.GetCalcFM(static_cast<int16_t>(m))));
+  }
+  QJsonArray debts;
+  for (int16_t d = 0; d < info.GetDebtCount(); ++d) {
+    QJsonArray rows;
+    for (int16_t m = 0; m < rowCount(dyn, d); ++m) {
+      rows.append(QJsonArray{amount(at(dyn, d, m, Cdyninfo::kPrincipal)),
+                             amount(at(dyn, d, m, Cdyninfo::kPayment)),
+                             amount(at(dyn, d, m, Cdyninfo::kCumulative)),
+                             amount(at(dyn, d, m, Cdyninfo::kInterest)),
+                             amount(at(dyn, d, m, Cdyninfo::kSaved))});
+    }
+    debts.append(QJsonObject{
+        {QStringLiteral("position"), d},
+        {QStringLiteral("name"), QString::fromStdString(info.GetDebt(d, Cinfo::kDebtName).text())},
+        {QStringLiteral("payoff"), QString::fromStdString(monthAfter(start, rowCount(dyn, d) - 1))},
+        {QStringLiteral("min_interest"), info.GetDebt(d, Cinfo::kDebtMinInterest).number()},
+        {QStringLiteral("saved_interest"), amount(calc.SavedInterest(d, info, dyn))},
+        {QStringLiteral("rows"), rows}});
+  }
+  const QJsonObject result{
+      {QStringLiteral("plan"), planNo},
+      {QStringLiteral("order"), positions},
+      {QStringLiteral("horizon"), dyn.GetMaxDebtTime()},
+      {QStringLiteral("months"), dyn.GetMaxTime()},
+      // The month after the last debt of the payoff order makes its final payment.
+      {QStringLiteral("debt_free"),
+       QString::fromStdString(monthAfter(start, rowCount(dyn, order.back().position)))},
+      {QStringLiteral("saved_interest"), amount(calc.SavedInterest(-1, info, dyn))},
+      {QStringLiteral("planned"), planned},
+      {QStringLiteral("applied"), applied},
+      {QStringLiteral("debts"), debts}};
+  std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+}
+
+}  // namespace
+
+int runSchedule(const std::vector<std::string>& args) {
+  std::string path;
+  int planNo = 1;
+  bool csv = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--csv") {
+      csv = true;
+    } else if (args[i] == "--plan") {
+      if (i + 1 >= args.size() || (args[i + 1] != "1" && args[i + 1] != "2")) {
+        throw UsageError("--plan takes 1 or 2");
+      }
+      planNo = args[++i] == "1" ? 1 : 2;
+    } else if (args[i].starts_with("--")) {
+      throw UsageError("unknown option \"" + args[i] + "\"");
+    } else if (path.empty()) {
+      path = args[i];
+    } else {
+      throw UsageError("one plan file only");
+    }
+  }
+  if (path.empty()) throw UsageError("the plan file is missing");
+
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) {
+    return fail("cannot read " + path + ": " + file.errorString().toStdString());
+  }
+  try {
+    const Cinfo info = planFromJson(file.readAll());
+    Cdyninfo dyn;
+    const Ccalc calc;
+    calc.SnowBall(info, dyn, planNo == 1);
+    if (csv) {
+      printCsv(info, dyn);
+    } else {
+      printJson(info, dyn, calc.DebtOrder(info), planNo);
+    }
+  } catch (const PlanJsonError& e) {
+    return fail(path + ": " + e.what());
+  } catch (const PlanError& e) {
+    return fail(e.what());
+  }
+  return 0;
+}

@@ -1,0 +1,227 @@
+// Runs the real torvane-cli on plan files in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "planner/core/snowball.h"
+
+namespace {
+
+struct CliRun {
+  int exitCode;
+  QByteArray out;
+  QByteArray err;
+};
+
+CliRun cli(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(TORVANE_CLI), args);
+  EXPECT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+class Schedule : public testing::Test {
+ protected:
+  QString write(const QByteArray& json) {
+    const QString path = dir.filePath(QStringLiteral("plan%1.json").arg(++files));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(json);
+    return path;
+  }
+  QJsonObject schedule(const QByteArray& json, QStringList extra = {}) {
+    const CliRun r = cli(QStringList{QStringLiteral("schedule"), write(json)} + extra);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out).object();
+  }
+  // Runs a failing schedule and answers the message of its {"error": ...}.
+  std::string refusal(const QByteArray& json) {
+    const CliRun r = cli({QStringLiteral("schedule"), write(json)});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.out.isEmpty());
+    return QJsonDocument::fromJson(r.err).object().value(QStringLiteral("error")).toString().toStdString();
+  }
+
+  QTemporaryDir dir;
+  int files = 0;
+};
+
+// Two debts without interest, Attack Money 100 in Plan 1 and 500 in Plan 2.
+const QByteArray kTwoDebts = R"({"start": "2027-09", "income": 3000,
+  "plan1": {"base": 100, "growth": 0, "overrides": []},
+  "plan2": {"base": 500, "growth": 0, "overrides": [[0, 0]]},
+  "debts": [{"name": "A", "balance": 1000, "payment": -100, "rate": 0},
+            {"name": "B, the big one", "balance": 3000, "payment": -150, "rate": 0}]})";
+
+TEST_F(Schedule, PrintsTheWholeComputedPlan) {
+  const QJsonObject s = schedule(kTwoDebts);
+  EXPECT_EQ(s[QStringLiteral("plan")].toInt(), 1);
+  EXPECT_EQ(s[QStringLiteral("order")].toArray(), (QJsonArray{0, 1}));
+  EXPECT_EQ(s[QStringLiteral("horizon")].toInt(), 20);
+  EXPECT_EQ(s[QStringLiteral("months")].toInt(), 12);
+  EXPECT_EQ(s[QStringLiteral("debt_free")].toString(), QStringLiteral("2028-09"));
+  EXPECT_EQ(s[QStringLiteral("saved_interest")].toDouble(), 0);
+  const QJsonArray planned = s[QStringLiteral("planned")].toArray();
+  const QJsonArray applied = s[QStringLiteral("applied")].toArray();
+  ASSERT_EQ(planned.size(), 22);
+  ASSERT_EQ(applied.size(), 21);
+  EXPECT_EQ(planned[20].toDouble(), 100);
+  EXPECT_EQ(planned[21].toDouble(), 0);
+  EXPECT_EQ(applied[4].toDouble(), 100);
+  EXPECT_EQ(applied[5].toDouble(), 200);
+  EXPECT_EQ(applied[12].toDouble(), 350);
+
+  const QJsonArray debts = s[QStringLiteral("debts")].toArray();
+  ASSERT_EQ(debts.size(), 2);
+  const QJsonObject a = debts[0].toObject();
+  EXPECT_EQ(a[QStringLiteral("position")].toInt(), 0);
+  EXPECT_EQ(a[QStringLiteral("name")].toString(), QStringLiteral("A"));
+  EXPECT_EQ(a[QStringLiteral("payoff")].toString(), QStringLiteral("2028-01"));
+  EXPECT_EQ(a[QStringLiteral("min_interest")].toDouble(), 0);
+  const QJsonArray rowsB = debts[1].toObject()[QStringLiteral("rows")].toArray();
+  ASSERT_EQ(rowsB.size(), 12);
+  // [principal, payment, cumulative, interest, saved]
+  EXPECT_EQ(rowsB[5].toArray(), (QJsonArray{1900, -350, -1100, 0, 0}));
+  EXPECT_EQ(rowsB[11].toArray(), (QJsonArray{0, -150, -3000, 0, 0}));
+  EXPECT_EQ(debts[1].toObject()[QStringLiteral("payoff")].toString(), QStringLiteral("2028-08"));
+}
+
+TEST_F(Schedule, ComputesTheChosenPlan) {
+  const QJsonObject s = schedule(kTwoDebts, {QStringLiteral("--plan"), QStringLiteral("2")});
+  EXPECT_EQ(s[QStringLiteral("plan")].toInt(), 2);
+  // The override of month 0 replaces Plan 2's 500 with 0 for that month only.
+  EXPECT_EQ(s[QStringLiteral("planned")].toArray()[0].toDouble(), 0);
+  EXPECT_EQ(s[QStringLiteral("planned")].toArray()[1].toDouble(), 500);
+  EXPECT_EQ(s[QStringLiteral("debts")].toArray()[0].toObject()[QStringLiteral("payoff")].toString(),
+            QStringLiteral("2027-11"));
+}
+
+TEST_F(Schedule, SavedInterestMatchesTheEngineToTheCent) {
+  const QJsonObject s = schedule(R"({"start": "2027-01", "income": 0,
+    "plan1": {"base": 300, "growth": 0, "overrides": []},
+    "plan2": {"base": 0, "growth": 0, "overrides": []},
+    "debts": [{"name": "X", "balance": 250, "payment": -25, "rate": 0},
+              {"name": "Y", "balance": 50, "payment": -4, "rate": 0},
+              {"name": "Z", "balance": 2000, "payment": -40, "rate": 0.18}]})");
+  const QJsonObject z = s[QStringLiteral("debts")].toArray()[2].toObject();
+  EXPECT_EQ(z[QStringLiteral("saved_interest")].toDouble(), -1595.88);
+  EXPECT_EQ(z[QStringLiteral("rows")].toArray()[1].toArray()[3].toDouble(), -29.41);
+  EXPECT_EQ(s[QStringLiteral("debt_free")].toString(), QStringLiteral("2027-08"));
+}
+
+TEST_F(Schedule, CsvHasOneLinePerRow) {
+  const CliRun r = cli({QStringLiteral("schedule"), write(kTwoDebts), QStringLiteral("--csv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QList<QByteArray> lines = r.out.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 1 + 5 + 12);
+  EXPECT_EQ(lines[0], "debt,payment_number,month,payment,principal,interest,saved");
+  EXPECT_EQ(lines[1], "A,1,2027-09,-200.00,800.00,0.00,0.00");
+  EXPECT_EQ(lines[12], "\"B, the big one\",7,2028-03,-350.00,1550.00,0.00,0.00");
+}
+
+TEST_F(Schedule, RefusedPlanIsAnErrorNotAHalfSchedule) {
+  const std::string message = refusal(R"({"start": "2027-09", "income": 0,
+    "plan1": {"base": 0, "growth": 0, "overrides": []},
+    "plan2": {"base": 0, "growth": 0, "overrides": []},
+    "debts": [{"name": "Visa", "balance": 1000, "payment": -10, "rate": 0.18}]})");
+  EXPECT_NE(message.find("\"Visa\" will never be paid off"), std::string::npos) << message;
+}
+
+TEST_F(Schedule, MalformedPlanNamesTheWrongField) {
+  struct Case {
+    const char* json;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"[1, 2", "not JSON"},
+      {"[]", "plan: expected an object"},
+      {R"({"income": 0})", "start: missing"},
+      {R"({"start": "2027-13"})", "start: expected a month"},
+      {R"({"start": "2027-09", "income": "lots"})", "income: expected a number"},
+      {R"({"start": "2027-09", "income": 0, "plan1": {"base": 1, "growth": 0, "overrides": [[1.5, 3]]}})",
+       "plan1.overrides[0][0]: expected a whole month"},
+      {R"({"start": "2027-09", "income": 0, "plan1": {"base": 1, "growth": 0, "overrides": []},
+          "plan2": {"base": 0, "overrides": []}})",
+       "plan2.growth: missing"},
+      {R"({"start": "2027-09", "income": 0, "plan1": {"base": 1, "growth": 0, "overrides": []},
+          "plan2": {"base": 0, "growth": 0, "overrides": []},
+          "debts": [{"name": "A", "balance": 1, "payment": -1, "rate": 0}, {"name": "B", "balance": "1"}]})",
+       "debts[1].balance: expected a number"},
+  };
+  for (const Case& c : cases) {
+    const std::string message = refusal(c.json);
+    EXPECT_NE(message.find(c.field), std::string::npos) << c.json << "\n" << message;
+  }
+}
+
+TEST(Cli, MissingFileAndBadArgumentsExitWithTwo) {
+  CliRun r = cli({QStringLiteral("schedule"), QStringLiteral("/nonexistent/plan.json")});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.err.contains("cannot read /nonexistent/plan.json")) << r.err.toStdString();
+  for (const QStringList& args :
+       {QStringList{}, QStringList{QStringLiteral("frobnicate")},
+        QStringList{QStringLiteral("schedule")},
+        QStringList{QStringLiteral("schedule"), QStringLiteral("p.json"), QStringLiteral("--plan"),
+                    QStringLiteral("3")},
+        QStringList{QStringLiteral("calc"), QStringLiteral("interest")},
+        QStringList{QStringLiteral("calc"), QStringLiteral("pv"), QStringLiteral("--pv"),
+                    QStringLiteral("12,5")},
+        QStringList{QStringLiteral("calc"), QStringLiteral("pv"), QStringLiteral("--months"),
+                    QStringLiteral("40000")}}) {
+    r = cli(args);
+    EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+    EXPECT_TRUE(r.err.contains("usage")) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+}
+
+TEST(Cli, CalcPrintsTheNumberUnchanged) {
+  // 17 significant digits read back as the very same double the engine answered.
+  const CliRun r = cli({QStringLiteral("calc"), QStringLiteral("months"), QStringLiteral("--pv"),
+                        QStringLiteral("1000"), QStringLiteral("--payment"), QStringLiteral("-100"),
+                        QStringLiteral("--rate"), QStringLiteral("12")});
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%.17g\n",
+                Ccalc().FinCalc(4, 1000, -100, 0.12, 0, 0).number());
+  EXPECT_EQ(r.out.toStdString(), expected);
+  EXPECT_EQ(r.out.trimmed().size(), 18);  // 17 digits and the point
+}
+
+TEST(Cli, CalcPrintsSeventeenDigitsOrTheErrorText) {
+  struct Case {
+    QStringList args;
+    int exitCode;
+    const char* out;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"months", "--pv", "1000", "--payment", "-100", "--rate", "12"}, 0, "10.588644459", ""},
+      {{"months", "--pv", "1200", "--payment", "-100"}, 0, "12\n", ""},
+      {{"payment", "--pv", "1000", "--rate", "12", "--months", "12"}, 0, "-88.848788", ""},
+      {{"pv", "--payment", "-100", "--rate", "12", "--months", "12", "--future", "200"}, 0,
+       "1302.99759", ""},
+      {{"fv", "--payment", "100", "--rate", "10", "--months", "12"}, 0, "1256.5568", ""},
+      {{"rate", "--pv", "1000", "--payment", "-100", "--months", "12"}, 0, "0.3507", ""},
+      {{"rate", "--pv", "1000", "--payment", "-80", "--months", "12"}, 1, "",
+       "1001,Rate less than 0\n"},
+      {{"months", "--pv", "1000", "--payment", "-10", "--rate", "12"}, 1, "", "1002,"},
+      {{"payment", "--pv", "1000", "--rate", "12"}, 1, "", "1003,"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = cli(QStringList{QStringLiteral("calc")} + c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+    EXPECT_TRUE(r.out.startsWith(c.out)) << r.out.toStdString();
+    EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
+  }
+}
+
+}  // namespace
