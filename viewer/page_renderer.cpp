@@ -214,7 +214,7 @@ class PagePainter {
     const double start = angleOf(v[4], v[5]);
     double span = angleOf(v[6], v[7]) - start;
     if (span <= 0) span += 360;
-    p_.setPen(pen(0.5f, 0));
+    p_.setPen(pen(1, 0));
     const int a = static_cast<int>(std::lround(start * 16));
     const int s = static_cast<int>(std::lround(span * 16));
     if (r.isPie) {
@@ -277,7 +277,7 @@ void PageRenderer::render(QPainter& painter, int index) const {
 }
 
 QImage PageRenderer::renderImage(int index, double dpi) const {
-  const QSizeF inches = pageLayout(index).fullRectPoints().size() / 72.0;
+  const QSizeF inches = pageLayout(index).fullRect(QPageLayout::Inch).size();
   const double pixels = inches.width() * inches.height() * dpi * dpi;
   if (pixels > kMaxImagePixels) dpi *= std::sqrt(kMaxImagePixels / pixels);
   QImage image(static_cast<int>(std::lround(inches.width() * dpi)),

@@ -204,7 +204,7 @@ void PreviewWindow::setFit(Fit fit) {
 
 double PreviewWindow::effectiveZoom() const {
   if (fit_ == Fit::None || !renderer_ || visible_ == 0) return zoom_;
-  const QSizeF inches = renderer_->pageLayout(current_).fullRectPoints().size() / 72.0;
+  const QSizeF inches = renderer_->pageLayout(current_).fullRect(QPageLayout::Inch).size();
   const QSize room = scroll_->viewport()->size() - QSize(2 * kPageMargin, 2 * kPageMargin);
   const double byWidth = room.width() / (inches.width() * kScreenDpi);
   const double byHeight = room.height() / (inches.height() * kScreenDpi);
