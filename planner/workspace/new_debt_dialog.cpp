@@ -70,6 +70,7 @@ frmNewDebt::frmNewDebt(const Regional& regional, controls::MessageBoxService& bo
     connect(m_ok, &QPushButton::clicked, this, &frmNewDebt::confirm);
     connect(m_cancel, &QPushButton::clicked, this, &frmNewDebt::reject);
     setDefaultButton(m_nextBlock);
+    setCancelButton(m_cancel);
     m_name->setFocus();
 }
 
@@ -80,6 +81,7 @@ void frmNewDebt::createControls()
                                            "etc."),
                             this);
     note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeTwips(note, 120, 240, 4575, 495);
 
     makeLabel(this, QStringLiteral("Debt Description:"), 840);

@@ -1,5 +1,6 @@
 #include "planner/shell/controls/form.h"
 
+#include <QFont>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -7,7 +8,14 @@
 
 namespace controls {
 
-Form::Form(QWidget* parent) : QDialog(parent) {}
+Form::Form(QWidget* parent) : QDialog(parent)
+{
+    // The layouts are measured for an 8-point sans serif; larger type would not fit them.
+    QFont design(QStringLiteral("Arial"));
+    design.setStyleHint(QFont::SansSerif);
+    design.setPointSizeF(8.25);
+    setFont(design);
+}
 
 void Form::setDefaultButton(QPushButton* button)
 {
@@ -25,6 +33,11 @@ QPushButton* Form::defaultButton() const
     return m_defaultButton;
 }
 
+void Form::setCancelButton(QPushButton* button)
+{
+    m_cancelButton = button;
+}
+
 void Form::setDesignSize(int widthTwips, int heightTwips)
 {
     setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
@@ -32,6 +45,12 @@ void Form::setDesignSize(int widthTwips, int heightTwips)
 
 void Form::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_cancelButton && m_cancelButton->isEnabled())
+            m_cancelButton->click();
+        event->accept();
+        return;
+    }
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
         QDialog::keyPressEvent(event);

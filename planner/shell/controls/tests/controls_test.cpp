@@ -7,6 +7,7 @@
 #include "planner/shell/controls/edit_box.h"
 #include "planner/shell/controls/form.h"
 #include "planner/shell/controls/grid.h"
+#include "planner/shell/controls/month_picker.h"
 #include "planner/shell/controls/slider.h"
 #include "planner/shell/controls/testkit/scripted_message_boxes.h"
 #include "planner/shell/controls/testkit/window_driver.h"
@@ -50,6 +51,9 @@ private slots:
     void enterFollowsTheDefaultButtonAsItChanges();
     void enterOnAFocusedButtonPressesThatButton();
     void boxThatHandlesEnterKeepsItFromTheDefaultButton();
+    void escapePressesOnlyACancelButton();
+    void passwordCharacterMasksTheText();
+    void monthPickerShowsItsCustomFormat();
     void focusLostOnlyWhenTheFocusReallyMoves();
     void maxLengthLimitsTypingButNotProgramText();
     void gridRowsCountTheHeadingRow();
@@ -123,6 +127,43 @@ void ControlsTest::boxThatHandlesEnterKeepsItFromTheDefaultButton()
     testkit::pressEnter();
     QCOMPARE(entered.count(), 1);
     QCOMPARE(form.catcherPresses, 0);
+}
+
+void ControlsTest::escapePressesOnlyACancelButton()
+{
+    SmallForm form;
+    QVERIFY(testkit::showActive(&form));
+    QVERIFY(testkit::focusOn(form.first));
+    QTest::keyClick(form.first, Qt::Key_Escape);
+    QVERIFY(form.isVisible());  // a window without a cancel button stays
+    QCOMPARE(form.okPresses, 0);
+    form.setCancelButton(form.ok);
+    QTest::keyClick(form.first, Qt::Key_Escape);
+    QCOMPARE(form.okPresses, 1);
+}
+
+void ControlsTest::passwordCharacterMasksTheText()
+{
+    EditBox box;
+    box.setPasswordChar(QLatin1Char('*'));
+    box.setText(QStringLiteral("secret"));
+    QCOMPARE(box.displayText(), QStringLiteral("******"));
+    QCOMPARE(box.text(), QStringLiteral("secret"));
+    box.setPasswordChar(QChar());
+    QCOMPARE(box.displayText(), QStringLiteral("secret"));
+}
+
+void ControlsTest::monthPickerShowsItsCustomFormat()
+{
+    MonthPicker short_(QStringLiteral("M/yyyy"));
+    MonthPicker long_(QStringLiteral("MM/yyyy"));
+    QSignalSpy changed(&short_, &MonthPicker::dateChanged);
+    short_.setDate(QDate(2027, 9, 1));
+    long_.setDate(QDate(2027, 9, 1));
+    QCOMPARE(short_.text(), QStringLiteral("9/2027"));
+    QCOMPARE(long_.text(), QStringLiteral("09/2027"));
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(short_.date(), QDate(2027, 9, 1));
 }
 
 void ControlsTest::focusLostOnlyWhenTheFocusReallyMoves()
