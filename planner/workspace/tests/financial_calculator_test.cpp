@@ -28,6 +28,7 @@ private slots:
     void failedComputationsLeaveEveryField();
     void computedRateGivesBackThePayment();
     void closeHidesAndKeepsTheValues();
+    void regionalFormsOfTheUser();
 
 private:
     EditBox* field(const QString& name) const
@@ -216,6 +217,21 @@ void FinancialCalculatorTest::closeHidesAndKeepsTheValues()
     QVERIFY(!m_calc->isVisible());
     QVERIFY(testkit::showActive(m_calc.get()));
     QCOMPARE(fieldTexts(), shown);
+}
+
+// Amounts, rates and month counts are written and read in the user's own forms.
+void FinancialCalculatorTest::regionalFormsOfTheUser()
+{
+    m_calc = std::make_unique<frmCalc>(Regional("de_DE"), m_boxes);
+    QVERIFY(testkit::showActive(m_calc.get()));
+    QCOMPARE(field("blkPV")->text(), QString::fromUtf8("0,00\u00a0\u20ac"));
+    type({{"blkPV", "1.000"}, {"blkRate", "7,2549"}, {"blkMonths", "12,5"}});
+    testkit::click(button("Command2"));
+    QVERIFY(m_boxes.shown().isEmpty());
+    QCOMPARE(field("blkPV")->text(), QString::fromUtf8("1.000,00\u00a0\u20ac"));
+    QCOMPARE(field("blkRate")->text(), QStringLiteral("7,255%"));
+    QCOMPARE(field("blkMonths")->text(), QStringLiteral("12,5"));
+    QCOMPARE(field("blkPay")->text(), QString::fromUtf8("-86,64\u00a0\u20ac"));
 }
 
 QTEST_MAIN(FinancialCalculatorTest)
