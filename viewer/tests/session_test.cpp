@@ -1,1 +1,269 @@
-// stub
+// The viewer's commands carried out in-process on real widgets (offscreen): the preview and its
+// controls, the fall-backs to the preview, deleting the job file after use, and background view
+// against the real engine.
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "docengine/include/vemo32.h"
+#include "docengine/jobfile/job_reader.h"
+#include "docengine/jobfile/tests/job_builder.h"
+#include "viewer/preview_window.h"
+#include "viewer/tests/viewer_test_support.h"
+#include "viewer/viewer_session.h"
+
+using namespace vemo::viewer;
+using vemo::jobfile::testing::JobBuilder;
+
+namespace {
+
+struct Notice {
+  QString text;
+  bool isError = false;
+  bool hadWindow = false;
+};
+
+// A job file of `pages` pages, each with "Page N" on it.
+QString writePages(const QTemporaryDir& dir, const char* name, int pages, int16_t deleteAfterUse = 0,
+                   int32_t viewCode = 64) {
+  JobBuilder b;
+  b.header.deleteAfterUse = deleteAfterUse;
+  b.header.viewCode = viewCode;
+  for (int i = 1; i <= pages; ++i) b.page().text(1, 1, 0, "Page " + std::to_string(i));
+  if (pages >= 2) b.bookmark(2, "Second");
+  const QString path = dir.filePath(name);
+  testing::writeBytes(path.toStdString(), b.finish());
+  return path;
+}
+
+QPixmap shownPage(PreviewWindow* w) {
+  return w->findChild<QLabel*>("pageView")->pixmap();
+}
+
+}  // namespace
+
+class SessionTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<ViewerSession> session(ViewerAction action, const QString& job,
+                                         const QString& printer = {}) {
+    notices_.clear();
+    return std::make_unique<ViewerSession>(
+        ViewerCommand{action, job, printer, {}},
+        [this](QWidget* parent, const QString& text, bool isError) {
+          notices_.push_back({text, isError, parent != nullptr});
+        });
+  }
+
+  QTemporaryDir dir_;
+  std::vector<Notice> notices_;
+
+ private slots:
+  void initTestCase() {
+    // No printer is reachable unless a test brings its own.
+    qputenv("CUPS_SERVER", "/nonexistent/cups.sock");
+  }
+
+  void previewPagesZoomAndFit() {
+    const QString job = writePages(dir_, "three.vmc", 3);
+    auto s = session(ViewerAction::Preview, job);
+    QVERIFY(s->start());
+    PreviewWindow* w = s->window();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QCOMPARE(w->pageLabelText(), QString("Page 1 of 3"));
+    QVERIFY(!w->action("previous")->isEnabled());
+    QVERIFY(!w->action("first")->isEnabled());
+    w->action("next")->trigger();
+    QCOMPARE(w->pageLabelText(), QString("Page 2 of 3"));
+    w->action("last")->trigger();
+    QCOMPARE(w->pageLabelText(), QString("Page 3 of 3"));
+    QVERIFY(!w->action("next")->isEnabled());
+    w->action("first")->trigger();
+    QCOMPARE(w->currentPage(), 0);
+
+    // Bookmarks list the document's marks and lead to their page.
+    auto* marks = w->findChild<QListWidget*>();
+    QVERIFY(marks && marks->isVisible());
+    QCOMPARE(marks->count(), 1);
+    emit marks->itemActivated(marks->item(0));
+    QCOMPARE(w->currentPage(), 1);
+
+    // Fit page (view code 64) shows the whole page; zooming leaves fitting.
+    const QSize viewport = w->findChild<QScrollArea*>()->viewport()->size();
+    QCOMPARE(w->fit(), PreviewWindow::Fit::Page);
+    QVERIFY(shownPage(w).height() <= viewport.height() - 2 * 24 + 1);
+    const int fitted = shownPage(w).width();
+    w->action("zoomIn")->trigger();
+    QCOMPARE(w->fit(), PreviewWindow::Fit::None);
+    QVERIFY(shownPage(w).width() > fitted);
+    w->action("fitWidth")->trigger();
+    const int widthNow = w->findChild<QScrollArea*>()->viewport()->width();
+    QVERIFY(std::abs(shownPage(w).width() + 2 * 24 - widthNow) <= 2);
+    w->close();
+    QCOMPARE(s->exitCode(), kExitOk);
+  }
+
+  void fallBackToThePreviewWithAMessage_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fax") << int(ViewerAction::Fax) << "" << "Sending by fax is not available yet";
+    QTest::newRow("e-mail") << int(ViewerAction::EMail) << "" << "Sending by e-mail is not available yet";
+    QTest::newRow("no default printer") << int(ViewerAction::Print) << "" << "No default printer is installed";
+    QTest::newRow("unknown printer") << int(ViewerAction::PrintOn) << "Nowhere" << "The printer \"Nowhere\" is not installed";
+  }
+  void fallBackToThePreviewWithAMessage() {
+    QFETCH(int, action);
+    QFETCH(QString, printer);
+    QFETCH(QString, message);
+    const QString job = writePages(dir_, "fallback.vmc", 1, 1);
+    auto s = session(static_cast<ViewerAction>(action), job, printer);
+    QVERIFY(s->start());
+    QVERIFY(s->window()->isVisible());
+    QCOMPARE(notices_.size(), size_t(1));
+    QVERIFY2(notices_[0].text.contains(message), qPrintable(notices_[0].text));
+    QVERIFY(notices_[0].text.contains("shown in the preview"));
+    QVERIFY(!notices_[0].isError);
+    QVERIFY(notices_[0].hadWindow);  // the message stands over the preview
+    QVERIFY(QFile::exists(job));     // nothing printed: the document stays until the preview closes
+    s->window()->close();
+    QVERIFY(!QFile::exists(job));
+  }
+
+  void jobFileDeletedOnlyWhenAskedAndOnlyAfterUse() {
+    const QString keep = writePages(dir_, "keep.vmc", 1, 0);
+    auto kept = session(ViewerAction::Preview, keep);
+    QVERIFY(kept->start());
+    QSignalSpy finished(kept.get(), &ViewerSession::finished);
+    kept->window()->close();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(QFile::exists(keep));
+
+    const QString drop = writePages(dir_, "drop.vmc", 1, 4);
+    auto dropped = session(ViewerAction::Preview, drop);
+    QVERIFY(dropped->start());
+    QVERIFY(QFile::exists(drop));  // still in use while the preview is open
+    dropped->window()->close();
+    QVERIFY(!QFile::exists(drop));
+
+    // A refused file is left where it is: its header cannot be trusted.
+    const QString bad = dir_.filePath("bad.vmc");
+    QFile file(bad);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(300, '\0'));
+    file.close();
+    auto refused = session(ViewerAction::Preview, bad);
+    QVERIFY(!refused->start());
+    QCOMPARE(refused->exitCode(), kExitBadJob);
+    QCOMPARE(notices_.size(), size_t(1));
+    QVERIFY(notices_[0].isError);
+    QVERIFY2(notices_[0].text.startsWith(bad + ": not a job file"), qPrintable(notices_[0].text));
+    QVERIFY(QFile::exists(bad));
+  }
+
+  void documentWordsViewCodeAndSaveAsPdf() {
+    JobBuilder b;
+    b.header.viewCode = 128;
+    b.page().text(1, 1, 0, "Saved text");
+    b.header.wordPos[6] = b.pos();
+    vemo::jobfile::appendChangeWords(b.body, 11, "Drucken");
+    const QString job = dir_.filePath("words.vmc");
+    testing::writeBytes(job.toStdString(), b.finish());
+    auto s = session(ViewerAction::Preview, job);
+    QVERIFY(s->start());
+    PreviewWindow* w = s->window();
+    QCOMPARE(w->action("print")->text(), QString("Drucken"));
+    QCOMPARE(w->fit(), PreviewWindow::Fit::Width);
+    QCOMPARE(w->windowTitle(), QString("Test Document - vemo"));
+    const QString pdf = dir_.filePath("saved.pdf");
+    QCOMPARE(w->saveAsPdf(pdf), QString());
+    const testing::PdfText text = testing::pdfText(pdf);
+    QVERIFY(text.find("Saved") && text.find("text"));
+    w->close();
+  }
+
+  // The real engine in its own thread, the viewer here: pages appear as they are announced,
+  // and the complete document once the engine says it is ready.
+  void backgroundViewShowsPagesAsTheyArrive() {
+    qputenv("VEMO_VIEWER", "/bin/true");  // the engine's own start of a viewer does nothing
+    const QString job = dir_.filePath("live.vmc");
+    std::atomic<int> step{0};
+    std::atomic<int16_t> doc{0};
+    std::thread engine([&] {
+      doc = vpStartDoc(0, "Live", job.toUtf8().constData(), 0, 0, 0, 0, 1 | 128);
+      if (doc <= 0) return;
+      vpText(doc, 1, 1, 0, "One");
+      vpNewPage(doc, 0, 0, 0);  // page 1 is announced
+      vpText(doc, 1, 1, 0, "Two");
+      while (step < 1) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      vpNewPage(doc, 0, 0, 0);  // page 2 is announced
+      vpText(doc, 1, 1, 0, "Three");
+      while (step < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      vpEndDoc(doc, 4);  // document ready; the viewer deletes the file after use
+    });
+    auto engineHeader = [&] {
+      auto r = vemo::jobfile::readJobFile(job.toStdString(), vemo::jobfile::ReadMode::Growing);
+      return r.document ? r.document->header.engineWindow : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(engineHeader() != 0, 5000);
+
+    auto s = session(ViewerAction::BackgroundView, job);
+    QVERIFY(s->start());
+    PreviewWindow* w = s->window();
+    QTRY_COMPARE_WITH_TIMEOUT(w->visiblePages(), 1, 5000);
+    QCOMPARE(w->pageLabelText(), QString("Page 1 of 1 (more to come)"));
+    QVERIFY(w->action("cancel")->isVisible());
+    QVERIFY(!w->action("print")->isEnabled());
+    step = 1;
+    QTRY_COMPARE_WITH_TIMEOUT(w->visiblePages(), 2, 5000);
+    step = 2;
+    QTRY_COMPARE_WITH_TIMEOUT(w->pageLabelText(), QString("Page 1 of 3"), 5000);
+    QVERIFY(w->action("print")->isEnabled());
+    QVERIFY(!w->action("cancel")->isVisible());
+    engine.join();
+    QVERIFY(notices_.empty());
+    w->close();
+    QVERIFY(!QFile::exists(job));
+  }
+
+  void backgroundViewCancelReachesTheEngine() {
+    qputenv("VEMO_VIEWER", "/bin/true");
+    const QString job = dir_.filePath("cancelled.vmc");
+    std::atomic<bool> aborted{false};
+    std::thread engine([&] {
+      const int16_t doc = vpStartDoc(0, "Cancelled", job.toUtf8().constData(), 0, 0, 0, 0, 1);
+      if (doc <= 0) return;
+      vpText(doc, 1, 1, 0, "One");
+      vpNewPage(doc, 0, 0, 0);
+      // A report checks for the user's cancel between pages.
+      for (int i = 0; i < 500 && !aborted; ++i) {
+        aborted = vpCheckAbort(doc) != 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      vpEndDoc(doc, 2);
+    });
+    auto engineHeader = [&] {
+      auto r = vemo::jobfile::readJobFile(job.toStdString(), vemo::jobfile::ReadMode::Growing);
+      return r.document ? r.document->header.engineWindow : 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(engineHeader() != 0, 5000);
+    auto s = session(ViewerAction::BackgroundView, job);
+    QVERIFY(s->start());
+    QTRY_COMPARE_WITH_TIMEOUT(s->window()->visiblePages(), 1, 5000);
+    s->window()->action("cancel")->trigger();
+    engine.join();
+    QVERIFY(aborted);
+    s->window()->close();
+  }
+};
+
+QTEST_MAIN(SessionTest)
+#include "session_test.moc"
