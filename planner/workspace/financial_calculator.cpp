@@ -11,7 +11,7 @@
 #include "planner/workspace/entry_rules.h"
 
 using controls::EditBox;
-using controls::placeTwips;
+using controls::placeNamed;
 
 frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, QWidget* parent)
     : Form(parent), m_regional(regional), m_boxes(boxes)
@@ -43,9 +43,8 @@ frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, Q
         m_months->setText(count ? entry::roundedText(m_regional, *count, 2) : QStringLiteral("0"));
     });
 
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    placeTwips(close, 2040, 2880, 1095, 375);
+    auto* close =
+        placeNamed(new QPushButton(QStringLiteral("Close"), this), "btnClose", 2040, 2880, 1095, 375);
     connect(close, &QPushButton::clicked, this, &frmCalc::hide);
 
     // Tab walks the five fields first, then the buttons.
@@ -58,14 +57,10 @@ frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, Q
 EditBox* frmCalc::addRow(Code code, const char* buttonName, const QString& caption,
                          const char* fieldName, int top, int maxLength)
 {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(QLatin1String(buttonName));
-    placeTwips(button, 240, top, 1455, 375);
+    auto* button = placeNamed(new QPushButton(caption, this), buttonName, 240, top, 1455, 375);
     connect(button, &QPushButton::clicked, this, [this, code] { compute(code); });
 
-    auto* field = new EditBox(this);
-    field->setObjectName(QLatin1String(fieldName));
-    placeTwips(field, 1800, top, 1215, 285);
+    auto* field = placeNamed(new EditBox(this), fieldName, 1800, top, 1215, 285);
     field->setAlignment(Qt::AlignRight);
     field->setMaxLength(maxLength);
     connect(field, &EditBox::focusGained, field, &EditBox::selectAll);

@@ -10,35 +10,18 @@
 
 using controls::EditBox;
 using controls::moveTwips;
+using controls::placeNamed;
 using controls::placeTwips;
 
 namespace {
 
 EditBox* makeBox(QWidget* parent, const char* name, int top, int width, int maxLength)
 {
-    auto* box = new EditBox(parent);
-    box->setObjectName(QLatin1String(name));
-    placeTwips(box, 840, top, width, 285);
+    auto* box = placeNamed(new EditBox(parent), name, 840, top, width, 285);
     box->setMaxLength(maxLength);
     // Every box offers its whole text for overtyping.
     QObject::connect(box, &EditBox::focusGained, box, &EditBox::selectAll);
     return box;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& caption, int top)
-{
-    auto* label = new QLabel(caption, parent);
-    moveTwips(label, 840, top);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int left,
-                        int top, int width, int height)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    placeTwips(button, left, top, width, height);
-    return button;
 }
 
 }  // namespace
@@ -84,22 +67,24 @@ void frmNewDebt::createControls()
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     placeTwips(note, 120, 240, 4575, 495);
 
-    makeLabel(this, QStringLiteral("Debt Description:"), 840);
+    moveTwips(new QLabel(QStringLiteral("Debt Description:"), this), 840, 840);
     m_name = makeBox(this, "blkName", 1080, 1695, 20);
-    makeLabel(this, QStringLiteral("Balance:"), 1440);
+    moveTwips(new QLabel(QStringLiteral("Balance:"), this), 840, 1440);
     m_balance = makeBox(this, "blkBalance", 1680, 1335, 15);
     m_balance->setToolTip(QStringLiteral("Balance of remaining debt."));
-    makeLabel(this, QStringLiteral("Minimum Payment:"), 2040);
+    moveTwips(new QLabel(QStringLiteral("Minimum Payment:"), this), 840, 2040);
     m_pay = makeBox(this, "blkPay", 2280, 1215, 15);
     m_pay->setToolTip(QStringLiteral("Minimum required payment at time of balance."));
-    makeLabel(this, QStringLiteral("Annual Rate (%):"), 2640);
+    moveTwips(new QLabel(QStringLiteral("Annual Rate (%):"), this), 840, 2640);
     m_rateBox = makeBox(this, "blkRate", 2880, 1095, 0);
     m_rateBox->setToolTip(QStringLiteral("Annual interest rate"));
 
-    m_ok = makeButton(this, "OKButton", QStringLiteral("OK"), 1080, 3360, 1215, 375);
-    m_cancel = makeButton(this, "CancelButton", QStringLiteral("Cancel"), 2520, 3360, 1215, 375);
+    m_ok = placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 1080, 3360, 1215,
+                      375);
+    m_cancel = placeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 2520,
+                          3360, 1215, 375);
     // The Enter catcher sits behind Cancel: the user never sees or tabs to it.
-    m_nextBlock = makeButton(this, "btnNextBlk", QString(), 3480, 3480, 255, 255);
+    m_nextBlock = placeNamed(new QPushButton(this), "btnNextBlk", 3480, 3480, 255, 255);
     m_nextBlock->setFocusPolicy(Qt::NoFocus);
     m_nextBlock->lower();
 

@@ -1,6 +1,7 @@
 #pragma once
 
-class QWidget;
+#include <QString>
+#include <QWidget>
 
 namespace controls {
 
@@ -22,5 +23,14 @@ void placeTwips(QWidget* widget, int left, int top, int width, int height);
 
 // Moves a child to (left, top) in twips and lets it take its natural size (labels).
 void moveTwips(QWidget* widget, int left, int top);
+
+// Names a new child, so that code and tests find it by its name, and places it in twips.
+template <class Widget>
+Widget* placeNamed(Widget* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    placeTwips(widget, left, top, width, height);
+    return widget;
+}
 
 }  // namespace controls
