@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/plan_commands.h"
 
 namespace {
 
@@ -14,7 +15,10 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"schedule", runSchedule, "schedule PLAN.json [--plan 1|2] [--csv]"},
+    {"schedule", runSchedulePlan, "schedule PLAN.json|FILE [--plan 1|2] [--csv]"},
+    {"import", runImport, "import PLAN.json [FILE]"},
+    {"export", runExport, "export [FILE]"},
+    {"check", runCheck, "check [FILE]"},
     {"calc", runCalc,
      "calc {pv|payment|rate|months|fv} [--pv X] [--payment Y] [--rate PERCENT] [--months N] "
      "[--future F]"},

@@ -1,0 +1,198 @@
+#include "cli/plan_commands.h"
+
+#include <sys/mman.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+
+#include "cli/commands.h"
+#include "cli/plan_json.h"
+#include "planner/core/plan_record.h"
+#include "planner/storage/data_folder.h"
+#include "planner/storage/plan_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Errors go to standard error as {"error": "..."}, as the schedule command does.
+int fail(const std::string& message) {
+  const QJsonObject error{{QStringLiteral("error"), QString::fromStdString(message)}};
+  std::fprintf(stderr, "%s\n", QJsonDocument(error).toJson(QJsonDocument::Compact).constData());
+  return 2;
+}
+
+// The named plan file, or the planner's own; empty (and the reason) when there is none.
+fs::path planFileArgument(const std::vector<std::string>& rest, std::string& why) {
+  if (rest.size() > 1) throw UsageError("one plan file only");
+  if (!rest.empty()) return rest.front();
+  return planFilePath(&why);
+}
+
+// One line of standard input, not echoed when it is a terminal; nothing at its end.
+std::optional<std::string> readPassword() {
+  std::fputs("Password: ", stderr);
+  std::fflush(stderr);
+  termios saved{};
+  const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+  if (terminal) {
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  std::string line;
+  const bool got = static_cast<bool>(std::getline(std::cin, line));
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputs("\n", stderr);
+  }
+  if (!got) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// Three tries, as the planner gives at start-up.
+bool unlock(const Cinfo& info) {
+  if (!info.ReqPW()) return true;
+  for (int failures = 1; failures <= 3; ++failures) {
+    const auto typed = readPassword();
+    if (!typed) return false;
+    if (info.CheckPW(*typed)) return true;
+    std::fprintf(stderr, "Incorrect password\n%d of 3 tries\n", failures);
+  }
+  return false;
+}
+
+std::string describe(const fs::path& file, const PlanFileReading& r) {
+  if (r.line == 0) return file.string() + ": " + r.reason;
+  std::string where = file.string() + ": line " + std::to_string(r.line);
+  if (!r.key.empty()) where += " (" + r.key + ")";
+  return where + (r.result == -10 ? " " : " cannot be converted: ") + r.reason;
+}
+
+// Reads a plan file that must exist and read whole, and asks for its password.
+std::optional<Cinfo> openPlan(const fs::path& file, std::string& why) {
+  std::error_code ec;
+  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
+    why = "no plan file at " + file.string();
+    return std::nullopt;
+  }
+  Cinfo info;
+  const PlanFileReading r = PlanFile::read(info, file);
+  if (r.result != -1 && r.result != -2) {
+    why = describe(file, r);
+    return std::nullopt;
+  }
+  if (!unlock(info)) {
+    why = file.string() + ": wrong password";
+    return std::nullopt;
+  }
+  return info;
+}
+
+bool looksLikeJson(const QByteArray& bytes) {
+  const QByteArray start = bytes.trimmed();
+  return !start.isEmpty() && start.front() == '{';
+}
+
+}  // namespace
+
+int runImport(const std::vector<std::string>& args) {
+  if (args.empty()) throw UsageError("the JSON plan is missing");
+  std::string why;
+  const fs::path file = planFileArgument({args.begin() + 1, args.end()}, why);
+  if (file.empty()) return fail(why);
+
+  QFile json(QString::fromStdString(args.front()));
+  if (!json.open(QIODevice::ReadOnly))
+    return fail("cannot read " + args.front() + ": " + json.errorString().toStdString());
+  Cinfo plan;
+  try {
+    plan = planFromJson(json.readAll());
+  } catch (const PlanJsonError& e) {
+    return fail(args.front() + ": " + e.what());
+  }
+
+  // A locked plan is replaced only by someone who can open it, and it stays locked.
+  std::error_code ec;
+  if (fs::exists(file, ec)) {
+    Cinfo old;
+    PlanFile::read(old, file);
+    if (old.ReqPW()) {
+      if (!unlock(old)) return fail(file.string() + ": wrong password");
+      plan.SetPW(old.GetPW());
+    }
+  }
+  if (!plan.SaveInfo(file, &why)) return fail(why);
+  return 0;
+}
+
+int runExport(const std::vector<std::string>& args) {
+  std::string why;
+  const fs::path file = planFileArgument(args, why);
+  if (file.empty()) return fail(why);
+  const auto plan = openPlan(file, why);
+  if (!plan) return fail(why);
+  std::printf("%s", QJsonDocument(planToJson(*plan)).toJson(QJsonDocument::Indented).constData());
+  return 0;
+}
+
+int runCheck(const std::vector<std::string>& args) {
+  std::string why;
+  const fs::path file = planFileArgument(args, why);
+  if (file.empty()) return fail(why);
+  std::error_code ec;
+  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
+    std::printf("%s: no such file\n", file.string().c_str());
+    return 1;
+  }
+  Cinfo info;
+  const PlanFileReading r = PlanFile::read(info, file);
+  if (r.result != -1 && r.result != -2) {
+    std::printf("%s\n", describe(file, r).c_str());
+    return 1;
+  }
+  std::printf("%s: sound, %d debt%s%s%s\n", file.string().c_str(), info.GetDebtCount(),
+              info.GetDebtCount() == 1 ? "" : "s", r.result == -2 ? ", no plan set up yet" : "",
+              info.ReqPW() ? ", locked" : "");
+  return 0;
+}
+
+int runSchedulePlan(const std::vector<std::string>& args) {
+  // Finds the plan argument as the schedule command reads its arguments.
+  std::vector<std::string> rest = args;
+  size_t planAt = rest.size();
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == "--plan")
+      ++i;
+    else if (!rest[i].starts_with("--") && planAt == rest.size())
+      planAt = i;
+  }
+  if (planAt == rest.size()) return runSchedule(rest);
+  QFile given(QString::fromStdString(rest[planAt]));
+  if (!given.open(QIODevice::ReadOnly) || looksLikeJson(given.read(4096))) return runSchedule(rest);
+
+  std::string why;
+  const auto plan = openPlan(rest[planAt], why);
+  if (!plan) return fail(why);
+  if (!plan->GetStartDate().ok()) return fail(rest[planAt] + ": the plan has no start month");
+  // The schedule reads a JSON plan by name: hand it one that lives in memory only, so the
+  // opened plan of a locked file never reaches the disk.
+  const QByteArray json = QJsonDocument(planToJson(*plan)).toJson(QJsonDocument::Compact);
+  const int fd = memfd_create("plan.json", MFD_CLOEXEC);
+  if (fd < 0 || write(fd, json.constData(), static_cast<size_t>(json.size())) != json.size()) {
+    if (fd >= 0) close(fd);
+    return fail("cannot hand the plan to the schedule");
+  }
+  rest[planAt] = "/proc/self/fd/" + std::to_string(fd);
+  const int code = runSchedule(rest);
+  close(fd);
+  return code;
+}
