@@ -98,7 +98,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
     PlanFileReading stop{0, static_cast<int>(n + 1), {}, {}};
     if (n >= kMaxPlanFileLines) {
       stop.result = -10;
-      stop.reason = "a plan file has at most 246 lines";
+      stop.reason = "is past the last key number (a plan file has at most 246 lines)";
       return stop;
     }
     std::string_view sealed = lines[n];
@@ -108,7 +108,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
         utf8OrWindows1252(sealer->DecryptCRC(std::string(sealed), keyNumber));
     if (plain.empty()) {
       stop.result = -10;
-      stop.reason = "the line fails its seal";
+      stop.reason = "fails its seal";
       return stop;
     }
     const size_t eq = plain.find('=');
