@@ -22,7 +22,10 @@ constexpr std::size_t kCellLimit = 399;   // characters of one tab cell
 // every prefix is kept as a running sum instead of measuring each prefix anew.
 std::u32string nextLine(std::u32string_view t, double w, const TextMeasure& m) {
   auto fits = [&](int64_t px) { return m.toInches(px) <= w; };
-  std::optional<std::u32string> candidate;
+  // The candidate line is t[0, candidate); when it ends at a carriage return, that character
+  // becomes the line's closing space.
+  std::optional<std::size_t> candidate;
+  bool closedByReturn = false;
   bool stopped = false;
   int64_t px = 0;  // width of t[0, i)
   const std::size_t limit = std::min(t.size(), kScanLimit);
@@ -34,12 +37,12 @@ std::u32string nextLine(std::u32string_view t, double w, const TextMeasure& m) {
         stopped = true;
         break;
       }
-      candidate = std::u32string(t.substr(0, i));
+      candidate = i;
     } else if (c == U'\r') {
-      if (i == 0)
-        candidate = U" ";
-      else if (fits(px + m.advancePx(U' ')))
-        candidate = std::u32string(t.substr(0, i)) + U' ';
+      if (i == 0 || fits(px + m.advancePx(U' '))) {
+        candidate = i + 1;
+        closedByReturn = true;
+      }
       stopped = true;
       break;
     }
@@ -49,7 +52,9 @@ std::u32string nextLine(std::u32string_view t, double w, const TextMeasure& m) {
   std::u32string line;
   if (candidate) {
     // Reaching the end of t, the whole of it is taken when it fits.
-    line = !stopped && i == t.size() && fits(px) ? std::u32string(t) : *candidate;
+    const bool whole = !stopped && i == t.size() && fits(px);
+    line = std::u32string(t.substr(0, whole ? t.size() : *candidate));
+    if (!whole && closedByReturn) line.back() = U' ';
   } else {
     // No break opportunity fits: the text, or its first word, cut inside the word to fit.
     std::u32string_view part = t;
