@@ -39,8 +39,11 @@ void EditBox::setHandlesEnter(bool handles)
 void EditBox::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
-    if (m_hasFocus)
-        return;  // the window came back to the front; the focus never left this box
+    // The window came back to the front: the focus never left this box.
+    const bool returning =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    if (m_hasFocus && returning)
+        return;
     m_hasFocus = true;
     emit focusGained();
 }

@@ -186,6 +186,17 @@ void ControlsTest::focusLostOnlyWhenTheFocusReallyMoves()
 
     QVERIFY(testkit::focusOn(form.second));
     QCOMPARE(lost.count(), 1);
+
+    // The program moves the focus while another window is in front; coming back to the first
+    // box later is a fresh gain.
+    QVERIFY(testkit::focusOn(form.first));
+    QCOMPARE(gained.count(), 2);
+    QVERIFY(testkit::showActive(&other));
+    form.second->setFocus();
+    QVERIFY(testkit::showActive(&form));
+    QVERIFY(form.second->hasFocus());
+    QVERIFY(testkit::focusOn(form.first));
+    QCOMPARE(gained.count(), 3);
 }
 
 void ControlsTest::maxLengthLimitsTypingButNotProgramText()
