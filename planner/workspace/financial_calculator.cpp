@@ -43,11 +43,11 @@ frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, Q
         m_months->setText(count ? entry::roundedText(m_regional, *count, 2) : QStringLiteral("0"));
     });
 
-    auto* close =
-        placeNamed(new QPushButton(QStringLiteral("Close"), this), "btnClose", 2040, 2880, 1095, 375);
+    auto* close = placeNamed(new QPushButton(QStringLiteral("Close"), this), "btnClose", 2040,
+                             2880, 1095, 375);
     connect(close, &QPushButton::clicked, this, &frmCalc::hide);
 
-    // Tab walks the five fields first, then the buttons.
+    // Tab walks the five fields from top to bottom.
     const QList<QWidget*> order = {m_pv, m_pay, m_rate, m_months, m_fv};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
