@@ -24,7 +24,8 @@ int runCalc(const std::vector<std::string>& args) {
     if (option == values.end()) throw UsageError("unknown option \"" + args[i] + "\"");
     if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
     const std::optional<double> v = parseNumber(args[i + 1]);
-    if (!v || !std::isfinite(*v)) throw UsageError(args[i] + ": \"" + args[i + 1] + "\" is not a number");
+    if (!v || !std::isfinite(*v))
+      throw UsageError(args[i] + ": \"" + args[i + 1] + "\" is not a number");
     option->second = *v;
   }
   const double months = values["--months"];
@@ -33,9 +34,9 @@ int runCalc(const std::vector<std::string>& args) {
   }
 
   // The rate is given in per cent, as the calculator window takes it.
-  const Value result = Ccalc().FinCalc(code->second, values["--pv"], values["--payment"],
-                                       values["--rate"] / 100, static_cast<int16_t>(months),
-                                       values["--future"]);
+  const Value result =
+      Ccalc().FinCalc(code->second, values["--pv"], values["--payment"], values["--rate"] / 100,
+                      static_cast<int16_t>(months), values["--future"]);
   if (result.isNumber()) {
     std::printf("%.17g\n", result.number());
     return 0;

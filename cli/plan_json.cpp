@@ -50,8 +50,7 @@ void readAttackPlan(const QJsonObject& root, const char* key, bool IsOption1, Ci
   const std::string name = key;
   const QJsonObject p = objectAt(member(root, key, ""), name);
   info.SetFMbase(numberAt(member(p, "base", name + "."), name + ".base"), IsOption1);
-  info.SetFMgrowthFraction(numberAt(member(p, "growth", name + "."), name + ".growth"),
-                           IsOption1);
+  info.SetFMgrowthFraction(numberAt(member(p, "growth", name + "."), name + ".growth"), IsOption1);
   const QJsonArray overrides = arrayAt(member(p, "overrides", name + "."), name + ".overrides");
   for (qsizetype i = 0; i < overrides.size(); ++i) {
     const std::string field = name + ".overrides[" + std::to_string(i) + "]";

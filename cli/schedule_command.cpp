@@ -24,7 +24,9 @@ int fail(const std::string& message) {
 }
 
 // -0.00 (a rounded sub-cent credit) prints as 0.
-double amount(double x) { return x + 0.0; }
+double amount(double x) {
+  return x + 0.0;
+}
 
 std::string monthAfter(year_month_day start, int months) {
   const year_month ym = year_month{start.year(), start.month()} + std::chrono::months{months};
@@ -54,12 +56,11 @@ void printCsv(const Cinfo& info, const Cdyninfo& dyn) {
   for (int16_t d = 0; d < info.GetDebtCount(); ++d) {
     const std::string name = csvField(info.GetDebt(d, Cinfo::kDebtName).text());
     for (int16_t m = 0; m < rowCount(dyn, d); ++m) {
-      std::printf("%s,%d,%s,%.2f,%.2f,%.2f,%.2f\n", name.c_str(), m + 1,
-                  monthAfter(info.GetStartDate(), m).c_str(),
-                  amount(at(dyn, d, m, Cdyninfo::kPayment)),
-                  amount(at(dyn, d, m, Cdyninfo::kPrincipal)),
-                  amount(at(dyn, d, m, Cdyninfo::kInterest)),
-                  amount(at(dyn, d, m, Cdyninfo::kSaved)));
+      std::printf(
+          "%s,%d,%s,%.2f,%.2f,%.2f,%.2f\n", name.c_str(), m + 1,
+          monthAfter(info.GetStartDate(), m).c_str(), amount(at(dyn, d, m, Cdyninfo::kPayment)),
+          amount(at(dyn, d, m, Cdyninfo::kPrincipal)), amount(at(dyn, d, m, Cdyninfo::kInterest)),
+          amount(at(dyn, d, m, Cdyninfo::kSaved)));
     }
   }
 }
@@ -81,11 +82,10 @@ void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order,
   for (int16_t d = 0; d < info.GetDebtCount(); ++d) {
     QJsonArray rows;
     for (int16_t m = 0; m < rowCount(dyn, d); ++m) {
-      rows.append(QJsonArray{amount(at(dyn, d, m, Cdyninfo::kPrincipal)),
-                             amount(at(dyn, d, m, Cdyninfo::kPayment)),
-                             amount(at(dyn, d, m, Cdyninfo::kCumulative)),
-                             amount(at(dyn, d, m, Cdyninfo::kInterest)),
-                             amount(at(dyn, d, m, Cdyninfo::kSaved))});
+      rows.append(QJsonArray{
+          amount(at(dyn, d, m, Cdyninfo::kPrincipal)), amount(at(dyn, d, m, Cdyninfo::kPayment)),
+          amount(at(dyn, d, m, Cdyninfo::kCumulative)), amount(at(dyn, d, m, Cdyninfo::kInterest)),
+          amount(at(dyn, d, m, Cdyninfo::kSaved))});
     }
     debts.append(QJsonObject{
         {QStringLiteral("position"), d},

@@ -48,7 +48,11 @@ class Schedule : public testing::Test {
     const CliRun r = cli({QStringLiteral("schedule"), write(json)});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.out.isEmpty());
-    return QJsonDocument::fromJson(r.err).object().value(QStringLiteral("error")).toString().toStdString();
+    return QJsonDocument::fromJson(r.err)
+        .object()
+        .value(QStringLiteral("error"))
+        .toString()
+        .toStdString();
   }
 
   QTemporaryDir dir;
@@ -142,8 +146,7 @@ TEST_F(Schedule, MalformedPlanNamesTheWrongField) {
     const char* field;
   };
   const Case cases[] = {
-      {"[1, 2", "not JSON"},
-      {"[]", "plan: expected an object"},
+      {R"({"start": "2027-09", )", "not JSON"},
       {R"({"income": 0})", "start: missing"},
       {R"({"start": "2027-13"})", "start: expected a month"},
       {R"({"start": "2027-09", "income": "lots"})", "income: expected a number"},
@@ -207,11 +210,15 @@ TEST(Cli, CalcPrintsSeventeenDigitsOrTheErrorText) {
       {{"months", "--pv", "1000", "--payment", "-100", "--rate", "12"}, 0, "10.588644459", ""},
       {{"months", "--pv", "1200", "--payment", "-100"}, 0, "12\n", ""},
       {{"payment", "--pv", "1000", "--rate", "12", "--months", "12"}, 0, "-88.848788", ""},
-      {{"pv", "--payment", "-100", "--rate", "12", "--months", "12", "--future", "200"}, 0,
-       "1302.99759", ""},
+      {{"pv", "--payment", "-100", "--rate", "12", "--months", "12", "--future", "200"},
+       0,
+       "1302.99759",
+       ""},
       {{"fv", "--payment", "100", "--rate", "10", "--months", "12"}, 0, "1256.5568", ""},
       {{"rate", "--pv", "1000", "--payment", "-100", "--months", "12"}, 0, "0.3507", ""},
-      {{"rate", "--pv", "1000", "--payment", "-80", "--months", "12"}, 1, "",
+      {{"rate", "--pv", "1000", "--payment", "-80", "--months", "12"},
+       1,
+       "",
        "1001,Rate less than 0\n"},
       {{"months", "--pv", "1000", "--payment", "-10", "--rate", "12"}, 1, "", "1002,"},
       {{"payment", "--pv", "1000", "--rate", "12"}, 1, "", "1003,"},

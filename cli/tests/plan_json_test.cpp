@@ -51,7 +51,8 @@ TEST(PlanJson, PlanWithoutOverridesWritesEmptyLists) {
   info.SetStartDate(2027y / September / 1d);
   info.AddDebt("A", 100, -10, 0);
   const QJsonObject o = planToJson(info);
-  EXPECT_TRUE(o[QStringLiteral("plan1")].toObject()[QStringLiteral("overrides")].toArray().isEmpty());
+  EXPECT_TRUE(
+      o[QStringLiteral("plan1")].toObject()[QStringLiteral("overrides")].toArray().isEmpty());
   EXPECT_EQ(o[QStringLiteral("start")].toString(), QStringLiteral("2027-09"));
 }
 

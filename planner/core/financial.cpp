@@ -8,7 +8,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-double finiteOrNaN(double x) { return std::isfinite(x) ? x : kNaN; }
+double finiteOrNaN(double x) {
+  return std::isfinite(x) ? x : kNaN;
+}
 
 }  // namespace
 
@@ -44,9 +46,7 @@ double RATE(double n, double p, double v, double f) {
   // The equation divided by g: F(r) = v + p a(r) + f / g, with a(r) = (1 - 1 / g) / r. For a
   // loan F rises with r, so Newton's method from 1 % a period settles in a few steps; when it
   // does not, the root is bracketed on a grid and bisected.
-  auto a = [&](double r) {
-    return std::fabs(r) < 1e-12 ? n : -std::expm1(-n * std::log1p(r)) / r;
-  };
+  auto a = [&](double r) { return std::fabs(r) < 1e-12 ? n : -std::expm1(-n * std::log1p(r)) / r; };
   auto F = [&](double r) { return v + p * a(r) + f * std::pow(1 + r, -n); };
   auto dF = [&](double r) {
     const double gi1 = std::pow(1 + r, -n - 1);  // 1 / g / (1 + r)

@@ -39,12 +39,18 @@ const Cinfo::Debt& Cinfo::debtAt(int16_t Index) const {
 Value Cinfo::GetDebt(int16_t Index, int32_t Field) const {
   const Debt& d = debtAt(Index);
   switch (Field) {
-    case kDebtName: return Value::text(d.name);
-    case kDebtBalance: return Value::number(d.balance);
-    case kDebtPayment: return Value::number(d.payment);
-    case kDebtRate: return Value::number(d.rate);
-    case kDebtMinInterest: return Value::number(d.minInterest);
-    default: return Value();
+    case kDebtName:
+      return Value::text(d.name);
+    case kDebtBalance:
+      return Value::number(d.balance);
+    case kDebtPayment:
+      return Value::number(d.payment);
+    case kDebtRate:
+      return Value::number(d.rate);
+    case kDebtMinInterest:
+      return Value::number(d.minInterest);
+    default:
+      return Value();
   }
 }
 
@@ -139,9 +145,12 @@ Value Cinfo::GetFM(int16_t Index, int32_t Field, bool IsOption1) const {
       const Override& o = p.overrides[static_cast<size_t>(Index)];
       return Value::number(Field == kFMMonth ? o.month : o.amount);
     }
-    case kFMGrowth: return Value::number(p.growth);
-    case kFMBase: return Value::number(p.base);
-    default: return Value();
+    case kFMGrowth:
+      return Value::number(p.growth);
+    case kFMBase:
+      return Value::number(p.base);
+    default:
+      return Value();
   }
 }
 

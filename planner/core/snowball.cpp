@@ -23,14 +23,15 @@ struct DebtFacts {
 };
 
 DebtFacts factsOf(const Cinfo& info, int16_t d) {
-  return {info.GetDebt(d, Cinfo::kDebtName).text(),
-          info.GetDebt(d, Cinfo::kDebtBalance).number(),
+  return {info.GetDebt(d, Cinfo::kDebtName).text(), info.GetDebt(d, Cinfo::kDebtBalance).number(),
           info.GetDebt(d, Cinfo::kDebtPayment).number(),
           info.GetDebt(d, Cinfo::kDebtRate).number() / 12,
           info.GetDebt(d, Cinfo::kDebtMinInterest).number()};
 }
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+std::string quoted(const std::string& name) {
+  return "\"" + name + "\"";
+}
 
 // Months at the minimum payment as a whole number: half to even, within 16 bits.
 int wholeMonths(double months, const std::string& name) {
@@ -82,7 +83,8 @@ class Run {
                       " owes more than its minimum payment can ever pay off. Negative Attack "
                       "Money takes money away from the debts.");
     }
-    const double paid = paid_[static_cast<size_t>(d)] + fin::IPMTSum(f.r, roundWhole(n), n, principal);
+    const double paid =
+        paid_[static_cast<size_t>(d)] + fin::IPMTSum(f.r, roundWhole(n), n, principal);
     dyn_.SetSaveInterest(d, static_cast<int16_t>(row), f.I - paid);
   }
 
@@ -139,8 +141,8 @@ class Run {
 
 void fillTimeline(const Cinfo& CurInfo, Cdyninfo& dyn, bool IsOption1, const PayoffOrder& order) {
   Run run(CurInfo, dyn, order);
-  const int16_t H = static_cast<int16_t>(
-      wholeMonths(order.back().months, run.facts(order.back().position).name));
+  const int16_t H =
+      static_cast<int16_t>(wholeMonths(order.back().months, run.facts(order.back().position).name));
   dyn.BuildFM(CurInfo, H, IsOption1);
 
   int m = 0;  // runs on from one debt to the next

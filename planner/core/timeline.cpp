@@ -54,11 +54,16 @@ Value Cdyninfo::GetInfo(int16_t Debt, int16_t Index, int32_t Field) const {
   if (row > last && Field == kPayment) return Value::text("Paid Off");
   const Row& r = rows[static_cast<size_t>(std::min(row, last))];
   switch (Field) {
-    case kPayment: return Value::number(r.payment);
-    case kCumulative: return Value::number(r.cumulative);
-    case kInterest: return Value::number(r.interest);
-    case kSaved: return Value::number(r.saved);
-    default: return Value::number(r.principal);
+    case kPayment:
+      return Value::number(r.payment);
+    case kCumulative:
+      return Value::number(r.cumulative);
+    case kInterest:
+      return Value::number(r.interest);
+    case kSaved:
+      return Value::number(r.saved);
+    default:
+      return Value::number(r.principal);
   }
 }
 

@@ -112,8 +112,8 @@ TEST(IpmtSum, MatchesTheLiteralSumOnRandomDebts) {
       double literal = 0;
       for (int t = 1; t <= N; ++t) literal += fin::IPMT(r, t, n, principal, 0);
       const double closed = fin::IPMTSum(r, N, n, principal);
-      ASSERT_NEAR(closed, literal, 1e-6) << "B=" << B << " M=" << M << " r=" << r
-                                         << " month=" << month;
+      ASSERT_NEAR(closed, literal, 1e-6)
+          << "B=" << B << " M=" << M << " r=" << r << " month=" << month;
       ASSERT_EQ(roundCents(closed), roundCents(literal));
       ++compared;
       principal = roundCents(principal + principal * r + M);

@@ -22,15 +22,12 @@ TEST(RoundCents, DecidesOnTheExactDecimalValue) {
     double out;
   };
   const Case cases[] = {
-      {1961 * 0.015, 29.41},  // 29.41499999... as a double
-      {0.125, 0.12},          // exact half: to the even cent
-      {0.375, 0.38},
-      {2.675, 2.67},  // 2.67499999...
-      {1.005, 1.00},  // 1.00499999...
-      {-150.004, -150.00},
-      {-150.006, -150.01},
-      {-0.004, -0.0},
-      {1e15 + 0.125, 1e15 + 0.12},  // past the exact path: printf's answer
+      {1961 * 0.015, 29.41},                 // 29.41499999... as a double
+      {0.125, 0.12},                         // exact half: to the even cent
+      {0.375, 0.38},         {2.675, 2.67},  // 2.67499999...
+      {1.005, 1.00},                         // 1.00499999...
+      {-150.004, -150.00},   {-150.006, -150.01},
+      {-0.004, -0.0},        {1e15 + 0.125, 1e15 + 0.12},  // past the exact path: printf's answer
   };
   for (const Case& c : cases) EXPECT_EQ(roundCents(c.in), c.out) << c.in;
   EXPECT_NE(std::nearbyint(1961 * 0.015 * 100) / 100, 29.41);  // the scaled form drifts a cent
@@ -49,8 +46,16 @@ TEST(RoundCents, AgreesWithPrintfOnRandomAmounts) {
 }
 
 TEST(RoundWhole, HalvesGoToTheEvenNumber) {
-  const double cases[][2] = {{0.5, 0},   {1.5, 2},    {2.5, 2},    {-2.5, -2}, {-1.5, -2},
-                             {45.5, 46}, {44.5, 44},  {10.589, 11}, {93.11, 93}, {-1, -1},
+  const double cases[][2] = {{0.5, 0},
+                             {1.5, 2},
+                             {2.5, 2},
+                             {-2.5, -2},
+                             {-1.5, -2},
+                             {45.5, 46},
+                             {44.5, 44},
+                             {10.589, 11},
+                             {93.11, 93},
+                             {-1, -1},
                              {0.49999999999999994, 0}};
   for (const auto& c : cases) EXPECT_EQ(roundWhole(c[0]), c[1]) << c[0];
 }

@@ -41,7 +41,8 @@ std::vector<int16_t> positions(const PayoffOrder& order) {
 }
 
 TEST(DebtOrder, ExchangeSortIsNotStable) {
-  const Cinfo info = plan({{"a", 50, -10, 0}, {"b", 30, -10, 0}, {"c", 50, -10, 0}, {"d", 30, -10, 0}}, 0);
+  const Cinfo info =
+      plan({{"a", 50, -10, 0}, {"b", 30, -10, 0}, {"c", 50, -10, 0}, {"d", 30, -10, 0}}, 0);
   EXPECT_EQ(positions(Ccalc().DebtOrder(info)), (std::vector<int16_t>{1, 3, 2, 0}));
 }
 
@@ -55,7 +56,8 @@ TEST(SnowBall, TwoDebtsWithoutInterest) {
   EXPECT_EQ(field(dyn, 0, 4, Cdyninfo::kPrincipal), 0);
 
   const double principalB[] = {2850, 2700, 2550, 2400, 2250, 1900, 1550, 1200, 850, 500, 150, 0};
-  const double paymentB[] = {-150, -150, -150, -150, -150, -350, -350, -350, -350, -350, -350, -150};
+  const double paymentB[] = {-150, -150, -150, -150, -150, -350,
+                             -350, -350, -350, -350, -350, -150};
   ASSERT_EQ(rows(dyn, 1), 12);
   for (int16_t m = 0; m < 12; ++m) {
     EXPECT_EQ(field(dyn, 1, m, Cdyninfo::kPrincipal), principalB[m]) << m;
@@ -179,7 +181,9 @@ TEST(SnowBall, RoundedCatchUpMayDipBelowZeroAndStillCloses) {
 }
 
 TEST(SnowBall, SavedInterestOfAllDebtsIsTheSumOverDebts) {
-  const Cinfo info = plan({{"card", 2500, -75, 0.21}, {"car", 9000, -260, 0.069}, {"store", 600, -30, 0.25}}, 150, 0.05);
+  const Cinfo info =
+      plan({{"card", 2500, -75, 0.21}, {"car", 9000, -260, 0.069}, {"store", 600, -30, 0.25}}, 150,
+           0.05);
   Cdyninfo dyn;
   Ccalc().SnowBall(info, dyn, true);
   double sum = 0;
@@ -213,7 +217,8 @@ TEST(SnowBall, RefusesWhatItCannotComputeAndLeavesNoTimeline) {
       Ccalc().SnowBall(c.info, dyn, true);
       ADD_FAILURE() << c.why << ": computed";
     } catch (const PlanError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.why << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.why << ": " << e.what();
     }
     EXPECT_EQ(dyn.GetMaxTime(), 0) << c.why;
     EXPECT_EQ(dyn.GetMaxDebtTime(), 0) << c.why;
