@@ -13,8 +13,9 @@
 namespace vemo::viewer::testing {
 
 bool writeEngineJob(const std::string& path, const std::function<void(int16_t doc)>& draw,
-                    int16_t orientation, int16_t units, int16_t endMode, int16_t flags) {
-  const int16_t doc = vpStartDoc(0, "Payment Schedule", path.c_str(), units, 0, orientation, 0, flags);
+                    int16_t orientation, int16_t units, int16_t endMode, int16_t flags,
+                    const char* title) {
+  const int16_t doc = vpStartDoc(0, title, path.c_str(), units, 0, orientation, 0, flags);
   if (doc <= 0) {
     std::fprintf(stderr, "vpStartDoc(%s) returned %d\n", path.c_str(), doc);
     return false;

@@ -20,7 +20,7 @@ namespace vemo::viewer::testing {
 // Returns false (and says why on stderr) when the engine refused to start the document.
 bool writeEngineJob(const std::string& path, const std::function<void(int16_t doc)>& draw,
                     int16_t orientation = 1, int16_t units = 0, int16_t endMode = 2,
-                    int16_t flags = 128);
+                    int16_t flags = 128, const char* title = "Payment Schedule");
 
 // Writes bytes to path.
 void writeBytes(const std::string& path, const jobfile::Bytes& bytes);

@@ -1,0 +1,189 @@
+// "-P" and "-S printer,path" against a real CUPS: a private cupsd (its own configuration, spool
+// and socket in a temporary folder) with the cups-pdf printer as the default, started and
+// stopped here. cups-pdf writes into $HOME/PDF of the job's user.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QImage>
+#include <algorithm>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "docengine/include/vemo32.h"
+#include "viewer/tests/viewer_test_support.h"
+
+using namespace vemo::viewer::testing;
+
+namespace {
+
+const char* const kCupsd = "/usr/sbin/cupsd";
+const char* const kCupsPdfBackend = "/usr/lib/cups/backend/cups-pdf";
+const char* const kCupsPdfPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+
+bool writeFile(const QString& path, const QString& text) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  f.write(text.toUtf8());
+  return true;
+}
+
+class CupsPrintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "cupsd with the cups-pdf backend needs root; not root";
+    for (const char* need : {kCupsd, kCupsPdfBackend, kCupsPdfPpd})
+      if (!QFile::exists(need)) GTEST_SKIP() << need << " is not installed";
+    ASSERT_TRUE(root_.isValid());
+    const QString r = root_.path();
+    // The filters run as lp: the spool and temporary folders must be open to it.
+    QFile::setPermissions(r, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                 QFileDevice::ReadOther | QFileDevice::ExeOther);
+    for (const char* sub : {"etc/ppd", "spool/tmp", "cache", "state", "log", "tmp"})
+      QDir().mkpath(r + "/" + sub);
+    QProcess::execute("chmod", {"1777", r + "/tmp", r + "/spool/tmp"});
+    QProcess::execute("chgrp", {"lp", r + "/spool", r + "/spool/tmp", r + "/cache"});
+    QProcess::execute("chmod", {"0770", r + "/cache", r + "/spool"});
+    socket_ = r + "/cups.sock";
+    ASSERT_TRUE(writeFile(r + "/etc/cupsd.conf",
+                          "Listen " + socket_ + "\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
+    ASSERT_TRUE(writeFile(r + "/etc/cups-files.conf",
+                          "ServerRoot " + r + "/etc\nRequestRoot " + r + "/spool\nCacheDir " + r +
+                              "/cache\nStateDir " + r + "/state\nTempDir " + r + "/tmp\nErrorLog " + r +
+                              "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
+                              "/log/page_log\nPrintcap " + r + "/printcap\n"));
+
+    pid_ = fork();
+    ASSERT_GE(pid_, 0);
+    if (pid_ == 0) {
+      execl(kCupsd, kCupsd, "-f", "-c", qPrintable(r + "/etc/cupsd.conf"), "-s",
+            qPrintable(r + "/etc/cups-files.conf"), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100 && !QFileInfo(socket_).exists(); ++i) QThread::msleep(50);
+    if (!QFileInfo(socket_).exists()) GTEST_SKIP() << "cupsd did not start: " << log().toStdString();
+
+    ASSERT_EQ(0, cupsTool("lpadmin", {"-p", "PDF", "-v", "cups-pdf:/", "-E", "-P", kCupsPdfPpd}))
+        << log().toStdString();
+    ASSERT_EQ(0, cupsTool("lpadmin", {"-d", "PDF"}));
+    outFolder_ = QDir::homePath() + "/PDF";
+    before_ = pdfsInOutFolder();
+  }
+
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    for (const QString& made : made_) QFile::remove(made);
+  }
+
+  int cupsTool(const QString& tool, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CUPS_SERVER", socket_);
+    p.setProcessEnvironment(env);
+    p.start(tool, args);
+    p.waitForFinished(30000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  }
+
+  QString log() const {
+    QFile f(root_.path() + "/log/error_log");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().right(2000)) : QString("(no log)");
+  }
+
+  QSet<QString> pdfsInOutFolder() const {
+    const QStringList names = QDir(outFolder_).entryList({"*.pdf"}, QDir::Files);
+    return QSet<QString>(names.begin(), names.end());
+  }
+
+  // Waits for cups-pdf to put a new, complete PDF whose name holds the job's title into the
+  // out folder.
+  QString waitForPrintedPdf(const QString& title) {
+    for (int i = 0; i < 300; ++i) {
+      QThread::msleep(100);
+      for (const QString& name : pdfsInOutFolder() - before_) {
+        if (!name.contains(title)) continue;
+        const QString path = outFolder_ + "/" + name;
+        QProcess info;  // pdfinfo fails while the file is still being written
+        info.start("pdfinfo", {path});
+        if (!info.waitForFinished(10000) || info.exitCode() != 0) continue;
+        made_ << path;
+        return path;
+      }
+    }
+    return {};
+  }
+
+  // A landscape document through the engine: a red block and a word on two pages; mode 5 is
+  // print-and-delete, its viewer start replaced by a program that does nothing.
+  // The title names the PDF that cups-pdf writes.
+  QString engineJob(const char* name, const char* title) {
+    qputenv("VEMO_VIEWER", "/bin/true");
+    const QString path = root_.path() + "/" + name;
+    EXPECT_TRUE(writeEngineJob(path.toStdString(), [](int16_t doc) {
+      vpRect(doc, 1, 1, 3, 2, 0, 0x0000FF, 0x0000FF);
+      vpFont(doc, 1, 24, 0, "Arial");
+      vpText(doc, 5.5f, 4, 1, "Printed");
+      vpNewPage(doc, 0, 1, 0);
+      vpText(doc, 5.5f, 4, 1, "Second");
+    }, 1, 0, 5, 128, title));
+    return path;
+  }
+
+  void expectPrinted(const QString& pdf) {
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF from cups-pdf in " << outFolder_.toStdString() << "\n"
+                                << log().toStdString();
+    // cups-pdf's fonts are Type 3, so the check is on pixels. Paper 0 is the printer's default
+    // (A4 for cups-pdf); CUPS may turn a landscape page onto portrait paper.
+    const QImage first = pdfPage(pdf, 0);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(595, std::min(first.width(), first.height()));
+    EXPECT_EQ(842, std::max(first.width(), first.height()));
+    int red = 0, dark = 0;
+    for (int y = 0; y < first.height(); ++y)
+      for (int x = 0; x < first.width(); ++x) {
+        const QColor c = first.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+        if (qGray(c.rgb()) < 100) ++dark;
+      }
+    EXPECT_NEAR(2 * 72 * 72, red, 600);  // the 2 x 1 inch block
+    EXPECT_GT(dark, 100);                 // the word
+    EXPECT_FALSE(pdfPage(pdf, 1).isNull());  // the second page is there too
+  }
+
+  QTemporaryDir root_;
+  QString socket_;
+  pid_t pid_ = -1;
+  QString outFolder_;
+  QSet<QString> before_;
+  QStringList made_;
+};
+
+}  // namespace
+
+TEST_F(CupsPrintTest, DashPPrintsOnTheDefaultPrinterAndDeletesTheJobFile) {
+  const QString job = engineJob("default.vmc", "DefaultPrinterCheck");
+  ASSERT_TRUE(QFile::exists(job));
+  const ProcessResult r = runVemo({"-P", job}, {"CUPS_SERVER=" + socket_});
+  ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(job));  // handed to CUPS, and the header asked for deletion
+  expectPrinted(waitForPrintedPdf("DefaultPrinterCheck"));
+}
+
+TEST_F(CupsPrintTest, DashSPrintsOnTheNamedPrinter) {
+  const QString job = engineJob("named.vmc", "NamedPrinterCheck");
+  const ProcessResult r = runVemo({"-S", "PDF," + job}, {"CUPS_SERVER=" + socket_});
+  ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+  expectPrinted(waitForPrintedPdf("NamedPrinterCheck"));
+}
