@@ -1,19 +1,46 @@
 #include "planner/shell/controls/edit_box.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QValidator>
 
 namespace controls {
 
-EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {}
+namespace {
+
+// Refuses a user edit that makes the text longer than the box's limit. Text the program sets is
+// never validated, and an edit that shortens a text already too long is let through.
+class LengthLimit : public QValidator {
+public:
+    explicit LengthLimit(EditBox* box) : QValidator(box), m_box(box)
+    {
+        // Validation runs before textChanged, so this holds the length before each edit.
+        connect(box, &QLineEdit::textChanged, this,
+                [this](const QString& text) { m_lengthBefore = text.size(); });
+    }
+
+    State validate(QString& input, int&) const override
+    {
+        const int limit = m_box->maxLength();
+        const bool grows = input.size() > m_lengthBefore;
+        return limit > 0 && grows && input.size() > limit ? Invalid : Acceptable;
+    }
+
+private:
+    const EditBox* m_box;
+    qsizetype m_lengthBefore = 0;
+};
+
+}  // namespace
+
+EditBox::EditBox(QWidget* parent) : QLineEdit(parent)
+{
+    setValidator(new LengthLimit(this));
+}
 
 void EditBox::setMaxLength(int characters)
 {
     m_maxLength = characters;
-    // Dropped text would bypass the limit.
-    setAcceptDrops(characters == 0);
 }
 
 int EditBox::maxLength() const
@@ -58,14 +85,6 @@ void EditBox::focusOutEvent(QFocusEvent* event)
     emit focusLost();
 }
 
-bool EditBox::fits(const QString& inserted) const
-{
-    if (m_maxLength == 0)
-        return true;
-    const qsizetype after = text().size() - selectedText().size() + inserted.size();
-    return after <= m_maxLength;
-}
-
 void EditBox::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -76,18 +95,6 @@ void EditBox::keyPressEvent(QKeyEvent* event)
         } else {
             event->ignore();  // on to the window, which presses its default button
         }
-        return;
-    }
-    if (event->matches(QKeySequence::Paste) && m_maxLength > 0) {
-        QString pasted = QApplication::clipboard()->text().section(QLatin1Char('\n'), 0, 0);
-        const qsizetype room = m_maxLength - (text().size() - selectedText().size());
-        insert(pasted.left(qMax<qsizetype>(room, 0)));
-        event->accept();
-        return;
-    }
-    const QString typed = event->text();
-    if (!typed.isEmpty() && typed.at(0).isPrint() && !fits(typed)) {
-        event->accept();  // typing beyond the limit does nothing
         return;
     }
     QLineEdit::keyPressEvent(event);

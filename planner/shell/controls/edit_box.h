@@ -35,8 +35,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool fits(const QString& inserted) const;
-
     int m_maxLength = 0;
     bool m_handlesEnter = false;
     bool m_hasFocus = false;

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -210,6 +212,17 @@ void ControlsTest::maxLengthLimitsTypingButNotProgramText()
     QCOMPARE(form.first->text(), QStringLiteral("$12,345.00"));
     QTest::keyClick(form.first, Qt::Key_Backspace);  // shortening an over-long text still works
     QCOMPARE(form.first->text(), QStringLiteral("$12,345.0"));
+    QTest::keyClicks(form.first, QStringLiteral("0"));
+    QCOMPARE(form.first->text(), QStringLiteral("$12,345.0"));
+
+    // Pasting, by key or from the box's menu, keeps to the limit as typing does.
+    form.first->clear();
+    QApplication::clipboard()->setText(QStringLiteral("987654321"));
+    form.first->paste();
+    QCOMPARE(form.first->text(), QString());
+    QApplication::clipboard()->setText(QStringLiteral("98765"));
+    QTest::keyClick(form.first, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(form.first->text(), QStringLiteral("98765"));
 }
 
 void ControlsTest::gridRowsCountTheHeadingRow()
