@@ -85,6 +85,9 @@ class Run {
     }
     const double paid =
         paid_[static_cast<size_t>(d)] + fin::IPMTSum(f.r, roundWhole(n), n, principal);
+    if (!std::isfinite(paid)) {
+      throw PlanError("The interest of the debt " + quoted(f.name) + " is too large to compute.");
+    }
     dyn_.SetSaveInterest(d, static_cast<int16_t>(row), f.I - paid);
   }
 

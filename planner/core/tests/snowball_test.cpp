@@ -209,6 +209,8 @@ TEST(SnowBall, RefusesWhatItCannotComputeAndLeavesNoTimeline) {
       {"horizon past 16 bits", plan({{"long", 32768, -1, 0}}, 0), "32,767 months"},
       {"placeholder debt", plan({{"n", 1, 1, 0}}, 0), "\"n\" is not paid off"},
       {"no debts", Cinfo(), "no debts"},
+      {"amounts past double range", plan({{"huge", 1e308, -1.2e307, 1.2}}, 0),
+       "\"huge\" is too large to compute"},
   };
   for (const Case& c : cases) {
     Cdyninfo dyn;
