@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +66,7 @@ private slots:
     void sliderReportsChangesAndDrags();
     void upDownStepsWithinItsRange();
     void scriptedBoxesRecordAndAnswer();
+    void realBoxesShowTextTitleAndButtons();
 };
 
 void ControlsTest::twipsBecomeLogicalPixels()
@@ -345,6 +347,35 @@ void ControlsTest::scriptedBoxesRecordAndAnswer()
     QCOMPARE(boxes.shown().size(), 2);
     QCOMPARE(boxes.shown()[0].title, QStringLiteral("Marlowen"));
     QCOMPARE(boxes.shown()[1].title, QStringLiteral("Delete Debt"));
+}
+
+void ControlsTest::realBoxesShowTextTitleAndButtons()
+{
+    QtMessageBoxService service;
+    Answer answer = Answer::Ok;
+    QVERIFY(testkit::driveModal(
+        [&] {
+            answer = service.show(nullptr, {.text = QStringLiteral("Changes have been made."),
+                                            .title = QStringLiteral("Save Changes?"),
+                                            .buttons = Message::Buttons::YesNo});
+        },
+        [](QDialog& dialog) {
+            auto& box = static_cast<QMessageBox&>(dialog);
+            QCOMPARE(box.windowTitle(), QStringLiteral("Save Changes?"));
+            QCOMPARE(box.text(), QStringLiteral("Changes have been made."));
+            QCOMPARE(box.buttons().size(), 2);
+            testkit::click(box.button(QMessageBox::No));
+        }));
+    QCOMPARE(answer, Answer::No);
+
+    QVERIFY(testkit::driveModal([&] { answer = service.show(nullptr, {.text = "Saved."}); },
+                                [](QDialog& dialog) {
+                                    auto& box = static_cast<QMessageBox&>(dialog);
+                                    QCOMPARE(box.windowTitle(), QStringLiteral("Marlowen"));
+                                    QCOMPARE(box.buttons().size(), 1);
+                                    testkit::pressEnter();
+                                }));
+    QCOMPARE(answer, Answer::Ok);
 }
 
 QTEST_MAIN(ControlsTest)
