@@ -50,6 +50,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   pageView_->setMargin(kPageMargin);
   scroll_->setWidget(pageView_);
   scroll_->setWidgetResizable(false);
+  scroll_->viewport()->installEventFilter(this);
   setCentralWidget(scroll_);
 
   pageLabel_ = new QLabel(this);
@@ -262,9 +263,11 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
   emit closed();
 }
 
-void PreviewWindow::resizeEvent(QResizeEvent* event) {
-  QMainWindow::resizeEvent(event);
-  if (fit_ != Fit::None) refresh();
+// The viewport gets its size after the window's own resize, so fitting follows the viewport.
+bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_ != Fit::None)
+    refresh();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace vemo::viewer
