@@ -38,8 +38,7 @@ fs::path planFileArgument(const std::vector<std::string>& rest, std::string& why
 
 // One line of standard input, not echoed when it is a terminal; nothing at its end.
 std::optional<std::string> readPassword() {
-  std::fputs("Password: ", stderr);
-  std::fflush(stderr);
+  // Quiet before the prompt shows, so nothing typed after it is echoed.
   termios saved{};
   const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
   if (terminal) {
@@ -47,6 +46,8 @@ std::optional<std::string> readPassword() {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
   }
+  std::fputs("Password: ", stderr);
+  std::fflush(stderr);
   std::string line;
   const bool got = static_cast<bool>(std::getline(std::cin, line));
   if (terminal) {

@@ -1,0 +1,223 @@
+// Runs the real torvane-cli on plan files in a temporary folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <fstream>
+#include <sstream>
+
+#include "plan_file_fixture.h"
+#include "planner/core/plan_record.h"
+#include "planner/storage/plan_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct CliRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char* kPlanJson = R"({"start": "2027-09", "income": 3000,
+  "plan1": {"base": 100, "growth": 0.05, "overrides": [[3, 50], [1, 20]]},
+  "plan2": {"base": 500, "growth": 0, "overrides": []},
+  "debts": [{"name": "A", "balance": 1000, "payment": -100, "rate": 0.1},
+            {"name": "B, the big one", "balance": 3000, "payment": -150, "rate": 0}]})";
+
+class PlanCli : public PlanFileTest {
+ protected:
+  // Runs torvane-cli with standard input from `input`; XDG_DATA_HOME is the test's folder.
+  CliRun cli(const std::vector<std::string>& args, const std::string& input = "") {
+    const fs::path in = folder_ / "stdin", out = folder_ / "stdout", err = folder_ / "stderr";
+    std::ofstream(in, std::ios::binary) << input;
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+      freopen(in.c_str(), "r", stdin);
+      freopen(out.c_str(), "w", stdout);
+      freopen(err.c_str(), "w", stderr);
+      std::vector<char*> argv{const_cast<char*>(TORVANE_CLI)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(TORVANE_CLI, argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    return {WEXITSTATUS(status), slurp(out), slurp(err)};
+  }
+  std::string writeJson(const std::string& json) {
+    const fs::path p = folder_ / "plan.json";
+    std::ofstream(p) << json;
+    return p.string();
+  }
+  // A saved plan locked with `password`.
+  void writeLockedPlan(const std::string& password) {
+    Cinfo info;
+    info.SetStartDate(std::chrono::year(2030) / 1 / 1);
+    info.AddDebt("Visa", 1500, -45, 0.18);
+    info.SetPW(password);
+    ASSERT_TRUE(info.SaveInfo(file()));
+  }
+};
+}  // namespace
+
+TEST_F(PlanCli, ImportCheckExportAndScheduleAgree) {
+  const std::string json = writeJson(kPlanJson);
+  CliRun r = cli({"import", json, file().string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = cli({"check", file().string()});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, file().string() + ": sound, 2 debts\n");
+
+  r = cli({"export", file().string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object(),
+            QJsonDocument::fromJson(kPlanJson).object());
+
+  for (const std::vector<std::string>& options : {std::vector<std::string>{"--csv"},
+                                                 std::vector<std::string>{"--plan", "2"}}) {
+    std::vector<std::string> fromJson{"schedule", json}, fromFile{"schedule", file().string()};
+    fromJson.insert(fromJson.end(), options.begin(), options.end());
+    fromFile.insert(fromFile.begin() + 1, options.begin(), options.end());
+    const CliRun a = cli(fromJson), b = cli(fromFile);
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(b.code, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+  }
+}
+
+TEST_F(PlanCli, FileDefaultsToThePlannersOwn) {
+  const fs::path own = folder_ / "Marlowen" / "tvpl.ifo";
+  CliRun r = cli({"check"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, own.string() + ": no such file\n");
+  ASSERT_EQ(cli({"import", writeJson(kPlanJson)}).code, 0);
+  EXPECT_TRUE(fs::exists(own));
+  r = cli({"check"});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(cli({"export"}).code, 0);
+}
+
+TEST_F(PlanCli, CheckNamesTheLineThatFails) {
+  struct Case {
+    std::vector<std::string> lines;
+    int code;
+    std::string says;
+  };
+  const std::vector<std::string> header = {"PASS=", "VER=2.0", "SD=7/2031", "NET=3200.5",
+                                           "FMB1=250", "FMG1=0.05", "FMT1=", "FMB2=100",
+                                           "FMG2=0", "FMT2="};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> l = header;
+    l.insert(l.end(), more.begin(), more.end());
+    return l;
+  };
+  const Case cases[] = {
+      {with({"D0=Visa,1,-1,0", "D1=Car,12x,-250,0"}), 1,
+       ": line 12 (D1=) cannot be converted: \"12x\" is not a number\n"},
+      {with({"D0=Visa,1,-1,0", ""}), 1, ": line 12 fails its seal\n"},
+      {with({"D0=Visa,1,-1,0", "junk"}), 1, ": line 12 cannot be converted: the line has no \"=\"\n"},
+      {{"PASS=", "VER=0.01"}, 0, ": sound, 0 debts, no plan set up yet\n"},
+  };
+  for (const Case& c : cases) {
+    writePlainLines(c.lines);
+    const CliRun r = cli({"check", file().string()});
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, file().string() + c.says);
+  }
+}
+
+TEST_F(PlanCli, ALockedPlanAsksForItsPasswordThreeTimes) {
+  writeLockedPlan("Open=Sesame");
+  CliRun r = cli({"check", file().string()});
+  EXPECT_EQ(r.out, file().string() + ": sound, 1 debt, locked\n");
+
+  r = cli({"export", file().string()}, "open=sesame\nOpen\nOpen=Sesame\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("Incorrect password\n1 of 3 tries\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Incorrect password\n2 of 3 tries\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("Visa"), std::string::npos);
+
+  for (const char* input : {"a\nb\nc\nOpen=Sesame\n", "a\n", ""}) {
+    for (const char* command : {"export", "schedule"}) {
+      r = cli({command, file().string()}, input);
+      EXPECT_EQ(r.code, 2) << command;
+      EXPECT_EQ(r.out, "") << command;
+      EXPECT_NE(r.err.find("wrong password"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_NE(cli({"export", file().string()}, "a\nb\nc\n").err.find("3 of 3 tries"),
+            std::string::npos);
+}
+
+TEST_F(PlanCli, ImportOverALockedPlanNeedsItsPasswordAndKeepsTheLock) {
+  writeLockedPlan("Open=Sesame");
+  const std::string before = readBytes();
+  const std::string json = writeJson(kPlanJson);
+  CliRun r = cli({"import", json, file().string()}, "x\ny\nz\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(readBytes(), before);
+
+  r = cli({"import", json, file().string()}, "Open=Sesame\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  Cinfo info;
+  ASSERT_EQ(info.LoadInfo(file()), -1);
+  EXPECT_EQ(info.GetDebtCount(), 2);
+  EXPECT_TRUE(info.CheckPW("Open=Sesame"));
+}
+
+TEST_F(PlanCli, ImportRefusesWhatThePlanFileCannotHold) {
+  writeLockedPlan("");
+  const std::string before = readBytes();
+  std::string debts;
+  for (int i = 0; i < 237; ++i)
+    debts += std::string(i ? "," : "") + R"({"name": "d", "balance": 10, "payment": -1, "rate": 0})";
+  const std::string json = writeJson(R"({"start": "2027-09", "income": 3000,
+      "plan1": {"base": 0, "growth": 0, "overrides": []},
+      "plan2": {"base": 0, "growth": 0, "overrides": []}, "debts": [)" + debts + "]}");
+  const CliRun r = cli({"import", json, file().string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("at most 236 debts"), std::string::npos) << r.err;
+  EXPECT_EQ(readBytes(), before);
+}
+
+TEST_F(PlanCli, APasswordTypedAtATerminalIsNotEchoed) {
+  writeLockedPlan("Hidden=12");
+  int master = -1;
+  const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    execl(TORVANE_CLI, TORVANE_CLI, "export", file().c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  char buf[4096];
+  // Wait for the prompt before typing, so the terminal is already quiet.
+  while (seen.find("Password: ") == std::string::npos) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    ASSERT_GT(n, 0) << seen;
+    seen.append(buf, static_cast<size_t>(n));
+  }
+  ASSERT_EQ(write(master, "Hidden=12\n", 10), 10);
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) seen.append(buf, static_cast<size_t>(n));
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(master);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+  EXPECT_NE(seen.find("Visa"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("Hidden"), std::string::npos) << seen;
+}
