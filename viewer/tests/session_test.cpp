@@ -2,6 +2,8 @@
 // controls, the fall-backs to the preview, deleting the job file after use, and background view
 // against the real engine.
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -169,6 +171,22 @@ class SessionTest : public QObject {
     QVERIFY(QFile::exists(bad));
   }
 
+  void printDialogCancelledPrintsNothing() {
+    const QString job = writePages(dir_, "dialog.vmc", 2, 4);
+    auto s = session(ViewerAction::PrintDialog, job);
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+      dialogSeen = QApplication::activeModalWidget()->inherits("QPrintDialog");
+      QApplication::activeModalWidget()->close();
+    });
+    QVERIFY(!s->start());  // no preview: the viewer is done
+    QVERIFY(dialogSeen);
+    QCOMPARE(s->exitCode(), kExitOk);
+    QVERIFY(notices_.empty());
+    QVERIFY(!QFile::exists(job));  // done with it, as asked
+  }
+
   void documentWordsViewCodeAndSaveAsPdf() {
     JobBuilder b;
     b.header.viewCode = 128;
@@ -238,6 +256,7 @@ class SessionTest : public QObject {
     qputenv("VEMO_VIEWER", "/bin/true");
     const QString job = dir_.filePath("cancelled.vmc");
     std::atomic<bool> aborted{false};
+    std::atomic<bool> ended{false};
     std::thread engine([&] {
       const int16_t doc = vpStartDoc(0, "Cancelled", job.toUtf8().constData(), 0, 0, 0, 0, 1);
       if (doc <= 0) return;
@@ -248,7 +267,8 @@ class SessionTest : public QObject {
         aborted = vpCheckAbort(doc) != 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
-      vpEndDoc(doc, 2);
+      vpEndDoc(doc, 2);  // still tells the viewer the document is ready
+      ended = true;
     });
     auto engineHeader = [&] {
       auto r = vemo::jobfile::readJobFile(job.toStdString(), vemo::jobfile::ReadMode::Growing);
@@ -259,6 +279,7 @@ class SessionTest : public QObject {
     QVERIFY(s->start());
     QTRY_COMPARE_WITH_TIMEOUT(s->window()->visiblePages(), 1, 5000);
     s->window()->action("cancel")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(ended, 5000);  // the viewer keeps answering meanwhile
     engine.join();
     QVERIFY(aborted);
     s->window()->close();
