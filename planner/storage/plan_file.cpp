@@ -302,9 +302,16 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
   return true;
 }
 
-bool PlanFile::write(Cinfo& info, const fs::path& file, std::string* why) {
+bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
   std::string text;
   if (!sealedText(info, text, why)) return false;
+  // A plan file that is a link stays one: the file it points at is replaced.
+  std::error_code ec;
+  fs::path file = given;
+  if (fs::is_symlink(given, ec)) {
+    const fs::path target = fs::weakly_canonical(given, ec);
+    if (!ec) file = target;
+  }
   const auto fail = [&](const std::string& what, int err) {
     if (why != nullptr) *why = what + ": " + std::strerror(err);
     return false;

@@ -305,3 +305,17 @@ TEST_F(PlanFileTest, SavesThatCannotHappenSaySo) {
   EXPECT_TRUE(fs::is_directory(file()));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
+
+TEST_F(PlanFileTest, APlanFileThatIsALinkStaysALink) {
+  fs::create_directory(folder_ / "synced");
+  const fs::path real = folder_ / "synced" / "plan.ifo";
+  Cinfo info;
+  ASSERT_TRUE(info.SaveInfo(real));
+  fs::create_symlink(real, file());
+  info.SetIncome(1234);
+  ASSERT_TRUE(info.SaveInfo(file()));
+  EXPECT_TRUE(fs::is_symlink(file()));
+  Cinfo reread;
+  reread.LoadInfo(real);
+  EXPECT_EQ(reread.GetIncome(), 1234);
+}
