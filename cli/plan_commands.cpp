@@ -71,11 +71,28 @@ bool unlock(const Cinfo& info) {
   return false;
 }
 
+// Text from a damaged file may hold control characters; they are shown as \xNN, never sent to
+// the terminal.
+std::string printable(const std::string& text) {
+  std::string out;
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b != 0x7F) {
+      out += ch;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
 std::string describe(const fs::path& file, const PlanFileReading& r) {
   if (r.line == 0) return file.string() + ": " + r.reason;
   std::string where = file.string() + ": line " + std::to_string(r.line);
-  if (!r.key.empty()) where += " (" + r.key + ")";
-  return where + (r.result == -10 ? " " : " cannot be converted: ") + r.reason;
+  if (!r.key.empty()) where += " (" + printable(r.key) + ")";
+  return where + (r.result == -10 ? " " : " cannot be converted: ") + printable(r.reason);
 }
 
 // Reads a plan file that must exist and read whole, and asks for its password.

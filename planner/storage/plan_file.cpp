@@ -77,7 +77,14 @@ std::optional<std::chrono::year_month_day> startMonth(std::string_view text) {
   return date;
 }
 
-std::string quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A value quoted in a reason, cut short (at a character boundary) when long.
+std::string quote(std::string_view text) {
+  constexpr size_t kShown = 60;
+  if (text.size() <= kShown) return "\"" + std::string(text) + "\"";
+  size_t cut = kShown;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return "\"" + std::string(text.substr(0, cut)) + "...\"";
+}
 }  // namespace
 
 PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {

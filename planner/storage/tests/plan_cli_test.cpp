@@ -132,6 +132,11 @@ TEST_F(PlanCli, CheckNamesTheLineThatFails) {
       {with({"D0=Visa,1,-1,0", ""}), 1, ": line 12 fails its seal\n"},
       {with({"D0=Visa,1,-1,0", "junk"}), 1, ": line 12 cannot be converted: the line has no \"=\"\n"},
       {{"PASS=", "VER=0.01"}, 0, ": sound, 0 debts, no plan set up yet\n"},
+      // Control characters never reach the terminal; long values are cut short.
+      {with({"D\x1b[2J=x,1"}), 1,
+       ": line 11 (D\\x1B[2J=) cannot be converted: a debt needs description,balance,payment,rate\n"},
+      {with({"D0=Car," + std::string(70, '7') + "x,-1,0"}), 1,
+       ": line 11 (D0=) cannot be converted: \"" + std::string(60, '7') + "...\" is not a number\n"},
   };
   for (const Case& c : cases) {
     writePlainLines(c.lines);
