@@ -87,7 +87,6 @@ void fillHeader(Document& d, int32_t ownerWindow, std::string_view title, int16_
   h.flag2048 = flags & 2048;
   h.flag8192 = flags & 8192;
   h.copies = 1;
-  h.passwordSealed.fill(' ');
 }
 
 // Starts the background view: this document's endpoint, the viewer with "/BV", and the wait for

@@ -97,12 +97,11 @@ int32_t wrapText(Document& d, double x1, double y1, double x2, double y2, double
   }
   if (measure.status() != TextMeasure::Status::Ready) return 0;
 
-  std::u32string rest(text);
+  std::u32string_view rest = text;
   double y = y1;
   while (!rest.empty() && linesLeft >= 1) {
     std::u32string line = nextLine(rest, width, measure);
-    rest = line.size() < rest.size() ? std::u32string(trimSpaces(std::u32string_view(rest).substr(line.size())))
-                                     : std::u32string();
+    rest = line.size() < rest.size() ? trimSpaces(rest.substr(line.size())) : std::u32string_view();
     if (const auto trimmed = trimSpaces(line); !trimmed.empty() && trimmed.front() == U'\n')
       line.erase(0, line.find(U'\n') + 1);
     if (!trimSpaces(line).empty()) {
@@ -114,8 +113,9 @@ int32_t wrapText(Document& d, double x1, double y1, double x2, double y2, double
     y += lineHeight;
     linesLeft -= 1;
   }
-  d.wrapRemainder = rest;
-  return static_cast<int32_t>(text.size() - rest.size());
+  const auto used = static_cast<int32_t>(text.size() - rest.size());
+  d.wrapRemainder = std::u32string(rest);
+  return used;
 }
 
 // A number at the start of s, as a person would read it ("4.5", "3W2" gives 3); 0 when none.

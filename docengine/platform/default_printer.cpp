@@ -28,8 +28,23 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// Resolution from the destination's options ("600dpi", "1200x600dpi"), else the default.
+// The printer's default resolution as CUPS reports it, else a resolution among the
+// destination's options ("600dpi", "1200x600dpi"), else the default.
 void readResolution(cups_dest_t* dest, PrinterInfo& info) {
+  if (cups_dinfo_t* dinfo = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+    ipp_attribute_t* attr =
+        cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, dinfo, "printer-resolution");
+    int y = 0;
+    ipp_res_t units = IPP_RES_PER_INCH;
+    const int x = attr ? ippGetResolution(attr, 0, &y, &units) : 0;
+    cupsFreeDestInfo(dinfo);
+    if (x > 0 && y > 0) {
+      const double scale = units == IPP_RES_PER_CM ? 2.54 : 1.0;
+      info.dpiX = static_cast<int>(x * scale + 0.5);
+      info.dpiY = static_cast<int>(y * scale + 0.5);
+      return;
+    }
+  }
   for (const char* option : {"printer-resolution", "Resolution"}) {
     const char* value = cupsGetOption(option, dest->num_options, dest->options);
     int x = 0, y = 0;

@@ -117,8 +117,9 @@ TEST_F(WrapAndTabs, WordWiderThanTheColumnIsSplitAfterTheLastCharacterThatFits) 
   for (std::size_t i = 0; i < placed.size(); ++i) {
     joined += placed[i].text;
     EXPECT_LE(vpTextWidth(probe, placed[i].text.c_str()), width);
-    if (i + 1 < placed.size())
+    if (i + 1 < placed.size()) {
       EXPECT_GT(vpTextWidth(probe, (placed[i].text + placed[i + 1].text[0]).c_str()), width);
+    }
   }
   EXPECT_EQ(word, joined);
   vpEndDoc(probe, 6);
