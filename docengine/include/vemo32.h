@@ -147,10 +147,11 @@ VEMO_API void vpTabText(int16_t doc, float y, const char* text);
 VEMO_API void vpPageNo(int16_t doc, float x, float y, int16_t alignment, int16_t fourth);
 /* A field the viewer fills with the document's page count. */
 VEMO_API void vpPageCount(int16_t doc, float x, float y, int16_t alignment, int16_t fourth);
-/* A line of the given width and colour. */
+/* A line of the given width (points) and colour. */
 VEMO_API void vpLine(int16_t doc, float x1, float y1, float x2, float y2, float width,
                      int32_t colour);
-/* A rectangle: colour1 the outline, colour2 the fill; written as given, never normalised. */
+/* A rectangle: colour1 fills it, colour2 draws its outline, width in points; the corners are
+ * written as given, never normalised. */
 VEMO_API void vpRect(int16_t doc, float x1, float y1, float x2, float y2, float width,
                      int32_t colour1, int32_t colour2);
 /* An ellipse in the rectangle, colours as vpRect. */
@@ -160,7 +161,7 @@ VEMO_API void vpEllipse(int16_t doc, float x1, float y1, float x2, float y2, flo
  * to the ray towards (x4,y4). */
 VEMO_API void vpArc(int16_t doc, float x1, float y1, float x2, float y2, float x3, float y3,
                     float x4, float y4);
-/* A pie slice bounded as vpArc, filled with colour. */
+/* A pie slice bounded as vpArc (closed to the centre), filled with colour. */
 VEMO_API void vpPie(int16_t doc, float x1, float y1, float x2, float y2, float x3, float y3,
                     float x4, float y4, int32_t colour);
 
