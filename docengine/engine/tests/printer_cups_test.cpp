@@ -1,0 +1,106 @@
+// Measuring for a real CUPS printer: a private cupsd (own configuration and socket) with the
+// cups-pdf printer, whose default resolution is 300 dpi.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "docengine/include/vemo32.h"
+#include "engine_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace vemo_test;
+
+namespace {
+
+const char* const kCupsd = "/usr/sbin/cupsd";
+const char* const kPpd = "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd";
+
+int run(const std::vector<std::string>& args) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class PrinterCups : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (::geteuid() != 0) GTEST_SKIP() << "a private cupsd needs root";
+    for (const char* need : {kCupsd, kPpd, "/usr/lib/cups/backend/cups-pdf"})
+      if (!fs::exists(need)) GTEST_SKIP() << need << " is not installed";
+    const std::string cups = root_ + "/cups";
+    for (const char* sub : {"etc", "spool/tmp", "cache", "state", "log", "tmp"})
+      fs::create_directories(cups + "/" + sub);
+    socket_ = cups + "/cups.sock";
+    std::ofstream(cups + "/etc/cupsd.conf")
+        << "Listen " << socket_ << "\nLogLevel warn\nWebInterface No\nBrowsing No\n"
+        << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
+    std::ofstream(cups + "/etc/cups-files.conf")
+        << "ServerRoot " << cups << "/etc\nRequestRoot " << cups << "/spool\nCacheDir " << cups
+        << "/cache\nStateDir " << cups << "/state\nTempDir " << cups << "/tmp\nErrorLog "
+        << cups << "/log/error_log\nAccessLog " << cups << "/log/access_log\nPageLog " << cups
+        << "/log/page_log\n";
+    cupsd_ = ::fork();
+    ASSERT_GE(cupsd_, 0);
+    if (cupsd_ == 0) {
+      ::execl(kCupsd, kCupsd, "-f", "-c", (cups + "/etc/cupsd.conf").c_str(), "-s",
+              (cups + "/etc/cups-files.conf").c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !fs::exists(socket_); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    if (!fs::exists(socket_)) GTEST_SKIP() << "cupsd did not start";
+    ::setenv("CUPS_SERVER", socket_.c_str(), 1);
+    ASSERT_EQ(0, run({"lpadmin", "-p", "PDF", "-v", "cups-pdf:/", "-E", "-P", kPpd}));
+    ASSERT_EQ(0, run({"lpadmin", "-d", "PDF"}));
+  }
+  void TearDown() override {
+    if (cupsd_ > 0) {
+      ::kill(cupsd_, SIGTERM);
+      ::waitpid(cupsd_, nullptr, 0);
+    }
+    ::unsetenv("CUPS_SERVER");
+    EngineTest::TearDown();
+  }
+
+  float width(const std::string& profile) {
+    writeProfile(profile);
+    const int16_t doc = vpStartDoc(0, "t", "", 0, 0, 0, 0, 0);
+    vpFont(doc, 1, 12, 0, "Arial");
+    const float w = vpTextWidth(doc, "Payment Schedule");
+    vpEndDoc(doc, 6);
+    return w;
+  }
+
+  std::string socket_;
+  pid_t cupsd_ = -1;
+};
+
+}  // namespace
+
+TEST_F(PrinterCups, TheCupsDefaultPrinterIsMeasuredAtItsOwnResolution) {
+  const float atBuiltIn = width("[windows]\nDevice=Print to PDF,vemo,PDF:\n");
+  const float atCupsDefault = width("[windows]\n");
+  const float named = width("[windows]\nDevice=PDF,cups-pdf,cups-pdf:/\n");
+  EXPECT_FLOAT_EQ(892.0f / 600.0f, atBuiltIn);
+  // At 300 dpi each character's advance is rounded to a coarser pixel, so the inch widths
+  // differ slightly, by less than a pixel per character.
+  EXPECT_NE(atBuiltIn, atCupsDefault);
+  EXPECT_NEAR(atBuiltIn, atCupsDefault, 16.0 / 300.0);
+  EXPECT_NEAR(0.0, std::remainder(atCupsDefault * 300.0, 1.0), 1e-3);  // whole 300-dpi pixels
+  EXPECT_EQ(atCupsDefault, named);
+}
