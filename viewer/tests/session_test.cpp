@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -17,6 +18,7 @@
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_reader.h"
 #include "docengine/jobfile/tests/job_builder.h"
+#include "docengine/platform/message_channel.h"
 #include "viewer/preview_window.h"
 #include "viewer/tests/viewer_test_support.h"
 #include "viewer/viewer_session.h"
@@ -240,6 +242,22 @@ class SessionTest : public QObject {
     QCOMPARE(w->pageLabelText(), QString("Page 1 of 1 (more to come)"));
     QVERIFY(w->action("cancel")->isVisible());
     QVERIFY(!w->action("print")->isEnabled());
+
+    // Progress as the engine reports it, sent to the endpoint the viewer announced (the header
+    // carries it once a page has been written). Sent from a thread: the send waits for the
+    // viewer, which answers from this thread's event loop.
+    auto r = vemo::jobfile::readJobFile(job.toStdString(), vemo::jobfile::ReadMode::Growing);
+    QVERIFY(r.document && r.document->header.viewerWindow > 0);
+    std::atomic<bool> delivered{false};
+    std::thread progress([&, viewer = r.document->header.viewerWindow] {
+      auto endpoint = vemo::platform::MessageEndpoint::open([](int32_t, const std::string&) {});
+      delivered = endpoint && endpoint->send(viewer, vemo::platform::kMsgProgress, "40", 5000);
+    });
+    auto* bar = w->findChild<QProgressBar*>();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->value(), 40, 5000);
+    QVERIFY(bar->isVisible());
+    progress.join();
+    QVERIFY(delivered);
     step = 1;
     QTRY_COMPARE_WITH_TIMEOUT(w->visiblePages(), 2, 5000);
     step = 2;
