@@ -92,10 +92,6 @@ void fillHeader(Document& d, int32_t ownerWindow, std::string_view title, int16_
 // Starts the background view: this document's endpoint, the viewer with "/BV", and the wait for
 // its handshake. Without an answer the document carries on as an ordinary one.
 void startBackgroundView(Document& d) {
-  if (!d.endpoint) {
-    d.header.backgroundView = 0;
-    return;
-  }
   if (startDetached(viewerProgram(), {"/BV", d.path})) {
     for (int i = 0; i < kHandshakeAttempts && d.header.viewerWindow == 0; ++i)
       d.endpoint->handleOne(kHandshakeWaitMs);
@@ -187,11 +183,15 @@ int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile, 
         DUMMYWINDOWPROC(doc->header.engineWindow, VP_WM_COPYDATA, 0,
                         reinterpret_cast<intptr_t>(&data));
     });
-    if (d->endpoint) d->header.engineWindow = d->endpoint->number();
+    // Without an endpoint there is no background view: the document is an ordinary one.
+    if (d->endpoint)
+      d->header.engineWindow = d->endpoint->number();
+    else
+      d->header.backgroundView = 0;
   }
   d->writeHeader();
   d->abortFlag = 0;
-  if (flags & 1) startBackgroundView(*d);
+  if (d->endpoint) startBackgroundView(*d);
   vpNewPage(number, paper, orientation, pageValue);
   return number;
 }

@@ -59,6 +59,15 @@ TEST_F(WrapAndTabs, TextThatFitsTakesOneLine) {
   EXPECT_EQ(2.0f, placed[0].y);
 }
 
+TEST_F(WrapAndTabs, UsedLengthCountsCharactersNotBytes) {
+  const std::string text = "Caf\u00e9 cr\u00e8me \u20ac5";  // 17 bytes, 13 characters
+  EXPECT_EQ(17u, text.size());
+  EXPECT_EQ(13, vpWrapText(doc_, 1, 1, 7, 2, 0.2f, text.c_str()));
+  const auto placed = texts();
+  ASSERT_EQ(1u, placed.size());
+  EXPECT_EQ(text, placed[0].text);
+}
+
 TEST_F(WrapAndTabs, CarriageReturnLineFeedEndsALineAndTwoInARowLeaveAnEmptyLine) {
   EXPECT_EQ(13, vpWrapText(doc_, 1, 1, 7, 5, 0.25f, "First\r\nSecond"));
   EXPECT_EQ(2, vpWrapCount(doc_));
