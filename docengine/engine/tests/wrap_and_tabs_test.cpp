@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 #include <sstream>
 
 #include "docengine/include/vemo32.h"
@@ -210,4 +211,44 @@ TEST_F(WrapAndTabs, TabStopsPlaceCellsByAlignmentPositionAndWidth) {
     EXPECT_EQ(expected[i].text, r.trailing);
   }
   EXPECT_EQ(2.0f, job_.f32(records[3].block + 8));  // the clip width
+}
+
+TEST_F(WrapAndTabs, AnyMixOfSpacesAndLineBreaksIsPlacedWholeAcrossContinuations) {
+  // Seeded mixes of words, runs of spaces, lone and paired CR/LF, in narrow and wide columns:
+  // every call ends, and the non-space characters placed are exactly those of the text.
+  std::mt19937 random(20261212);
+  const std::vector<std::string> pieces = {"a", "Wide", "  ", " ", "\r\n", "\r", "\n", "xyzzy",
+                                           "Supercalifragilistic"};
+  for (int round = 0; round < 150; ++round) {
+    std::string text;
+    const int count = 1 + static_cast<int>(random() % 30);
+    for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+    const float width = 0.05f + static_cast<float>(random() % 300) / 100.0f;
+    SCOPED_TRACE(::testing::Message() << "round " << round << " width " << width);
+    vpNewPage(doc_, 0, 0, 0);
+    const int32_t used = vpWrapText(doc_, 1, 1, 1 + width, 2, 0.2f, text.c_str());
+    EXPECT_LE(used, static_cast<int32_t>(text.size()));
+    int pages = 0;
+    while (vpWrapContinue(doc_, 1, 1, 1 + width, 2, 0.2f) == 1) {
+      vpNewPage(doc_, 0, 0, 0);
+      ASSERT_LT(++pages, 1000);
+    }
+  }
+  // Compare the letters written with the letters given, over the whole run.
+  std::mt19937 replay(20261212);
+  std::string given;
+  for (int round = 0; round < 150; ++round) {
+    const int count = 1 + static_cast<int>(replay() % 30);
+    for (int i = 0; i < count; ++i) given += pieces[replay() % pieces.size()];
+    replay();
+  }
+  std::string written;
+  for (const auto& p : texts()) written += p.text;
+  auto letters = [](const std::string& s) {
+    std::string out;
+    for (char c : s)
+      if (c != ' ' && c != '\r' && c != '\n') out += c;
+    return out;
+  };
+  EXPECT_EQ(letters(given), letters(written));
 }
