@@ -7,6 +7,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
+#include <QStringList>
+#include <QTextBoundaryFinder>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -123,12 +125,10 @@ class PagePainter {
               if (!std::isfinite(r.size) || r.size <= 0 || r.size > kMaxFontPoints) return;
               state_.font = makeFont(jobText(r.face), r.size, r.style);
               state_.colour = colourOf(r.colour);
-              applySpacing();
             },
             [&](const FontSpacingRecord& r) {
               state_.spacingPoints =
                   std::isfinite(r.spacing) && std::abs(r.spacing) <= kMaxFontPoints ? r.spacing : 0;
-              applySpacing();
             },
             [&](const PictureFileRecord& r) {
               if (usable(r.x1, r.y1, r.x2, r.y2))
@@ -156,15 +156,17 @@ class PagePainter {
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
   }
-  void applySpacing() {
-    state_.font.setLetterSpacing(QFont::AbsoluteSpacing, state_.spacingPoints * dpiX_ / 72.0);
-  }
-
-  double textWidth(const QFontMetricsF& fm, const QString& s) const {
-    double w = fm.horizontalAdvance(s);
-    // Qt spaces after every character; the spacing counts only between characters.
-    if (!s.isEmpty()) w -= state_.spacingPoints * dpiX_ / 72.0;
-    return w;
+  // Extra spacing is drawn character by character: Qt's own letter spacing is not scaled alike
+  // on every device (PDF output spreads it far wider than an image does).
+  static QStringList characters(const QString& s) {
+    QStringList parts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() > 0) {
+      parts << s.mid(start, finder.position() - start);
+      start = finder.position();
+    }
+    return parts;
   }
 
   // y is the top of the text line; alignment 0 left end at x, 1 centred on x, 2 right end at x.
@@ -172,10 +174,16 @@ class PagePainter {
     if (s.isEmpty()) return;
     p_.setFont(state_.font);
     const QFontMetricsF fm(state_.font, p_.device());
-    const double w = textWidth(fm, s);
-    const double left = alignment == kAlignCentre ? px - w / 2 : alignment == kAlignRight ? px - w : px;
+    const double spacing = state_.spacingPoints * dpiX_ / 72.0;
+    const QStringList parts = spacing == 0 ? QStringList{s} : characters(s);
+    double width = spacing * static_cast<double>(parts.size() - 1);
+    for (const QString& part : parts) width += fm.horizontalAdvance(part);
+    double left = alignment == kAlignCentre ? px - width / 2 : alignment == kAlignRight ? px - width : px;
     p_.setPen(state_.colour);
-    p_.drawText(QPointF(left, py + fm.ascent()), s);
+    for (const QString& part : parts) {
+      p_.drawText(QPointF(left, py + fm.ascent()), part);
+      left += fm.horizontalAdvance(part) + spacing;
+    }
   }
 
   // The text is laid out as an ordinary text and cut to its column: [x, x + width] for left

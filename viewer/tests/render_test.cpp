@@ -131,6 +131,23 @@ TEST_F(RenderTest, CentimetreDocumentsAndPaperNumbersAreHonoured) {
   ASSERT_TRUE(pdf.find("Second", 1));
 }
 
+TEST_F(RenderTest, FontSpacingWidensTextAndAlignmentStillHolds) {
+  ASSERT_TRUE(writeEngineJob(job("spacing.vmc"), [](int16_t doc) {
+    vpFontSpacing(doc, 10);
+    vpText(doc, 4, 1, 2, "ABC");
+    vpText(doc, 4, 2, 1, "ABC");
+  }));
+  const PdfText pdf = renderPdf(job("spacing.vmc"));
+  // Each character stands alone, 10 points after the one before.
+  std::vector<const PdfWord*> right, centred;
+  for (const PdfWord& w : pdf.words) (w.yMin < 100 ? right : centred).push_back(&w);
+  ASSERT_EQ(3u, right.size());
+  ASSERT_EQ(3u, centred.size());
+  EXPECT_NEAR(288, right[2]->xMax, kTolerance);
+  EXPECT_NEAR(10, right[1]->xMin - right[0]->xMax, 1);
+  EXPECT_NEAR(288, (centred[0]->xMin + centred[2]->xMax) / 2, kTolerance);
+}
+
 TEST_F(RenderTest, ShapesTurnedAndClippedTextShowInTheirColoursAndPlaces) {
   ASSERT_TRUE(writeEngineJob(
       job("shapes.vmc"),
