@@ -2,6 +2,21 @@
 
 namespace vemo::engine {
 
+namespace {
+
+// Windows-1252 at 0x80..0x9F (0 where the code page leaves a byte undefined: kept as is).
+constexpr char32_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char32_t fromWindows1252(unsigned char b) {
+  if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0) return kCp1252High[b - 0x80];
+  return b;
+}
+
+}  // namespace
+
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
@@ -33,7 +48,7 @@ std::u32string decodeUtf8(std::string_view text) {
       out.push_back(cp);
       i += extra + 1;
     } else {
-      out.push_back(b);
+      out.push_back(fromWindows1252(b));
       ++i;
     }
   }

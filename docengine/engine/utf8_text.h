@@ -6,8 +6,8 @@
 
 namespace vemo::engine {
 
-// Decodes UTF-8; a byte that does not start a valid sequence stands for itself (Latin-1), so
-// no input is lost or refused.
+// Decodes UTF-8; a byte that does not start a valid sequence is read as Windows-1252 (older
+// texts), so no input is lost or refused.
 std::u32string decodeUtf8(std::string_view text);
 std::string encodeUtf8(std::u32string_view text);
 

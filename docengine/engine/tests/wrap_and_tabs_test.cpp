@@ -69,6 +69,13 @@ TEST_F(WrapAndTabs, UsedLengthCountsCharactersNotBytes) {
   EXPECT_EQ(text, placed[0].text);
 }
 
+TEST_F(WrapAndTabs, BytesThatAreNotUtf8AreReadAsWindows1252) {
+  EXPECT_EQ(7, vpWrapText(doc_, 1, 1, 7, 2, 0.2f, "\x80" "5 caf\xE9"));
+  const auto placed = texts();
+  ASSERT_EQ(1u, placed.size());
+  EXPECT_EQ("\u20ac" "5 caf\u00e9", placed[0].text);
+}
+
 TEST_F(WrapAndTabs, CarriageReturnLineFeedEndsALineAndTwoInARowLeaveAnEmptyLine) {
   EXPECT_EQ(13, vpWrapText(doc_, 1, 1, 7, 5, 0.25f, "First\r\nSecond"));
   EXPECT_EQ(2, vpWrapCount(doc_));
