@@ -80,7 +80,8 @@ VEMO_API void vpNewPage(int16_t doc, int16_t paper, int16_t orientation, int16_t
 /* Finishes the document, closes the job file, frees the number and hands the file over by the
  * VP_END_* mode bits. The viewer is started detached with its arguments as separate argv
  * entries: "-P" path, "-PA" path, "-F" path, "-E" path, "-S" printer,path, or path alone.
- * With VP_END_NO_VIEWER and VP_END_DELETE the file is deleted here. Failures are not reported. */
+ * In background view the running viewer is told the document is ready instead. With
+ * VP_END_NO_VIEWER and VP_END_DELETE the file is deleted here. Failures are not reported. */
 VEMO_API void vpEndDoc(int16_t doc, int16_t mode);
 
 /* Entry point, also run when the library is loaded: reason 1 (process attach) returns 1, any
