@@ -104,7 +104,8 @@ void PreviewWindow::createActions() {
   bar->addSeparator();
   add("print", tr("Print..."), QKeySequence::Print, [this] { printWithDialog(); });
   add("savePdf", tr("Save as PDF..."), QKeySequence::SaveAs, [this] {
-    const QString suggested = QFileInfo(jobPath_).completeBaseName() + ".pdf";
+    const QString title = doc_ ? jobText(std::string(jobfile::fixedText(doc_->header.title))) : QString();
+    const QString suggested = (title.isEmpty() ? QFileInfo(jobPath_).completeBaseName() : title) + ".pdf";
     const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested,
                                                       tr("PDF files (*.pdf)"));
     if (path.isEmpty()) return;
