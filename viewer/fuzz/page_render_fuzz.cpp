@@ -1,5 +1,7 @@
 // Arbitrary bytes through the reader and, when accepted, every page drawn into a small image:
 // damaged numbers (NaN, huge sizes, odd codes) and broken pictures must neither crash nor hang.
+// Run the libFuzzer build with ASAN_OPTIONS=detect_leaks=0: Qt's font database keeps fontconfig
+// patterns to the end, which the leak check reports at exit.
 #include <QGuiApplication>
 #include <QPageSize>
 #include <cstddef>
