@@ -127,8 +127,11 @@ class CupsPrintTest : public ::testing::Test {
 
   // A landscape document through the engine: a red block and a word on two pages; mode 5 is
   // print-and-delete, its viewer start replaced by a program that does nothing.
-  // The title names the PDF that cups-pdf writes.
-  QString engineJob(const char* name, const char* title) {
+  // The title names the PDF that cups-pdf writes; the process id keeps runs from other build
+  // folders, which share $HOME/PDF, apart.
+  static QString uniqueTitle(const char* stem) { return QString("%1%2").arg(stem).arg(getpid()); }
+
+  QString engineJob(const char* name, const QString& title) {
     qputenv("VEMO_VIEWER", "/bin/true");
     const QString path = root_.path() + "/" + name;
     EXPECT_TRUE(writeEngineJob(path.toStdString(), [](int16_t doc) {
@@ -137,7 +140,7 @@ class CupsPrintTest : public ::testing::Test {
       vpText(doc, 5.5f, 4, 1, "Printed");
       vpNewPage(doc, 0, 1, 0);
       vpText(doc, 5.5f, 4, 1, "Second");
-    }, 1, 0, 5, 128, title));
+    }, 1, 0, 5, 128, title.toUtf8().constData()));
     return path;
   }
 
@@ -173,17 +176,19 @@ class CupsPrintTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(CupsPrintTest, DashPPrintsOnTheDefaultPrinterAndDeletesTheJobFile) {
-  const QString job = engineJob("default.vmc", "DefaultPrinterCheck");
+  const QString title = uniqueTitle("DefaultPrinterCheck");
+  const QString job = engineJob("default.vmc", title);
   ASSERT_TRUE(QFile::exists(job));
   const ProcessResult r = runVemo({"-P", job}, {"CUPS_SERVER=" + socket_});
   ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
   EXPECT_FALSE(QFile::exists(job));  // handed to CUPS, and the header asked for deletion
-  expectPrinted(waitForPrintedPdf("DefaultPrinterCheck"));
+  expectPrinted(waitForPrintedPdf(title));
 }
 
 TEST_F(CupsPrintTest, DashSPrintsOnTheNamedPrinter) {
-  const QString job = engineJob("named.vmc", "NamedPrinterCheck");
+  const QString title = uniqueTitle("NamedPrinterCheck");
+  const QString job = engineJob("named.vmc", title);
   const ProcessResult r = runVemo({"-S", "PDF," + job}, {"CUPS_SERVER=" + socket_});
   ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
-  expectPrinted(waitForPrintedPdf("NamedPrinterCheck"));
+  expectPrinted(waitForPrintedPdf(title));
 }
