@@ -15,7 +15,7 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"schedule", runSchedulePlan, "schedule PLAN.json|FILE [--plan 1|2] [--csv]"},
+    {"schedule", runSchedule, "schedule PLAN.json|FILE [--plan 1|2] [--csv]"},
     {"import", runImport, "import PLAN.json [FILE]"},
     {"export", runExport, "export [FILE]"},
     {"check", runCheck, "check [FILE]"},

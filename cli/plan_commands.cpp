@@ -1,6 +1,5 @@
 #include "cli/plan_commands.h"
 
-#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -183,34 +182,25 @@ int runCheck(const std::vector<std::string>& args) {
   return 0;
 }
 
-int runSchedulePlan(const std::vector<std::string>& args) {
-  // Finds the plan argument as the schedule command reads its arguments.
-  std::vector<std::string> rest = args;
-  size_t planAt = rest.size();
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == "--plan")
-      ++i;
-    else if (!rest[i].starts_with("--") && planAt == rest.size())
-      planAt = i;
+std::optional<Cinfo> readPlanArgument(const std::string& path, std::string& why) {
+  QFile given(QString::fromStdString(path));
+  if (!given.open(QIODevice::ReadOnly)) {
+    why = "cannot read " + path + ": " + given.errorString().toStdString();
+    return std::nullopt;
   }
-  if (planAt == rest.size()) return runSchedule(rest);
-  QFile given(QString::fromStdString(rest[planAt]));
-  if (!given.open(QIODevice::ReadOnly) || looksLikeJson(given.read(4096))) return runSchedule(rest);
-
-  std::string why;
-  const auto plan = openPlan(rest[planAt], why);
-  if (!plan) return fail(why);
-  if (!plan->GetStartDate().ok()) return fail(rest[planAt] + ": the plan has no start month");
-  // The schedule reads a JSON plan by name: hand it one that lives in memory only, so the
-  // opened plan of a locked file never reaches the disk.
-  const QByteArray json = QJsonDocument(planToJson(*plan)).toJson(QJsonDocument::Compact);
-  const int fd = memfd_create("plan.json", MFD_CLOEXEC);
-  if (fd < 0 || write(fd, json.constData(), static_cast<size_t>(json.size())) != json.size()) {
-    if (fd >= 0) close(fd);
-    return fail("cannot hand the plan to the schedule");
+  const QByteArray bytes = given.readAll();
+  if (looksLikeJson(bytes)) {
+    try {
+      return planFromJson(bytes);
+    } catch (const PlanJsonError& e) {
+      why = path + ": " + e.what();
+      return std::nullopt;
+    }
   }
-  rest[planAt] = "/proc/self/fd/" + std::to_string(fd);
-  const int code = runSchedule(rest);
-  close(fd);
-  return code;
+  auto plan = openPlan(path, why);
+  if (plan && !plan->GetStartDate().ok()) {
+    why = path + ": the plan has no start month";
+    return std::nullopt;
+  }
+  return plan;
 }

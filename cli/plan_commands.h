@@ -1,7 +1,10 @@
 #pragma once
 // Commands on plan files: the planner's own sealed file, or one named on the command line.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "planner/core/plan_record.h"
 
 // import PLAN.json [FILE]: writes FILE from a JSON plan.
 int runImport(const std::vector<std::string>& args);
@@ -9,5 +12,6 @@ int runImport(const std::vector<std::string>& args);
 int runExport(const std::vector<std::string>& args);
 // check [FILE]: says whether FILE reads whole; exit 1 with the failing line when not.
 int runCheck(const std::vector<std::string>& args);
-// schedule PLAN [options]: as runSchedule, and PLAN may also be a plan file.
-int runSchedulePlan(const std::vector<std::string>& args);
+// A plan named on the command line: a JSON plan, or a plan file (asking for its password).
+// Empty, with the reason, when it cannot be read or has no start month.
+std::optional<Cinfo> readPlanArgument(const std::string& path, std::string& why);

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,7 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/plan_json.h"
+#include "cli/plan_commands.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
@@ -134,12 +133,11 @@ int runSchedule(const std::vector<std::string>& args) {
   }
   if (path.empty()) throw UsageError("the plan file is missing");
 
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) {
-    return fail("cannot read " + path + ": " + file.errorString().toStdString());
-  }
+  std::string why;
+  const std::optional<Cinfo> plan = readPlanArgument(path, why);
+  if (!plan) return fail(why);
   try {
-    const Cinfo info = planFromJson(file.readAll());
+    const Cinfo& info = *plan;
     Cdyninfo dyn;
     const Ccalc calc;
     calc.SnowBall(info, dyn, planNo == 1);
@@ -148,8 +146,6 @@ int runSchedule(const std::vector<std::string>& args) {
     } else {
       printJson(info, dyn, calc.DebtOrder(info), planNo);
     }
-  } catch (const PlanJsonError& e) {
-    return fail(path + ": " + e.what());
   } catch (const PlanError& e) {
     return fail(e.what());
   }
