@@ -94,8 +94,26 @@ bool ViewerSession::preview(const QString& notice) {
 
 bool ViewerSession::print(const QString& printerName) {
   QPrinter printer(QPrinterInfo::printerInfo(printerName), QPrinter::HighResolution);
+  preparePrinter(printer);
+  return printOn(printer);
+}
+
+bool ViewerSession::printWithDialog() {
+  QPrinter printer(QPrinter::HighResolution);
+  preparePrinter(printer);
+  QPrintDialog dialog(&printer);
+  dialog.setMinMax(1, static_cast<int>(doc_->pages.size()));
+  if (dialog.exec() == QDialog::Accepted) return printOn(printer);
+  deleteJobWhenAsked();
+  return false;
+}
+
+void ViewerSession::preparePrinter(QPrinter& printer) const {
   printer.setCopyCount(std::clamp(doc_->header.copies, 1, 2000));
   printer.setDocName(titleOf(*doc_));
+}
+
+bool ViewerSession::printOn(QPrinter& printer) {
   const PageRenderer renderer(doc_, QFileInfo(command_.jobPath).absolutePath(),
                               printer.pageLayout().pageSize());
   const QString error = printPages(renderer, printer);
@@ -104,25 +122,6 @@ bool ViewerSession::print(const QString& printerName) {
     return preview(error + " " + tr("The document is shown in the preview instead."));
   }
   deleteJobWhenAsked();  // handed to the printing system
-  return false;
-}
-
-bool ViewerSession::printWithDialog() {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setCopyCount(std::clamp(doc_->header.copies, 1, 2000));
-  printer.setDocName(titleOf(*doc_));
-  QPrintDialog dialog(&printer);
-  dialog.setMinMax(1, static_cast<int>(doc_->pages.size()));
-  if (dialog.exec() == QDialog::Accepted) {
-    const PageRenderer renderer(doc_, QFileInfo(command_.jobPath).absolutePath(),
-                                printer.pageLayout().pageSize());
-    const QString error = printPages(renderer, printer);
-    if (!error.isEmpty()) {
-      exitCode_ = kExitOutputFailed;
-      return preview(error + " " + tr("The document is shown in the preview instead."));
-    }
-  }
-  deleteJobWhenAsked();
   return false;
 }
 

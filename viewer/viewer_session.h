@@ -10,6 +10,7 @@
 #include "docengine/jobfile/job_reader.h"
 #include "viewer/command_line.h"
 
+class QPrinter;
 class QWidget;
 
 namespace vemo::viewer {
@@ -48,6 +49,9 @@ class ViewerSession : public QObject {
   // Prints on the printer; on failure says so and falls back to the preview.
   bool print(const QString& printerName);
   bool printWithDialog();
+  void preparePrinter(QPrinter& printer) const;
+  // Prints the document; on failure shows the preview with the reason instead.
+  bool printOn(QPrinter& printer);
   void startBackgroundView();
   void end(int code);
   void deleteJobWhenAsked();
