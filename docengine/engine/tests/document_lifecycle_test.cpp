@@ -252,10 +252,19 @@ TEST_F(DocumentLifecycle, ModeTwoStartsNoViewerAndWithFourDeletesTheFile) {
 }
 
 TEST_F(DocumentLifecycle, ViewerIsFoundOnPathWhenNoneIsBesideTheLibrary) {
+  // A copy of the library in a folder of its own has no viewer beside it, whatever the build
+  // put beside the original.
   Dl_info info{};
   ASSERT_NE(0, ::dladdr(reinterpret_cast<void*>(&vpStartDoc), &info));
-  const fs::path beside = fs::path(info.dli_fname).parent_path() / "vemo";
-  if (fs::exists(beside)) GTEST_SKIP() << "a viewer is built beside the library: " << beside;
+  const fs::path lone = fs::path(root_) / "lone";
+  fs::create_directories(lone);
+  fs::copy_file(info.dli_fname, lone / "libvemo32.so");
+  void* lib = ::dlopen((lone / "libvemo32.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(nullptr, lib) << ::dlerror();
+  const auto startDoc = reinterpret_cast<decltype(&vpStartDoc)>(::dlsym(lib, "vpStartDoc"));
+  const auto endDoc = reinterpret_cast<decltype(&vpEndDoc)>(::dlsym(lib, "vpEndDoc"));
+  ASSERT_NE(nullptr, startDoc);
+  ASSERT_NE(nullptr, endDoc);
 
   const fs::path bin = fs::path(root_) / "bin";
   fs::create_directories(bin);
@@ -264,8 +273,9 @@ TEST_F(DocumentLifecycle, ViewerIsFoundOnPathWhenNoneIsBesideTheLibrary) {
   ::setenv("PATH", ("::" + bin.string() + ":/usr/bin:/bin").c_str(), 1);
   ::unsetenv("VEMO_VIEWER");
   const std::string path = jobPath("on path.vmc");
-  vpEndDoc(vpStartDoc(0, "t", path.c_str(), 0, 0, 0, 0, 0), 0);
+  endDoc(startDoc(0, "t", path.c_str(), 0, 0, 0, 0, 0), 0);
   ::setenv("PATH", savedPath.c_str(), 1);
+  ::dlclose(lib);
   const auto runs = viewerRuns(1);
   ASSERT_EQ(1u, runs.size());
   EXPECT_EQ(std::vector<std::string>{path}, runs[0]);
