@@ -31,9 +31,9 @@ const BenchEnvironment& environment() {
 }
 
 std::string words(int count) {
-  static const char* const pool[] = {"payment", "the",     "interest", "of",     "balance",
-                                     "month",   "Attack",  "Money",    "debt",   "a",
-                                     "minimum", "schedule", "rate",    "faster", "plan"};
+  static const char* const pool[] = {"payment", "the",      "interest", "of",     "balance",
+                                     "month",   "Attack",   "Money",    "debt",   "a",
+                                     "minimum", "schedule", "rate",     "faster", "plan"};
   std::string text;
   for (int i = 0; i < count; ++i) {
     if (i) text += (i % 97 == 0) ? "\r\n" : " ";

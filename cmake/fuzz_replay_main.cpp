@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 static void runOne(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
 }
 
@@ -23,7 +24,10 @@ int main(int argc, char** argv) {
     const fs::path arg(argv[i]);
     if (fs::is_directory(arg)) {
       for (const auto& entry : fs::recursive_directory_iterator(arg))
-        if (entry.is_regular_file()) { runOne(entry.path()); ++count; }
+        if (entry.is_regular_file()) {
+          runOne(entry.path());
+          ++count;
+        }
     } else if (fs::is_regular_file(arg)) {
       runOne(arg);
       ++count;

@@ -61,7 +61,8 @@ void BackgroundView::onMessage(int32_t dataNumber, const std::string& text) {
       showFinished();
       break;
     case platform::kMsgProgress:
-      if (const auto value = numberIn(text)) window_->setProgress(static_cast<int>(std::clamp<int64_t>(*value, 0, 100)));
+      if (const auto value = numberIn(text))
+        window_->setProgress(static_cast<int>(std::clamp<int64_t>(*value, 0, 100)));
       break;
     default:
       break;
@@ -71,7 +72,8 @@ void BackgroundView::onMessage(int32_t dataNumber, const std::string& text) {
 // The page whose NewPage record stands at `position` is complete, and so is every page before it.
 void BackgroundView::showPagesUpTo(int64_t position) {
   if (cancelled_ || finished_) return;
-  jobfile::JobReadResult read = jobfile::readJobFile(jobPath_.toStdString(), jobfile::ReadMode::Growing);
+  jobfile::JobReadResult read =
+      jobfile::readJobFile(jobPath_.toStdString(), jobfile::ReadMode::Growing);
   if (!read.document) {
     emit failed(QString::fromStdString(read.error));
     return;

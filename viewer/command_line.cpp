@@ -8,9 +8,12 @@ namespace vemo::viewer {
 ParsedCommand parseCommandLine(const QStringList& args) {
   auto refuse = [](const QString& why) { return ParsedCommand{std::nullopt, why}; };
   if (!args.isEmpty() && (args[0] == "--pdf" || args[0] == "--png")) {
-    if (args.size() < 3 || args[1].isEmpty()) return refuse(args[0] + " needs an output and a job file");
+    if (args.size() < 3 || args[1].isEmpty())
+      return refuse(args[0] + " needs an output and a job file");
     ViewerCommand c{args[0] == "--pdf" ? ViewerAction::Pdf : ViewerAction::Png,
-                    args.mid(2).join(' '), {}, args[1]};
+                    args.mid(2).join(' '),
+                    {},
+                    args[1]};
     return ParsedCommand{c, {}};
   }
 

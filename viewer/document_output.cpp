@@ -17,8 +17,8 @@ QPageSize defaultPaper() {
   if (!printer.isNull() && printer.defaultPageSize().isValid()) return printer.defaultPageSize();
   // The C locale stands for en_US here.
   const QLocale locale = QLocale::system();
-  const bool us = locale.language() == QLocale::C ||
-                  locale.measurementSystem() == QLocale::ImperialUSSystem;
+  const bool us =
+      locale.language() == QLocale::C || locale.measurementSystem() == QLocale::ImperialUSSystem;
   return QPageSize(us ? QPageSize::Letter : QPageSize::A4);
 }
 
@@ -44,7 +44,8 @@ QString writePdf(const PageRenderer& renderer, const QString& title, const QStri
 QString writePngs(const PageRenderer& renderer, const QString& folder, double dpi) {
   if (!QDir().mkpath(folder)) return folder + ": cannot create the folder";
   for (int i = 0; i < renderer.pageCount(); ++i) {
-    const QString path = QDir(folder).filePath(QString("page-%1.png").arg(i + 1, 3, 10, QChar('0')));
+    const QString path =
+        QDir(folder).filePath(QString("page-%1.png").arg(i + 1, 3, 10, QChar('0')));
     if (!renderer.renderImage(i, dpi).save(path, "PNG")) return path + ": cannot write the picture";
   }
   return {};

@@ -23,15 +23,17 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  ViewerSession session(*parsed.command, [windowless](QWidget* parent, const QString& text, bool isError) {
-    std::fprintf(stderr, "vemo: %s\n", qPrintable(text));
-    if (windowless) return;
-    if (isError)
-      QMessageBox::critical(parent, "vemo", text);
-    else
-      QMessageBox::information(parent, "vemo", text);
-  });
+  ViewerSession session(*parsed.command,
+                        [windowless](QWidget* parent, const QString& text, bool isError) {
+                          std::fprintf(stderr, "vemo: %s\n", qPrintable(text));
+                          if (windowless) return;
+                          if (isError)
+                            QMessageBox::critical(parent, "vemo", text);
+                          else
+                            QMessageBox::information(parent, "vemo", text);
+                        });
   if (!session.start()) return session.exitCode();
-  QObject::connect(&session, &ViewerSession::finished, &app, [](int code) { QApplication::exit(code); });
+  QObject::connect(&session, &ViewerSession::finished, &app,
+                   [](int code) { QApplication::exit(code); });
   return QApplication::exec();
 }

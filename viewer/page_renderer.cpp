@@ -36,7 +36,9 @@ constexpr double kMaxImagePixels = 64.0 * 1024 * 1024;
 // StretchMode value for fast scaling (colour on colour); every other mode scales smoothly.
 constexpr int32_t kStretchFast = 3;
 
-bool usable(double v) { return std::isfinite(v) && std::abs(v) <= kMaxCoordinate; }
+bool usable(double v) {
+  return std::isfinite(v) && std::abs(v) <= kMaxCoordinate;
+}
 template <class... T>
 bool usable(double first, T... rest) {
   return usable(first) && usable(rest...);
@@ -76,11 +78,7 @@ class PagePainter {
   PagePainter(QPainter& p, const JobDocument& doc, int index, int32_t stretchMode,
               const std::function<QImage(const PictureDataRecord&)>& dataPicture,
               const std::function<QImage(const QString&)>& filePicture)
-      : p_(p),
-        doc_(doc),
-        index_(index),
-        dataPicture_(dataPicture),
-        filePicture_(filePicture) {
+      : p_(p), doc_(doc), index_(index), dataPicture_(dataPicture), filePicture_(filePicture) {
     dpiX_ = p.device()->logicalDpiX();
     dpiY_ = p.device()->logicalDpiY();
     inchesPerUnit_ = doc.header.units == 1 ? 1 / 2.54 : 1.0;
@@ -178,7 +176,9 @@ class PagePainter {
     const QStringList parts = spacing == 0 ? QStringList{s} : characters(s);
     double width = spacing * static_cast<double>(parts.size() - 1);
     for (const QString& part : parts) width += fm.horizontalAdvance(part);
-    double left = alignment == kAlignCentre ? px - width / 2 : alignment == kAlignRight ? px - width : px;
+    double left = alignment == kAlignCentre  ? px - width / 2
+                  : alignment == kAlignRight ? px - width
+                                             : px;
     p_.setPen(state_.colour);
     for (const QString& part : parts) {
       p_.drawText(QPointF(left, py + fm.ascent()), part);
@@ -191,7 +191,9 @@ class PagePainter {
   void clipText(const ClipTextRecord& r) {
     if (!usable(r.x, r.y, r.width) || r.width <= 0) return;
     const double px = x(r.x), w = x(r.width);
-    const double left = r.alignment == kAlignCentre ? px - w / 2 : r.alignment == kAlignRight ? px - w : px;
+    const double left = r.alignment == kAlignCentre  ? px - w / 2
+                        : r.alignment == kAlignRight ? px - w
+                                                     : px;
     const QFontMetricsF fm(state_.font, p_.device());
     p_.save();
     p_.setClipRect(QRectF(left, y(r.y), w, fm.height()), Qt::IntersectClip);
@@ -246,7 +248,9 @@ class PagePainter {
 
 PageRenderer::PageRenderer(std::shared_ptr<const JobDocument> doc, QString jobFolder,
                            QPageSize defaultPaper)
-    : doc_(std::move(doc)), jobFolder_(std::move(jobFolder)), defaultPaper_(std::move(defaultPaper)) {
+    : doc_(std::move(doc)),
+      jobFolder_(std::move(jobFolder)),
+      defaultPaper_(std::move(defaultPaper)) {
   // A StretchMode record applies to every later picture, across pages.
   int32_t mode = 0;
   for (const JobPage& page : doc_->pages) {
@@ -277,8 +281,8 @@ void PageRenderer::render(QPainter& painter, int index) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  PagePainter pagePainter(painter, *doc_, index, stretchModeAtStart_.at(static_cast<std::size_t>(index)),
-                          data, file);
+  PagePainter pagePainter(painter, *doc_, index,
+                          stretchModeAtStart_.at(static_cast<std::size_t>(index)), data, file);
   for (const DrawRecord& record : doc_->pages.at(static_cast<std::size_t>(index)).records)
     pagePainter.draw(record);
   painter.restore();

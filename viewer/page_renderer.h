@@ -9,8 +9,8 @@
 #include <QPageSize>
 #include <QString>
 #include <map>
-#include <utility>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "docengine/jobfile/job_reader.h"

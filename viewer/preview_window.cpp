@@ -34,8 +34,14 @@ constexpr int kPageMargin = 24;  // pixels of grey around the page
 
 // Interface words a document may replace (ChangeWords), by word number.
 constexpr std::array<std::pair<int16_t, const char*>, 8> kWordActions = {{
-    {11, "print"}, {12, "savePdf"}, {18, "first"}, {19, "previous"},
-    {20, "next"}, {21, "last"}, {22, "zoomIn"}, {23, "zoomOut"},
+    {11, "print"},
+    {12, "savePdf"},
+    {18, "first"},
+    {19, "previous"},
+    {20, "next"},
+    {21, "last"},
+    {22, "zoomIn"},
+    {23, "zoomOut"},
 }};
 
 }  // namespace
@@ -68,9 +74,8 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   bookmarkDock_->setWidget(bookmarks_);
   addDockWidget(Qt::LeftDockWidgetArea, bookmarkDock_);
   bookmarkDock_->hide();
-  connect(bookmarks_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    goToPage(item->data(Qt::UserRole).toInt() - 1);
-  });
+  connect(bookmarks_, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { goToPage(item->data(Qt::UserRole).toInt() - 1); });
 
   createActions();
   resize(1000, 800);
@@ -98,16 +103,19 @@ void PreviewWindow::createActions() {
   bar->addSeparator();
   add("zoomOut", tr("Zoom Out"), QKeySequence::ZoomOut,
       [this] { setZoom(effectiveZoom() / kZoomStep); });
-  add("zoomIn", tr("Zoom In"), QKeySequence::ZoomIn, [this] { setZoom(effectiveZoom() * kZoomStep); });
+  add("zoomIn", tr("Zoom In"), QKeySequence::ZoomIn,
+      [this] { setZoom(effectiveZoom() * kZoomStep); });
   add("fitWidth", tr("Fit Width"), QKeySequence(), [this] { setFit(Fit::Width); });
   add("fitPage", tr("Fit Page"), QKeySequence(), [this] { setFit(Fit::Page); });
   bar->addSeparator();
   add("print", tr("Print..."), QKeySequence::Print, [this] { printWithDialog(); });
   add("savePdf", tr("Save as PDF..."), QKeySequence::SaveAs, [this] {
-    const QString title = doc_ ? jobText(std::string(jobfile::fixedText(doc_->header.title))) : QString();
-    const QString suggested = (title.isEmpty() ? QFileInfo(jobPath_).completeBaseName() : title) + ".pdf";
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested,
-                                                      tr("PDF files (*.pdf)"));
+    const QString title =
+        doc_ ? jobText(std::string(jobfile::fixedText(doc_->header.title))) : QString();
+    const QString suggested =
+        (title.isEmpty() ? QFileInfo(jobPath_).completeBaseName() : title) + ".pdf";
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested, tr("PDF files (*.pdf)"));
     if (path.isEmpty()) return;
     const QString error = saveAsPdf(path);
     if (!error.isEmpty()) showError(error);
@@ -129,7 +137,8 @@ void PreviewWindow::setDocument(std::shared_ptr<const jobfile::JobDocument> doc,
                                 const QString& jobPath, int visiblePages) {
   doc_ = std::move(doc);
   jobPath_ = jobPath;
-  renderer_ = std::make_unique<PageRenderer>(doc_, QFileInfo(jobPath).absolutePath(), defaultPaper());
+  renderer_ =
+      std::make_unique<PageRenderer>(doc_, QFileInfo(jobPath).absolutePath(), defaultPaper());
   visible_ = std::clamp(visiblePages, 0, renderer_->pageCount());
   current_ = std::clamp(current_, 0, std::max(visible_ - 1, 0));
   const QString title = jobText(std::string(jobfile::fixedText(doc_->header.title)));
@@ -137,7 +146,8 @@ void PreviewWindow::setDocument(std::shared_ptr<const jobfile::JobDocument> doc,
 
   bookmarks_->clear();
   for (const jobfile::Bookmark& mark : doc_->bookmarks) {
-    auto* item = new QListWidgetItem(tr("%1 (page %2)").arg(jobText(mark.text).trimmed()).arg(mark.page));
+    auto* item =
+        new QListWidgetItem(tr("%1 (page %2)").arg(jobText(mark.text).trimmed()).arg(mark.page));
     item->setData(Qt::UserRole, static_cast<int>(mark.page));
     bookmarks_->addItem(item);
   }
@@ -154,15 +164,29 @@ void PreviewWindow::applyWindowOptions(const jobfile::JobDocument& doc) {
       if (word.number == number) actions_[name]->setText(jobText(word.text));
   if (doc.screenOptions) {
     const auto& s = *doc.screenOptions;
-    if (s.right > s.left && s.bottom > s.top) setGeometry(s.left, s.top, s.right - s.left, s.bottom - s.top);
+    if (s.right > s.left && s.bottom > s.top)
+      setGeometry(s.left, s.top, s.right - s.left, s.bottom - s.top);
     if (s.value == 1) setWindowState(windowState() | Qt::WindowMaximized);
   }
   switch (doc.header.viewCode) {
-    case 128: fit_ = Fit::Width; break;
-    case 256: fit_ = Fit::None; zoom_ = 1.0; break;
-    case 512: fit_ = Fit::None; zoom_ = 0.75; break;
-    case 1024: fit_ = Fit::None; zoom_ = 0.5; break;
-    default: fit_ = Fit::Page; break;
+    case 128:
+      fit_ = Fit::Width;
+      break;
+    case 256:
+      fit_ = Fit::None;
+      zoom_ = 1.0;
+      break;
+    case 512:
+      fit_ = Fit::None;
+      zoom_ = 0.75;
+      break;
+    case 1024:
+      fit_ = Fit::None;
+      zoom_ = 0.5;
+      break;
+    default:
+      fit_ = Fit::Page;
+      break;
   }
 }
 
@@ -227,7 +251,8 @@ void PreviewWindow::refresh() {
     pageView_->adjustSize();
     return;
   }
-  pageView_->setPixmap(QPixmap::fromImage(renderer_->renderImage(current_, effectiveZoom() * kScreenDpi)));
+  pageView_->setPixmap(
+      QPixmap::fromImage(renderer_->renderImage(current_, effectiveZoom() * kScreenDpi)));
   pageView_->adjustSize();
 }
 

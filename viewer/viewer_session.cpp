@@ -57,8 +57,9 @@ bool ViewerSession::start() {
     case ViewerAction::Print: {
       const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
       if (printer.isNull())
-        return preview(tr("No default printer is installed, so the document was not printed. "
-                          "It is shown in the preview instead."));
+        return preview(
+            tr("No default printer is installed, so the document was not printed. "
+               "It is shown in the preview instead."));
       return print(printer.printerName());
     }
     case ViewerAction::PrintOn:
@@ -70,11 +71,13 @@ bool ViewerSession::start() {
     case ViewerAction::PrintDialog:
       return printWithDialog();
     case ViewerAction::Fax:
-      return preview(tr("Sending by fax is not available yet. The document is shown in the "
-                        "preview instead."));
+      return preview(
+          tr("Sending by fax is not available yet. The document is shown in the "
+             "preview instead."));
     case ViewerAction::EMail:
-      return preview(tr("Sending by e-mail is not available yet. The document is shown in the "
-                        "preview instead."));
+      return preview(
+          tr("Sending by e-mail is not available yet. The document is shown in the "
+             "preview instead."));
     case ViewerAction::Preview:
     case ViewerAction::BackgroundView:
       break;

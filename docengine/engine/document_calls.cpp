@@ -231,8 +231,7 @@ void vpEndDoc(int16_t doc, int16_t mode) {
   d->close();
 
   if (inBackgroundView(*d)) {
-    d->endpoint->send(d->header.viewerWindow, pf::kMsgDocumentReady,
-                      pf::kDocumentReadyText);
+    d->endpoint->send(d->header.viewerWindow, pf::kMsgDocumentReady, pf::kDocumentReadyText);
     d->endpoint.reset();
   } else if (!(mode & 2)) {
     // A viewer that cannot be started is not reported; the job file stays for the caller.

@@ -51,9 +51,7 @@ void vpArc(int16_t doc, float x1, float y1, float x2, float y2, float x3, float 
 void vpPie(int16_t doc, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
            float y4, int32_t colour) {
   if (Document* d = findDocument(doc))
-    d->write([&](jf::Bytes& out) {
-      jf::appendPie(out, {x1, y1, x2, y2, x3, y3, x4, y4}, colour);
-    });
+    d->write([&](jf::Bytes& out) { jf::appendPie(out, {x1, y1, x2, y2, x3, y3, x4, y4}, colour); });
 }
 
 }  // extern "C"

@@ -16,6 +16,8 @@ std::string_view trimSpaces(std::string_view s);
 std::u32string_view trimSpaces(std::u32string_view s);
 
 // A C text argument as a view; NULL counts as empty.
-inline std::string_view textArg(const char* text) { return text ? std::string_view(text) : std::string_view(); }
+inline std::string_view textArg(const char* text) {
+  return text ? std::string_view(text) : std::string_view();
+}
 
 }  // namespace vemo::engine

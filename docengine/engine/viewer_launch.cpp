@@ -42,8 +42,7 @@ std::string libraryFolder() {
 
 std::string viewerProgram() {
   if (const char* chosen = std::getenv("VEMO_VIEWER"); chosen && *chosen) return chosen;
-  if (const std::string beside = libraryFolder() + "/vemo"; isExecutableFile(beside))
-    return beside;
+  if (const std::string beside = libraryFolder() + "/vemo"; isExecutableFile(beside)) return beside;
   const char* path = std::getenv("PATH");
   std::string_view dirs = path ? path : "";
   while (!dirs.empty()) {

@@ -135,7 +135,8 @@ struct TabStop {
 
 TabStop parseStop(std::string_view stop) {
   TabStop t;
-  if (!stop.empty() && std::string_view("0123456789.").find(stop.front()) == std::string_view::npos) {
+  if (!stop.empty() &&
+      std::string_view("0123456789.").find(stop.front()) == std::string_view::npos) {
     const char letter = stop.front();
     t.alignment = letter == 'R' || letter == 'r' ? 2 : letter == 'C' || letter == 'c' ? 1 : 0;
     stop.remove_prefix(1);

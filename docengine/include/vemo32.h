@@ -53,12 +53,12 @@ extern "C" {
 /* 2, 4, 8, 16, 32, 2048, 8192 are copied into the job header for the viewer. */
 
 /* vpEndDoc mode bits. Without 1, 8, 16, 32 or 64 the viewer previews the document. */
-#define VP_END_PRINT 1             /* viewer argument "-P" */
-#define VP_END_NO_VIEWER 2         /* start no viewer */
-#define VP_END_DELETE 4            /* the job file is deleted after use */
-#define VP_END_PRINT_ALL 8         /* "-PA" */
-#define VP_END_FAX 16              /* "-F" */
-#define VP_END_EMAIL 32            /* "-E" */
+#define VP_END_PRINT 1              /* viewer argument "-P" */
+#define VP_END_NO_VIEWER 2          /* start no viewer */
+#define VP_END_DELETE 4             /* the job file is deleted after use */
+#define VP_END_PRINT_ALL 8          /* "-PA" */
+#define VP_END_FAX 16               /* "-F" */
+#define VP_END_EMAIL 32             /* "-E" */
 #define VP_END_SPECIFIED_PRINTER 64 /* "-S" printer,path */
 
 /* Opens a document and begins its first page (paper, orientation, pageValue as vpNewPage).

@@ -21,15 +21,36 @@ struct ReadFailure {
 };
 
 const char* kindName(int16_t code) {
-  static constexpr std::array<const char*, kLastRecordCode + 1> names = {
-      "",          "NewPage",   "Text",       "AngleText",     "PageNo",       "Line",
-      "Rect",      "Font",      "Graphic",    "DocEnd",        "PageCount",    "ChangeWords",
-      "EmbedGraphic", "ScreenOptions", "EMailOptions", "FaxOptions", "ClipText", "AddGraphic",
-      "DrawGraphic",  "StretchMode",   "Ellipse",      "FontSpacing", "Arc",    "Pie"};
+  static constexpr std::array<const char*, kLastRecordCode + 1> names = {"",
+                                                                         "NewPage",
+                                                                         "Text",
+                                                                         "AngleText",
+                                                                         "PageNo",
+                                                                         "Line",
+                                                                         "Rect",
+                                                                         "Font",
+                                                                         "Graphic",
+                                                                         "DocEnd",
+                                                                         "PageCount",
+                                                                         "ChangeWords",
+                                                                         "EmbedGraphic",
+                                                                         "ScreenOptions",
+                                                                         "EMailOptions",
+                                                                         "FaxOptions",
+                                                                         "ClipText",
+                                                                         "AddGraphic",
+                                                                         "DrawGraphic",
+                                                                         "StretchMode",
+                                                                         "Ellipse",
+                                                                         "FontSpacing",
+                                                                         "Arc",
+                                                                         "Pie"};
   return code >= kFirstRecordCode && code <= kLastRecordCode ? names[code] : "unknown";
 }
 
-std::string at(int64_t position) { return "position " + std::to_string(position); }
+std::string at(int64_t position) {
+  return "position " + std::to_string(position);
+}
 
 class Reader {
  public:
@@ -244,8 +265,7 @@ class Reader {
       const int32_t entry = readI32(ptr(tableOffset + 4 * i));
       if (entry != doc_.pages[static_cast<size_t>(i)].position)
         fail("page table entry " + std::to_string(i + 1) + " gives " + at(entry) +
-             ", but that page starts at " +
-             at(doc_.pages[static_cast<size_t>(i)].position));
+             ", but that page starts at " + at(doc_.pages[static_cast<size_t>(i)].position));
     }
     if (h.bookmarkCount < 0)
       fail("the header gives a negative bookmark count " + std::to_string(h.bookmarkCount));
@@ -260,7 +280,8 @@ class Reader {
       fail("the bookmark table position " + std::to_string(h.bookmarkTablePos) +
            " does not lie between the records and the page table");
     for (int32_t i = 0; i < h.bookmarkCount; ++i) {
-      if (offset + 4 > tableOffset) fail("bookmark " + std::to_string(i + 1) + " runs into the page table");
+      if (offset + 4 > tableOffset)
+        fail("bookmark " + std::to_string(i + 1) + " runs into the page table");
       const int16_t page = readI16(ptr(offset));
       const int16_t length = readI16(ptr(offset + 2));
       if (length < 0 || offset + 4 + length > tableOffset)

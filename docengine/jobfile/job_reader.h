@@ -83,10 +83,9 @@ struct ArcRecord {
   bool isPie = false;
 };
 
-using DrawRecord =
-    std::variant<TextRecord, AngleTextRecord, ClipTextRecord, PageFieldRecord, LineRecord,
-                 ShapeRecord, FontRecord, FontSpacingRecord, PictureFileRecord,
-                 PictureDataRecord, StretchModeRecord, ArcRecord>;
+using DrawRecord = std::variant<TextRecord, AngleTextRecord, ClipTextRecord, PageFieldRecord,
+                                LineRecord, ShapeRecord, FontRecord, FontSpacingRecord,
+                                PictureFileRecord, PictureDataRecord, StretchModeRecord, ArcRecord>;
 
 struct JobPage {
   int32_t position = 0;  // 1-based position of the page's NewPage record
@@ -115,7 +114,7 @@ struct JobDocument {
   JobHeader header;
   std::vector<JobPage> pages;
   std::vector<Bookmark> bookmarks;
-  std::vector<ChangedWord> words;  // every ChangeWords record, in file order
+  std::vector<ChangedWord> words;                    // every ChangeWords record, in file order
   std::optional<ScreenOptionsRecord> screenOptions;  // the last of each kind
   std::optional<MessageOptionsRecord> mailOptions;
   std::optional<MessageOptionsRecord> faxOptions;

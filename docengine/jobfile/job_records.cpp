@@ -20,13 +20,17 @@ U getLE(const uint8_t* p) {
 }
 
 // A text as stored after a length field: at most kMaxTextBytes, whole characters only.
-std::string_view storedText(std::string_view text) { return cutUtf8(text, kMaxTextBytes); }
+std::string_view storedText(std::string_view text) {
+  return cutUtf8(text, kMaxTextBytes);
+}
 
 int16_t storedLength(std::string_view text) {
   return static_cast<int16_t>(storedText(text).size());
 }
 
-void putCode(Bytes& out, RecordCode code) { putI16(out, static_cast<int16_t>(code)); }
+void putCode(Bytes& out, RecordCode code) {
+  putI16(out, static_cast<int16_t>(code));
+}
 
 // Writes a value into a fixed-size header image.
 struct HeaderImage {
@@ -48,16 +52,34 @@ struct HeaderImage {
 
 }  // namespace
 
-void putI16(Bytes& out, int16_t v) { putLE(out, static_cast<uint16_t>(v)); }
-void putI32(Bytes& out, int32_t v) { putLE(out, static_cast<uint32_t>(v)); }
-void putF32(Bytes& out, float v) { putLE(out, std::bit_cast<uint32_t>(v)); }
-void putF64(Bytes& out, double v) { putLE(out, std::bit_cast<uint64_t>(v)); }
-void putText(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+void putI16(Bytes& out, int16_t v) {
+  putLE(out, static_cast<uint16_t>(v));
+}
+void putI32(Bytes& out, int32_t v) {
+  putLE(out, static_cast<uint32_t>(v));
+}
+void putF32(Bytes& out, float v) {
+  putLE(out, std::bit_cast<uint32_t>(v));
+}
+void putF64(Bytes& out, double v) {
+  putLE(out, std::bit_cast<uint64_t>(v));
+}
+void putText(Bytes& out, std::string_view text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 
-int16_t readI16(const uint8_t* p) { return static_cast<int16_t>(getLE<uint16_t>(p)); }
-int32_t readI32(const uint8_t* p) { return static_cast<int32_t>(getLE<uint32_t>(p)); }
-float readF32(const uint8_t* p) { return std::bit_cast<float>(getLE<uint32_t>(p)); }
-double readF64(const uint8_t* p) { return std::bit_cast<double>(getLE<uint64_t>(p)); }
+int16_t readI16(const uint8_t* p) {
+  return static_cast<int16_t>(getLE<uint16_t>(p));
+}
+int32_t readI32(const uint8_t* p) {
+  return static_cast<int32_t>(getLE<uint32_t>(p));
+}
+float readF32(const uint8_t* p) {
+  return std::bit_cast<float>(getLE<uint32_t>(p));
+}
+double readF64(const uint8_t* p) {
+  return std::bit_cast<double>(getLE<uint64_t>(p));
+}
 
 std::string_view cutUtf8(std::string_view text, std::size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
@@ -139,7 +161,8 @@ JobHeader decodeHeader(std::span<const uint8_t, kHeaderSize> b) {
   std::memcpy(h.passwordSealed.data(), p + offset::passwordSealed, h.passwordSealed.size());
   h.reserved178 = readI16(p + offset::reserved178);
   h.programSize = readI32(p + offset::programSize);
-  for (std::size_t i = 0; i < kWordPosCount; ++i) h.wordPos[i] = readI32(p + offset::wordPos + 4 * i);
+  for (std::size_t i = 0; i < kWordPosCount; ++i)
+    h.wordPos[i] = readI32(p + offset::wordPos + 4 * i);
   h.flag2048 = readI32(p + offset::flag2048);
   h.faxOptionsPos = readI32(p + offset::faxOptionsPos);
   h.mailOptionsPos = readI32(p + offset::mailOptionsPos);
@@ -193,12 +216,24 @@ std::optional<int64_t> trailingByteCount(int16_t code, std::span<const uint8_t> 
   switch (static_cast<RecordCode>(code)) {
     case RecordCode::Text:
     case RecordCode::AngleText:
-    case RecordCode::Font: n = readI16(p + 10); break;
-    case RecordCode::Graphic: n = readI16(p + 16); break;
-    case RecordCode::ChangeWords: n = readI16(p + 2); break;
-    case RecordCode::ClipText: n = readI16(p + 14); break;
-    case RecordCode::EmbedGraphic: n = readI32(p + 16); break;
-    case RecordCode::AddGraphic: n = readI32(p); break;
+    case RecordCode::Font:
+      n = readI16(p + 10);
+      break;
+    case RecordCode::Graphic:
+      n = readI16(p + 16);
+      break;
+    case RecordCode::ChangeWords:
+      n = readI16(p + 2);
+      break;
+    case RecordCode::ClipText:
+      n = readI16(p + 14);
+      break;
+    case RecordCode::EmbedGraphic:
+      n = readI32(p + 16);
+      break;
+    case RecordCode::AddGraphic:
+      n = readI32(p);
+      break;
     case RecordCode::EMailOptions:
     case RecordCode::FaxOptions:
       for (std::size_t i = 0; i < 6; ++i) {
@@ -207,7 +242,9 @@ std::optional<int64_t> trailingByteCount(int16_t code, std::span<const uint8_t> 
         n += len;
       }
       break;
-    default: n = 0; break;
+    default:
+      n = 0;
+      break;
   }
   if (n < 0) return std::nullopt;
   return n;
@@ -272,7 +309,9 @@ void appendGraphic(Bytes& out, float x1, float y1, float x2, float y2, std::stri
   putText(out, storedText(fileName));
 }
 
-void appendDocEnd(Bytes& out) { putCode(out, RecordCode::DocEnd); }
+void appendDocEnd(Bytes& out) {
+  putCode(out, RecordCode::DocEnd);
+}
 
 void appendChangeWords(Bytes& out, int16_t word, std::string_view text) {
   putCode(out, RecordCode::ChangeWords);
@@ -307,8 +346,8 @@ void appendFaxOptions(Bytes& out, int32_t option, const std::array<std::string_v
   putCode(out, RecordCode::FaxOptions);
   putI32(out, option);
   putI32(out, 0);
-  const std::array<std::string_view, 6> slots = {texts[0], texts[1], texts[2], std::string_view(),
-                                                 texts[3], texts[4]};
+  const std::array<std::string_view, 6> slots = {texts[0],           texts[1], texts[2],
+                                                 std::string_view(), texts[3], texts[4]};
   for (auto t : slots) putI16(out, storedLength(t));
   for (auto t : slots) putText(out, storedText(t));
 }

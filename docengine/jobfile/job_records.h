@@ -33,27 +33,27 @@ inline constexpr std::array<int16_t, kWordPosCount> kWordPosNumbers = {20, 21, 2
 
 // Byte offsets of the header fields.
 namespace offset {
-inline constexpr std::size_t formatVersion = 0;     // 4 characters "1.80"
-inline constexpr std::size_t inUse = 4;             // int16
-inline constexpr std::size_t fileNumber = 6;        // int16
-inline constexpr std::size_t docState = 8;          // int16
-inline constexpr std::size_t title = 10;            // 100 bytes, space padded
-inline constexpr std::size_t backgroundView = 110;  // int16
-inline constexpr std::size_t endMode = 112;         // int16
-inline constexpr std::size_t deleteAfterUse = 114;  // int16
-inline constexpr std::size_t selfContained = 116;   // int16
-inline constexpr std::size_t alwaysOne = 118;       // int16, always 1
-inline constexpr std::size_t faxFlags = 120;        // int16
-inline constexpr std::size_t mailFlags = 122;       // int16
-inline constexpr std::size_t flag8 = 124;           // int16: start flags AND 8
-inline constexpr std::size_t flag16 = 126;          // int16: start flags AND 16
-inline constexpr std::size_t flag32 = 128;          // int16: start flags AND 32
-inline constexpr std::size_t ownerWindow = 130;     // int32
-inline constexpr std::size_t units = 134;           // int16
-inline constexpr std::size_t viewCode = 136;        // int32
-inline constexpr std::size_t pageCount = 140;       // int32
-inline constexpr std::size_t bookmarkCount = 144;   // int32
-inline constexpr std::size_t pageTablePos = 148;    // int32
+inline constexpr std::size_t formatVersion = 0;       // 4 characters "1.80"
+inline constexpr std::size_t inUse = 4;               // int16
+inline constexpr std::size_t fileNumber = 6;          // int16
+inline constexpr std::size_t docState = 8;            // int16
+inline constexpr std::size_t title = 10;              // 100 bytes, space padded
+inline constexpr std::size_t backgroundView = 110;    // int16
+inline constexpr std::size_t endMode = 112;           // int16
+inline constexpr std::size_t deleteAfterUse = 114;    // int16
+inline constexpr std::size_t selfContained = 116;     // int16
+inline constexpr std::size_t alwaysOne = 118;         // int16, always 1
+inline constexpr std::size_t faxFlags = 120;          // int16
+inline constexpr std::size_t mailFlags = 122;         // int16
+inline constexpr std::size_t flag8 = 124;             // int16: start flags AND 8
+inline constexpr std::size_t flag16 = 126;            // int16: start flags AND 16
+inline constexpr std::size_t flag32 = 128;            // int16: start flags AND 32
+inline constexpr std::size_t ownerWindow = 130;       // int32
+inline constexpr std::size_t units = 134;             // int16
+inline constexpr std::size_t viewCode = 136;          // int32
+inline constexpr std::size_t pageCount = 140;         // int32
+inline constexpr std::size_t bookmarkCount = 144;     // int32
+inline constexpr std::size_t pageTablePos = 148;      // int32
 inline constexpr std::size_t bookmarkTablePos = 152;  // int32
 inline constexpr std::size_t passwordLength = 156;    // int16
 inline constexpr std::size_t passwordSealed = 158;    // 20 bytes
@@ -134,18 +134,18 @@ std::string_view fixedText(const std::array<char, N>& field);
 
 // Each record: int16 code, a fixed block, then trailing bytes whose length the block gives.
 enum class RecordCode : int16_t {
-  NewPage = 1,        // paper i16, orientation i16, pageValue i16, 4 zero bytes (10)
-  Text = 2,           // x f32, y f32, alignment i16, length i16 (12) + text
-  AngleText = 3,      // x f32, y f32, angle i16, length i16 (12) + text
-  PageNo = 4,         // x f32, y f32, alignment i16, fourth i16 (12)
-  Line = 5,           // x1 y1 x2 y2 width f32, 2 zero bytes, colour i32 (26)
-  Rect = 6,           // x1 y1 x2 y2 width f32, 2 zero bytes, colour1 i32, colour2 i32 (30)
-  Font = 7,           // style i16, size f32, colour i32, length i16 (12) + face name
-  Graphic = 8,        // x1 y1 x2 y2 f32, length i16 (18) + file name
-  DocEnd = 9,         // no block
-  PageCount = 10,     // as PageNo (12)
-  ChangeWords = 11,   // word number i16, length i16 (4) + text
-  EmbedGraphic = 12,  // x1 y1 x2 y2 f32, data length i32 (20) + picture bytes
+  NewPage = 1,         // paper i16, orientation i16, pageValue i16, 4 zero bytes (10)
+  Text = 2,            // x f32, y f32, alignment i16, length i16 (12) + text
+  AngleText = 3,       // x f32, y f32, angle i16, length i16 (12) + text
+  PageNo = 4,          // x f32, y f32, alignment i16, fourth i16 (12)
+  Line = 5,            // x1 y1 x2 y2 width f32, 2 zero bytes, colour i32 (26)
+  Rect = 6,            // x1 y1 x2 y2 width f32, 2 zero bytes, colour1 i32, colour2 i32 (30)
+  Font = 7,            // style i16, size f32, colour i32, length i16 (12) + face name
+  Graphic = 8,         // x1 y1 x2 y2 f32, length i16 (18) + file name
+  DocEnd = 9,          // no block
+  PageCount = 10,      // as PageNo (12)
+  ChangeWords = 11,    // word number i16, length i16 (4) + text
+  EmbedGraphic = 12,   // x1 y1 x2 y2 f32, data length i32 (20) + picture bytes
   ScreenOptions = 13,  // left top right bottom value i32 (20)
   EMailOptions = 14,   // option1 i32, option2 i32, six lengths i16 (20) + non-empty texts
   FaxOptions = 15,     // option i32, 0 i32, six lengths i16, fourth 0 (20) + non-empty texts
@@ -210,8 +210,7 @@ void appendGraphic(Bytes& out, float x1, float y1, float x2, float y2, std::stri
 void appendDocEnd(Bytes& out);
 void appendChangeWords(Bytes& out, int16_t word, std::string_view text);
 // Only the record head; the caller appends the dataLength picture bytes.
-void appendEmbedGraphicHead(Bytes& out, float x1, float y1, float x2, float y2,
-                            int32_t dataLength);
+void appendEmbedGraphicHead(Bytes& out, float x1, float y1, float x2, float y2, int32_t dataLength);
 void appendScreenOptions(Bytes& out, int32_t left, int32_t top, int32_t right, int32_t bottom,
                          int32_t value);
 void appendEMailOptions(Bytes& out, int32_t option1, int32_t option2,

@@ -73,7 +73,8 @@ bool matchFile(const std::string& family, bool bold, bool italic, std::string& f
 MeasuringFont* measuringFont(std::string_view face, int16_t style, float sizePoints, int dpi) {
   // Face names are cut to 31 bytes, stepping back so no character is split.
   std::size_t cut = std::min<std::size_t>(face.size(), 31);
-  while (cut < face.size() && cut > 0 && (static_cast<unsigned char>(face[cut]) & 0xC0) == 0x80) --cut;
+  while (cut < face.size() && cut > 0 && (static_cast<unsigned char>(face[cut]) & 0xC0) == 0x80)
+    --cut;
   const std::string family(face.substr(0, cut));
   const bool bold = style & 1;
   const bool italic = style & 2;

@@ -43,7 +43,8 @@ std::optional<std::string> readProfileString(const std::string& path, std::strin
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const auto close = line.find(']');
-      inSection = close != std::string_view::npos && sameName(trim(line.substr(1, close - 1)), section);
+      inSection =
+          close != std::string_view::npos && sameName(trim(line.substr(1, close - 1)), section);
       continue;
     }
     if (!inSection) continue;

@@ -12,7 +12,8 @@ std::string fileNumber(double v) {
   if (v == 0) return "0";  // also for -0, which would otherwise read "-0"
   char buffer[32];
   // Like printf's %.15g: trailing zeros dropped, exponent only for very large or small values.
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
   return std::string(buffer, result.ptr);
 }
 

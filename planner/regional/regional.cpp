@@ -140,8 +140,8 @@ Regional::Data::Data(icu::Locale loc, const std::u16string& currencyCode) : loca
   const icu::DateFormatSymbols dates(locale, status);
   check(status, "month names");
   int32_t count = 0;
-  const icu::UnicodeString* months =
-      dates.getMonths(count, icu::DateFormatSymbols::STANDALONE, icu::DateFormatSymbols::ABBREVIATED);
+  const icu::UnicodeString* months = dates.getMonths(count, icu::DateFormatSymbols::STANDALONE,
+                                                     icu::DateFormatSymbols::ABBREVIATED);
   if (count < 12) throw std::runtime_error("month names missing");
   for (int m = 0; m < 12; ++m) shortMonths[m] = utf8(months[m]);
 
@@ -160,7 +160,8 @@ Regional::Data::Data(icu::Locale loc, const std::u16string& currencyCode) : loca
   };
   minusSigns = {"-"};
   if (sym(S::kMinusSignSymbol) != "-") minusSigns.push_back(sym(S::kMinusSignSymbol));
-  for (const auto& g : {sym(S::kGroupingSeparatorSymbol), sym(S::kMonetaryGroupingSeparatorSymbol)}) {
+  for (const auto& g :
+       {sym(S::kGroupingSeparatorSymbol), sym(S::kMonetaryGroupingSeparatorSymbol)}) {
     // What people type for the separators they cannot type.
     if (g == "\u00A0" || g == "\u202F" || g == " ") {
       groupSeparators.insert(groupSeparators.end(), {"\u00A0", "\u202F", " "});
@@ -181,7 +182,7 @@ Regional::Data::Data(icu::Locale loc, const std::u16string& currencyCode) : loca
   if (const auto* decimal = dynamic_cast<const icu::DecimalFormat*>(pattern.get())) {
     primaryGroup = std::max(decimal->getGroupingSize(), 0);
     secondaryGroup = decimal->getSecondaryGroupingSize() > 0 ? decimal->getSecondaryGroupingSize()
-                                                              : primaryGroup;
+                                                             : primaryGroup;
   }
 }
 
@@ -213,8 +214,7 @@ bool Regional::Data::readDigits(std::string_view body, std::string& ascii) const
   // Separators only at the locale's group boundaries, so that "1.5" typed under a decimal comma
   // is refused rather than read as 15.
   if (groups.size() > 1) {
-    if (groups.back() != primaryGroup || groups.front() > secondaryGroup)
-      return false;
+    if (groups.back() != primaryGroup || groups.front() > secondaryGroup) return false;
     for (std::size_t i = 1; i + 1 < groups.size(); ++i)
       if (groups[i] != secondaryGroup) return false;
   }
@@ -278,7 +278,9 @@ Regional::Regional(const std::string& localeName) {
   data_ = std::make_shared<const Data>(locale, *code);
 }
 
-std::string Regional::localeName() const { return data_->locale.getBaseName(); }
+std::string Regional::localeName() const {
+  return data_->locale.getBaseName();
+}
 
 namespace {
 
@@ -308,7 +310,9 @@ std::string Regional::percentText(double fraction, int decimals) const {
   return format(data_->fixed[decimals], fraction * 100) + "%";
 }
 
-std::string Regional::plainText(double value) const { return format(data_->plain, value); }
+std::string Regional::plainText(double value) const {
+  return format(data_->plain, value);
+}
 
 std::string Regional::monthText(std::chrono::year_month ym) const {
   assert(ym.ok());
@@ -327,6 +331,10 @@ std::string Regional::reportDate(std::chrono::year_month_day d) const {
   return data_->shortMonths[static_cast<unsigned>(d.month()) - 1] + rest;
 }
 
-std::optional<double> Regional::readNumber(std::string_view text) const { return data_->read(text); }
+std::optional<double> Regional::readNumber(std::string_view text) const {
+  return data_->read(text);
+}
 
-bool Regional::isNumber(std::string_view text) const { return readNumber(text).has_value(); }
+bool Regional::isNumber(std::string_view text) const {
+  return readNumber(text).has_value();
+}

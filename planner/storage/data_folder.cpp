@@ -18,8 +18,7 @@ fs::path homeFolder() {
 
 fs::path dataHome() {
   // Relative values are to be ignored, as the XDG base directory rules say.
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
-    return xdg;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') return xdg;
   const fs::path home = homeFolder();
   return home.empty() ? fs::path() : home / ".local" / "share";
 }

@@ -12,8 +12,14 @@ void Cinfo::SetPW(const std::string& newPW) {
   updated_ = true;
 }
 
-std::string Cinfo::GetPW() const { return password_; }
+std::string Cinfo::GetPW() const {
+  return password_;
+}
 
-bool Cinfo::ReqPW() const { return !password_.empty(); }
+bool Cinfo::ReqPW() const {
+  return !password_.empty();
+}
 
-bool Cinfo::CheckPW(const std::string& chkPW) const { return verifyPassword(password_, chkPW); }
+bool Cinfo::CheckPW(const std::string& chkPW) const {
+  return verifyPassword(password_, chkPW);
+}

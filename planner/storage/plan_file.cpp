@@ -21,8 +21,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::array<const char*, 10> kKeys = {"PASS=", "VER=",  "SD=",   "NET=", "FMB1=",
-                                               "FMG1=", "FMT1=", "FMB2=", "FMG2=", "FMT2="};
+constexpr std::array<const char*, 10> kKeys = {
+    "PASS=", "VER=", "SD=", "NET=", "FMB1=", "FMG1=", "FMT1=", "FMB2=", "FMG2=", "FMT2="};
 constexpr int kFirstKeyNumber = 10;
 constexpr std::string_view kCommaEscape = "~`~";
 constexpr const char* kPlaceholderDebt = "n";
@@ -111,8 +111,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
     std::string_view sealed = lines[n];
     if (!sealed.empty() && sealed.back() == '\r') sealed.remove_suffix(1);
     const auto keyNumber = static_cast<int16_t>(n + kFirstKeyNumber);
-    const std::string plain =
-        utf8OrWindows1252(sealer->DecryptCRC(std::string(sealed), keyNumber));
+    const std::string plain = utf8OrWindows1252(sealer->DecryptCRC(std::string(sealed), keyNumber));
     if (plain.empty()) {
       stop.result = -10;
       stop.reason = "fails its seal";
@@ -152,11 +151,16 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
                key == "FMG2=") {
       const auto v = number(value);
       if (!v) return notNumber(value);
-      if (key == "NET=") info.income_ = *v;
-      else if (key == "FMB1=") info.plan1_.base = *v;
-      else if (key == "FMG1=") info.plan1_.growth = *v;
-      else if (key == "FMB2=") info.plan2_.base = *v;
-      else info.plan2_.growth = *v;
+      if (key == "NET=")
+        info.income_ = *v;
+      else if (key == "FMB1=")
+        info.plan1_.base = *v;
+      else if (key == "FMG1=")
+        info.plan1_.growth = *v;
+      else if (key == "FMB2=")
+        info.plan2_.base = *v;
+      else
+        info.plan2_.growth = *v;
     } else if (key == "FMT1=" || key == "FMT2=") {
       const bool option1 = key == "FMT1=";
       if (!value.empty()) {
@@ -258,8 +262,7 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
     const int year = static_cast<int>(info.startDate_.year());
     if (year < 0 || year > 9999) return fail("The start year must be 0 to 9999.");
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%u/%04d", static_cast<unsigned>(info.startDate_.month()),
-                  year);
+    std::snprintf(buf, sizeof buf, "%u/%04d", static_cast<unsigned>(info.startDate_.month()), year);
     month = buf;
   }
 
@@ -298,8 +301,7 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
   for (size_t i = 0; i < info.debts_.size(); ++i) {
     const auto& d = info.debts_[i];
     lines.push_back("D" + std::to_string(i) + "=" + replaceAll(d.name, ",", kCommaEscape) + "," +
-                    fileNumber(d.balance) + "," + fileNumber(d.payment) + "," +
-                    fileNumber(d.rate));
+                    fileNumber(d.balance) + "," + fileNumber(d.payment) + "," + fileNumber(d.rate));
   }
 
   Cencrypt sealer(*key);
@@ -361,7 +363,9 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
   return true;
 }
 
-int16_t Cinfo::LoadInfo(const fs::path& FileName) { return PlanFile::read(*this, FileName).result; }
+int16_t Cinfo::LoadInfo(const fs::path& FileName) {
+  return PlanFile::read(*this, FileName).result;
+}
 
 bool Cinfo::SaveInfo(const fs::path& FileName, std::string* why) {
   return PlanFile::write(*this, FileName, why);

@@ -26,7 +26,9 @@ std::optional<SealKey> parseSealKey(const std::string& hex) {
   return key;
 }
 
-SealKey defaultSealKey() { return *parseSealKey(kOwnConstants); }
+SealKey defaultSealKey() {
+  return *parseSealKey(kOwnConstants);
+}
 
 std::optional<SealKey> sealKeySetting(std::string* why) {
   const char* value = std::getenv(kSealKeySetting);

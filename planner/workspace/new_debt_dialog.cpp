@@ -15,146 +15,127 @@ using controls::placeTwips;
 
 namespace {
 
-EditBox* makeBox(QWidget* parent, const char* name, int top, int width, int maxLength)
-{
-    auto* box = placeNamed(new EditBox(parent), name, 840, top, width, 285);
-    box->setMaxLength(maxLength);
-    // Every box offers its whole text for overtyping.
-    QObject::connect(box, &EditBox::focusGained, box, &EditBox::selectAll);
-    return box;
+EditBox* makeBox(QWidget* parent, const char* name, int top, int width, int maxLength) {
+  auto* box = placeNamed(new EditBox(parent), name, 840, top, width, 285);
+  box->setMaxLength(maxLength);
+  // Every box offers its whole text for overtyping.
+  QObject::connect(box, &EditBox::focusGained, box, &EditBox::selectAll);
+  return box;
 }
 
 }  // namespace
 
 frmNewDebt::frmNewDebt(const Regional& regional, controls::MessageBoxService& boxes,
                        QWidget* parent)
-    : Form(parent), m_regional(regional), m_boxes(boxes)
-{
-    setWindowTitle(QStringLiteral("New Debt"));
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setDesignSize(4785, 3915);
-    createControls();
+    : Form(parent), m_regional(regional), m_boxes(boxes) {
+  setWindowTitle(QStringLiteral("New Debt"));
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setDesignSize(4785, 3915);
+  createControls();
 
-    connect(m_name, &EditBox::focusGained, this, [this] { m_focusStep = 0; });
-    connect(m_balance, &EditBox::focusGained, this, [this] { m_focusStep = 1; });
-    connect(m_pay, &EditBox::focusGained, this, [this] { m_focusStep = 2; });
-    // From the rate box on, Enter confirms the entry.
-    connect(m_rateBox, &EditBox::focusGained, this, [this] { setDefaultButton(m_ok); });
-    for (EditBox* amount : {m_balance, m_pay}) {
-        connect(amount, &EditBox::focusLost, this, [this, amount] {
-            amount->setText(entry::amountText(m_regional, amount->text(), 2));
-        });
-    }
-    connect(m_rateBox, &EditBox::focusLost, this,
-            [this] { m_rateBox->setText(entry::rateText(m_regional, m_rateBox->text())); });
+  connect(m_name, &EditBox::focusGained, this, [this] { m_focusStep = 0; });
+  connect(m_balance, &EditBox::focusGained, this, [this] { m_focusStep = 1; });
+  connect(m_pay, &EditBox::focusGained, this, [this] { m_focusStep = 2; });
+  // From the rate box on, Enter confirms the entry.
+  connect(m_rateBox, &EditBox::focusGained, this, [this] { setDefaultButton(m_ok); });
+  for (EditBox* amount : {m_balance, m_pay}) {
+    connect(amount, &EditBox::focusLost, this,
+            [this, amount] { amount->setText(entry::amountText(m_regional, amount->text(), 2)); });
+  }
+  connect(m_rateBox, &EditBox::focusLost, this,
+          [this] { m_rateBox->setText(entry::rateText(m_regional, m_rateBox->text())); });
 
-    connect(m_nextBlock, &QPushButton::clicked, this, &frmNewDebt::nextBlock);
-    connect(m_ok, &QPushButton::clicked, this, &frmNewDebt::confirm);
-    connect(m_cancel, &QPushButton::clicked, this, &frmNewDebt::reject);
-    setDefaultButton(m_nextBlock);
-    setCancelButton(m_cancel);
-    m_name->setFocus();
+  connect(m_nextBlock, &QPushButton::clicked, this, &frmNewDebt::nextBlock);
+  connect(m_ok, &QPushButton::clicked, this, &frmNewDebt::confirm);
+  connect(m_cancel, &QPushButton::clicked, this, &frmNewDebt::reject);
+  setDefaultButton(m_nextBlock);
+  setCancelButton(m_cancel);
+  m_name->setFocus();
 }
 
-void frmNewDebt::createControls()
-{
-    auto* note = new QLabel(QStringLiteral("Note: This is a debt that can be eliminated.  Debts "
-                                           "that should NOT be included are food, utilities, "
-                                           "etc."),
-                            this);
-    note->setWordWrap(true);
-    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    placeTwips(note, 120, 240, 4575, 495);
+void frmNewDebt::createControls() {
+  auto* note = new QLabel(QStringLiteral("Note: This is a debt that can be eliminated.  Debts "
+                                         "that should NOT be included are food, utilities, "
+                                         "etc."),
+                          this);
+  note->setWordWrap(true);
+  note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  placeTwips(note, 120, 240, 4575, 495);
 
-    moveTwips(new QLabel(QStringLiteral("Debt Description:"), this), 840, 840);
-    m_name = makeBox(this, "blkName", 1080, 1695, 20);
-    moveTwips(new QLabel(QStringLiteral("Balance:"), this), 840, 1440);
-    m_balance = makeBox(this, "blkBalance", 1680, 1335, 15);
-    m_balance->setToolTip(QStringLiteral("Balance of remaining debt."));
-    moveTwips(new QLabel(QStringLiteral("Minimum Payment:"), this), 840, 2040);
-    m_pay = makeBox(this, "blkPay", 2280, 1215, 15);
-    m_pay->setToolTip(QStringLiteral("Minimum required payment at time of balance."));
-    moveTwips(new QLabel(QStringLiteral("Annual Rate (%):"), this), 840, 2640);
-    m_rateBox = makeBox(this, "blkRate", 2880, 1095, 0);
-    m_rateBox->setToolTip(QStringLiteral("Annual interest rate"));
+  moveTwips(new QLabel(QStringLiteral("Debt Description:"), this), 840, 840);
+  m_name = makeBox(this, "blkName", 1080, 1695, 20);
+  moveTwips(new QLabel(QStringLiteral("Balance:"), this), 840, 1440);
+  m_balance = makeBox(this, "blkBalance", 1680, 1335, 15);
+  m_balance->setToolTip(QStringLiteral("Balance of remaining debt."));
+  moveTwips(new QLabel(QStringLiteral("Minimum Payment:"), this), 840, 2040);
+  m_pay = makeBox(this, "blkPay", 2280, 1215, 15);
+  m_pay->setToolTip(QStringLiteral("Minimum required payment at time of balance."));
+  moveTwips(new QLabel(QStringLiteral("Annual Rate (%):"), this), 840, 2640);
+  m_rateBox = makeBox(this, "blkRate", 2880, 1095, 0);
+  m_rateBox->setToolTip(QStringLiteral("Annual interest rate"));
 
-    m_ok = placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 1080, 3360, 1215,
-                      375);
-    m_cancel = placeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 2520,
-                          3360, 1215, 375);
-    // The Enter catcher sits behind Cancel: the user never sees or tabs to it.
-    m_nextBlock = placeNamed(new QPushButton(this), "btnNextBlk", 3480, 3480, 255, 255);
-    m_nextBlock->setFocusPolicy(Qt::NoFocus);
-    m_nextBlock->lower();
+  m_ok = placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 1080, 3360, 1215, 375);
+  m_cancel = placeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 2520, 3360,
+                        1215, 375);
+  // The Enter catcher sits behind Cancel: the user never sees or tabs to it.
+  m_nextBlock = placeNamed(new QPushButton(this), "btnNextBlk", 3480, 3480, 255, 255);
+  m_nextBlock->setFocusPolicy(Qt::NoFocus);
+  m_nextBlock->lower();
 
-    setTabOrder(m_name, m_balance);
-    setTabOrder(m_balance, m_pay);
-    setTabOrder(m_pay, m_rateBox);
-    setTabOrder(m_rateBox, m_ok);
-    setTabOrder(m_ok, m_cancel);
+  setTabOrder(m_name, m_balance);
+  setTabOrder(m_balance, m_pay);
+  setTabOrder(m_pay, m_rateBox);
+  setTabOrder(m_rateBox, m_ok);
+  setTabOrder(m_ok, m_cancel);
 }
 
-QString frmNewDebt::description() const
-{
-    return m_name->text();
+QString frmNewDebt::description() const {
+  return m_name->text();
 }
 
-double frmNewDebt::balance() const
-{
-    return entry::readNumber(m_regional, m_balance->text()).value_or(0.0);
+double frmNewDebt::balance() const {
+  return entry::readNumber(m_regional, m_balance->text()).value_or(0.0);
 }
 
-double frmNewDebt::payment() const
-{
-    return entry::readNumber(m_regional, m_pay->text()).value_or(0.0);
+double frmNewDebt::payment() const {
+  return entry::readNumber(m_regional, m_pay->text()).value_or(0.0);
 }
 
-void frmNewDebt::nextBlock()
-{
-    EditBox* next[] = {m_balance, m_pay, m_rateBox};
-    next[m_focusStep]->setFocus(Qt::OtherFocusReason);
+void frmNewDebt::nextBlock() {
+  EditBox* next[] = {m_balance, m_pay, m_rateBox};
+  next[m_focusStep]->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<QString> frmNewDebt::checkEntry()
-{
-    if (m_name->text().isEmpty())
-        return QStringLiteral("Please provide a Debt Description.");
-    const std::optional<double> balanceNumber = entry::readNumber(m_regional, m_balance->text());
-    if (!balanceNumber)
-        return QStringLiteral("Balance must contain a number.");
-    if (*balanceNumber <= 0)
-        return QStringLiteral("Balance must be a number greater than 0");
-    const std::optional<double> payNumber = entry::readNumber(m_regional, m_pay->text());
-    if (!payNumber)
-        return QStringLiteral("Minimum Payment must contain a number.");
+std::optional<QString> frmNewDebt::checkEntry() {
+  if (m_name->text().isEmpty()) return QStringLiteral("Please provide a Debt Description.");
+  const std::optional<double> balanceNumber = entry::readNumber(m_regional, m_balance->text());
+  if (!balanceNumber) return QStringLiteral("Balance must contain a number.");
+  if (*balanceNumber <= 0) return QStringLiteral("Balance must be a number greater than 0");
+  const std::optional<double> payNumber = entry::readNumber(m_regional, m_pay->text());
+  if (!payNumber) return QStringLiteral("Minimum Payment must contain a number.");
 
-    // The plan keeps payments as money paid out.
-    if (*payNumber > 0)
-        m_pay->setText(QString::fromStdString(m_regional.plainText(-*payNumber)));
-    QString rateText = m_rateBox->text();
-    if (rateText.isEmpty())
-        rateText = QStringLiteral("0");
-    m_rateBox->setText(rateText.remove(QLatin1Char('%')));
-    const std::optional<double> percent = entry::readNumber(m_regional, rateText);
-    if (!percent)
-        return QStringLiteral("Annual Rate must contain a number.");
-    m_rate = *percent / 100;
-    return std::nullopt;
+  // The plan keeps payments as money paid out.
+  if (*payNumber > 0) m_pay->setText(QString::fromStdString(m_regional.plainText(-*payNumber)));
+  QString rateText = m_rateBox->text();
+  if (rateText.isEmpty()) rateText = QStringLiteral("0");
+  m_rateBox->setText(rateText.remove(QLatin1Char('%')));
+  const std::optional<double> percent = entry::readNumber(m_regional, rateText);
+  if (!percent) return QStringLiteral("Annual Rate must contain a number.");
+  m_rate = *percent / 100;
+  return std::nullopt;
 }
 
-void frmNewDebt::confirm()
-{
-    if (const std::optional<QString> complaint = checkEntry()) {
-        m_boxes.show(this, {.text = *complaint, .title = QStringLiteral("Error")});
-        return;
-    }
-    m_isOK = true;
-    accept();
+void frmNewDebt::confirm() {
+  if (const std::optional<QString> complaint = checkEntry()) {
+    m_boxes.show(this, {.text = *complaint, .title = QStringLiteral("Error")});
+    return;
+  }
+  m_isOK = true;
+  accept();
 }
 
-void frmNewDebt::reject()
-{
-    m_isOK = false;
-    Form::reject();
+void frmNewDebt::reject() {
+  m_isOK = false;
+  Form::reject();
 }

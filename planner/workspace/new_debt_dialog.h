@@ -16,40 +16,40 @@ class MessageBoxService;
 // then reads IsOK(); when true, the entry below. A caller that refuses the entry may show the
 // same dialog again: the boxes keep their texts between showings.
 class frmNewDebt : public controls::Form {
-    Q_OBJECT
-public:
-    frmNewDebt(const Regional& regional, controls::MessageBoxService& boxes,
-               QWidget* parent = nullptr);
+  Q_OBJECT
+ public:
+  frmNewDebt(const Regional& regional, controls::MessageBoxService& boxes,
+             QWidget* parent = nullptr);
 
-    bool IsOK() const { return m_isOK; }
-    QString description() const;
-    double balance() const;
-    // Zero or negative: money paid out.
-    double payment() const;
-    // Annual rate as a fraction: 18 % is 0.18.
-    double rate() const { return m_rate; }
+  bool IsOK() const { return m_isOK; }
+  QString description() const;
+  double balance() const;
+  // Zero or negative: money paid out.
+  double payment() const;
+  // Annual rate as a fraction: 18 % is 0.18.
+  double rate() const { return m_rate; }
 
-    // Cancel, Escape and the close box all end the entry without a debt.
-    void reject() override;
+  // Cancel, Escape and the close box all end the entry without a debt.
+  void reject() override;
 
-private:
-    void createControls();
-    void nextBlock();
-    void confirm();
-    // Checks the entry in order, readying the payment and rate boxes on the way; answers the
-    // first complaint, or nothing when the entry is good.
-    std::optional<QString> checkEntry();
+ private:
+  void createControls();
+  void nextBlock();
+  void confirm();
+  // Checks the entry in order, readying the payment and rate boxes on the way; answers the
+  // first complaint, or nothing when the entry is good.
+  std::optional<QString> checkEntry();
 
-    Regional m_regional;
-    controls::MessageBoxService& m_boxes;
-    controls::EditBox* m_name;
-    controls::EditBox* m_balance;
-    controls::EditBox* m_pay;
-    controls::EditBox* m_rateBox;
-    QPushButton* m_ok;
-    QPushButton* m_cancel;
-    QPushButton* m_nextBlock;
-    bool m_isOK = false;
-    int m_focusStep = 0;  // the box that had the focus last: 0 name, 1 balance, 2 payment
-    double m_rate = 0;
+  Regional m_regional;
+  controls::MessageBoxService& m_boxes;
+  controls::EditBox* m_name;
+  controls::EditBox* m_balance;
+  controls::EditBox* m_pay;
+  controls::EditBox* m_rateBox;
+  QPushButton* m_ok;
+  QPushButton* m_cancel;
+  QPushButton* m_nextBlock;
+  bool m_isOK = false;
+  int m_focusStep = 0;  // the box that had the focus last: 0 name, 1 balance, 2 payment
+  double m_rate = 0;
 };

@@ -19,7 +19,11 @@ TEST(CommandLine, EngineCommandLinesAndOurOwn) {
       {{"-F", "/tmp/a.vmc"}, ViewerAction::Fax, "/tmp/a.vmc", "", ""},
       {{"-E", "/tmp/a.vmc"}, ViewerAction::EMail, "/tmp/a.vmc", "", ""},
       {{"/BV", "/tmp/a.vmc"}, ViewerAction::BackgroundView, "/tmp/a.vmc", "", ""},
-      {{"-S", "Office,Laser,/tmp/a,b.vmc"}, ViewerAction::PrintOn, "/tmp/a,b.vmc", "Office,Laser", ""},
+      {{"-S", "Office,Laser,/tmp/a,b.vmc"},
+       ViewerAction::PrintOn,
+       "/tmp/a,b.vmc",
+       "Office,Laser",
+       ""},
       {{"-S", "PDF,a.vmc"}, ViewerAction::PrintOn, "a.vmc", "PDF", ""},
       // One command-line text, as a shell-less start splits it: the path keeps its spaces.
       {{"-P /tmp/my", "jobs/a.vmc"}, ViewerAction::Print, "/tmp/my jobs/a.vmc", "", ""},
@@ -29,7 +33,8 @@ TEST(CommandLine, EngineCommandLinesAndOurOwn) {
   };
   for (const Case& c : cases) {
     const ParsedCommand parsed = parseCommandLine(c.args);
-    ASSERT_TRUE(parsed.command) << c.args.join(' ').toStdString() << ": " << parsed.error.toStdString();
+    ASSERT_TRUE(parsed.command) << c.args.join(' ').toStdString() << ": "
+                                << parsed.error.toStdString();
     EXPECT_EQ(c.action, parsed.command->action) << c.args.join(' ').toStdString();
     EXPECT_EQ(c.job, parsed.command->jobPath) << c.args.join(' ').toStdString();
     EXPECT_EQ(c.printer, parsed.command->printer) << c.args.join(' ').toStdString();

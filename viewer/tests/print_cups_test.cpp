@@ -7,14 +7,14 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QImage>
-#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 
 #include "docengine/include/vemo32.h"
 #include "viewer/tests/viewer_test_support.h"
@@ -43,24 +43,27 @@ class CupsPrintTest : public ::testing::Test {
     ASSERT_TRUE(root_.isValid());
     const QString r = root_.path();
     // The filters run as lp: the spool and temporary folders must be open to it.
-    QFile::setPermissions(r, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                                 QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(r, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                 QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                 QFileDevice::ExeOther);
     for (const char* sub : {"etc/ppd", "spool/tmp", "cache", "state", "log", "tmp"})
       QDir().mkpath(r + "/" + sub);
     QProcess::execute("chmod", {"1777", r + "/tmp", r + "/spool/tmp"});
     QProcess::execute("chgrp", {"lp", r + "/spool", r + "/spool/tmp", r + "/cache"});
     QProcess::execute("chmod", {"0770", r + "/cache", r + "/spool"});
     socket_ = r + "/cups.sock";
-    ASSERT_TRUE(writeFile(r + "/etc/cupsd.conf",
-                          "Listen " + socket_ + "\nLogLevel info\nWebInterface No\nBrowsing No\n"
-                          "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
+    ASSERT_TRUE(writeFile(
+        r + "/etc/cupsd.conf",
+        "Listen " + socket_ +
+            "\nLogLevel info\nWebInterface No\nBrowsing No\n"
+            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"));
     ASSERT_TRUE(writeFile(r + "/etc/cups-files.conf",
                           "ServerRoot " + r + "/etc\nRequestRoot " + r + "/spool\nCacheDir " + r +
-                              "/cache\nStateDir " + r + "/state\nTempDir " + r + "/tmp\nErrorLog " + r +
-                              "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " + r +
-                              "/log/page_log\nPrintcap " + r + "/printcap\n"));
+                              "/cache\nStateDir " + r + "/state\nTempDir " + r + "/tmp\nErrorLog " +
+                              r + "/log/error_log\nAccessLog " + r + "/log/access_log\nPageLog " +
+                              r + "/log/page_log\nPrintcap " + r + "/printcap\n"));
 
     pid_ = fork();
     ASSERT_GE(pid_, 0);
@@ -70,7 +73,8 @@ class CupsPrintTest : public ::testing::Test {
       _exit(127);
     }
     for (int i = 0; i < 100 && !QFileInfo(socket_).exists(); ++i) QThread::msleep(50);
-    if (!QFileInfo(socket_).exists()) GTEST_SKIP() << "cupsd did not start: " << log().toStdString();
+    if (!QFileInfo(socket_).exists())
+      GTEST_SKIP() << "cupsd did not start: " << log().toStdString();
 
     ASSERT_EQ(0, cupsTool("lpadmin", {"-p", "PDF", "-v", "cups-pdf:/", "-E", "-P", kCupsPdfPpd}))
         << log().toStdString();
@@ -99,7 +103,8 @@ class CupsPrintTest : public ::testing::Test {
 
   QString log() const {
     QFile f(root_.path() + "/log/error_log");
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().right(2000)) : QString("(no log)");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().right(2000))
+                                       : QString("(no log)");
   }
 
   QSet<QString> pdfsInOutFolder() const {
@@ -134,13 +139,16 @@ class CupsPrintTest : public ::testing::Test {
   QString engineJob(const char* name, const QString& title) {
     qputenv("VEMO_VIEWER", "/bin/true");
     const QString path = root_.path() + "/" + name;
-    EXPECT_TRUE(writeEngineJob(path.toStdString(), [](int16_t doc) {
-      vpRect(doc, 1, 1, 3, 2, 0, 0x0000FF, 0x0000FF);
-      vpFont(doc, 1, 24, 0, "Arial");
-      vpText(doc, 5.5f, 4, 1, "Printed");
-      vpNewPage(doc, 0, 1, 0);
-      vpText(doc, 5.5f, 4, 1, "Second");
-    }, 1, 0, 5, 128, title.toUtf8().constData()));
+    EXPECT_TRUE(writeEngineJob(
+        path.toStdString(),
+        [](int16_t doc) {
+          vpRect(doc, 1, 1, 3, 2, 0, 0x0000FF, 0x0000FF);
+          vpFont(doc, 1, 24, 0, "Arial");
+          vpText(doc, 5.5f, 4, 1, "Printed");
+          vpNewPage(doc, 0, 1, 0);
+          vpText(doc, 5.5f, 4, 1, "Second");
+        },
+        1, 0, 5, 128, title.toUtf8().constData()));
     return path;
   }
 
@@ -160,8 +168,8 @@ class CupsPrintTest : public ::testing::Test {
         if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
         if (qGray(c.rgb()) < 100) ++dark;
       }
-    EXPECT_NEAR(2 * 72 * 72, red, 600);  // the 2 x 1 inch block
-    EXPECT_GT(dark, 100);                 // the word
+    EXPECT_NEAR(2 * 72 * 72, red, 600);      // the 2 x 1 inch block
+    EXPECT_GT(dark, 100);                    // the word
     EXPECT_FALSE(pdfPage(pdf, 1).isNull());  // the second page is there too
   }
 

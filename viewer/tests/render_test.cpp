@@ -91,7 +91,7 @@ TEST_F(RenderTest, ReportTextLandsWhereTheCallsPutIt) {
   const PdfWord* title = pdf.find("Marlowen");
   ASSERT_TRUE(title);
   EXPECT_NEAR(5.5 * 72, (title->xMin + title->xMax) / 2, kTolerance);  // centred on x
-  EXPECT_NEAR(0.59 * 72, title->yMin, kTolerance);                    // y is the line's top
+  EXPECT_NEAR(0.59 * 72, title->yMin, kTolerance);                     // y is the line's top
   const PdfWord* amount = pdf.find("125.00");
   ASSERT_TRUE(amount);
   EXPECT_NEAR(2.51 * 72, amount->xMax, kTolerance);  // right end at x
@@ -152,7 +152,7 @@ TEST_F(RenderTest, ShapesTurnedAndClippedTextShowInTheirColoursAndPlaces) {
   ASSERT_TRUE(writeEngineJob(
       job("shapes.vmc"),
       [](int16_t doc) {
-        vpRect(doc, 1, 1, 3, 2, 4, 0x0000FF, 0x000000);    // red inside, black outline
+        vpRect(doc, 1, 1, 3, 2, 4, 0x0000FF, 0x000000);     // red inside, black outline
         vpEllipse(doc, 4, 1, 6, 2, 1, 0xFF0000, 0x000000);  // blue inside
         vpLine(doc, 1, 3, 5, 3, 6, 0x00FF00);               // green, 6 points wide
         vpPie(doc, 1, 4, 3, 6, 3, 5, 2, 4, 0x00FFFF);       // yellow upper right quarter
@@ -170,12 +170,12 @@ TEST_F(RenderTest, ShapesTurnedAndClippedTextShowInTheirColoursAndPlaces) {
   EXPECT_EQ(QColor(255, 0, 0), pixel(page, 2, 1.5));  // colour 1 fills
   EXPECT_EQ(QColor(0, 0, 0), pixel(page, 1, 1.5));    // colour 2 draws the 4-point outline
   EXPECT_EQ(QColor(0, 0, 255), pixel(page, 5, 1.5));
-  EXPECT_EQ(QColor(0, 255, 0), pixel(page, 3, 3.03));   // inside the 6-point line
+  EXPECT_EQ(QColor(0, 255, 0), pixel(page, 3, 3.03));     // inside the 6-point line
   EXPECT_EQ(QColor(255, 255, 255), pixel(page, 3, 3.1));  // beyond its half width
   EXPECT_EQ(QColor(255, 255, 0), pixel(page, 2.4, 4.6));
   EXPECT_EQ(QColor(255, 255, 255), pixel(page, 1.6, 5.4));
-  EXPECT_TRUE(anyDark(page, QRect(5 * 72 - 2, 4 * 72 - 2, 4, 4)));    // top of the arc
-  EXPECT_FALSE(anyDark(page, QRect(5 * 72 - 2, 6 * 72 - 3, 4, 4)));   // no lower half
+  EXPECT_TRUE(anyDark(page, QRect(5 * 72 - 2, 4 * 72 - 2, 4, 4)));   // top of the arc
+  EXPECT_FALSE(anyDark(page, QRect(5 * 72 - 2, 6 * 72 - 3, 4, 4)));  // no lower half
 
   // Turned 90 degrees about its origin: the text runs upwards from (1, 9), right of x = 1.
   EXPECT_TRUE(anyDark(page, QRect(72, 9 * 72 - 60, 30, 55)));
@@ -237,7 +237,7 @@ TEST_F(RenderTest, EveryRecordKindRenders) {
   EXPECT_TRUE(near(QColor(255, 0, 0), pixel(page, 1.5, 1.5)));  // embedded
   EXPECT_TRUE(near(QColor(0, 0, 255), pixel(page, 3.5, 1.5)));  // stored and placed
   EXPECT_TRUE(near(QColor(0, 255, 0), pixel(page, 5.5, 1.5)));  // by file name beside the job file
-  EXPECT_EQ(QColor(255, 255, 0), pixel(page, 6.7, 7.3));  // pie
+  EXPECT_EQ(QColor(255, 255, 0), pixel(page, 6.7, 7.3));        // pie
   EXPECT_TRUE(near(QColor(0, 0, 255), pixel(pdfPage(path("every.pdf"), 1), 1.5, 1.5)));
 }
 
@@ -255,8 +255,13 @@ TEST_F(RenderTest, BadFilesAreRefusedWithAClearMessageAndNoOutput) {
   const std::vector<Case> cases = {
       {"truncated", [](QByteArray& b) { b.truncate(200); }, "shorter than the 260-byte job header"},
       {"cut in a record", [](QByteArray& b) { b.truncate(305); }, "runs past the end of the file"},
-      {"unknown code", [](QByteArray& b) { b[301] = 99; }, "unknown record code 99 at position 302"},
-      {"absurd length", [](QByteArray& b) { b[313] = char(0x30); b[314] = char(0x75); },
+      {"unknown code", [](QByteArray& b) { b[301] = 99; },
+       "unknown record code 99 at position 302"},
+      {"absurd length",
+       [](QByteArray& b) {
+         b[313] = char(0x30);
+         b[314] = char(0x75);
+       },
        "declares 30000 bytes"},
       {"page table outside", [](QByteArray& b) { b[148 + 3] = 0x40; }, "page table position"},
       {"not a job file", [](QByteArray& b) { b = QByteArray(400, 'x'); }, "format version"},
@@ -278,7 +283,8 @@ TEST_F(RenderTest, BadFilesAreRefusedWithAClearMessageAndNoOutput) {
   }
   const ProcessResult missing = runVemo({"--pdf", path("x.pdf"), path("none.vmc")});
   EXPECT_EQ(1, missing.exitCode);
-  EXPECT_TRUE(missing.err.contains(path("none.vmc") + ": cannot open")) << missing.err.toStdString();
+  EXPECT_TRUE(missing.err.contains(path("none.vmc") + ": cannot open"))
+      << missing.err.toStdString();
   const ProcessResult usage = runVemo({"--pdf"});
   EXPECT_EQ(2, usage.exitCode);
   EXPECT_TRUE(usage.err.contains("usage: vemo")) << usage.err.toStdString();

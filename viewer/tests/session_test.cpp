@@ -3,7 +3,6 @@
 // against the real engine.
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -11,6 +10,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -35,8 +35,8 @@ struct Notice {
 };
 
 // A job file of `pages` pages, each with "Page N" on it.
-QString writePages(const QTemporaryDir& dir, const char* name, int pages, int16_t deleteAfterUse = 0,
-                   int32_t viewCode = 64) {
+QString writePages(const QTemporaryDir& dir, const char* name, int pages,
+                   int16_t deleteAfterUse = 0, int32_t viewCode = 64) {
   JobBuilder b;
   b.header.deleteAfterUse = deleteAfterUse;
   b.header.viewCode = viewCode;
@@ -119,10 +119,14 @@ class SessionTest : public QObject {
     QTest::addColumn<int>("action");
     QTest::addColumn<QString>("printer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("fax") << int(ViewerAction::Fax) << "" << "Sending by fax is not available yet";
-    QTest::newRow("e-mail") << int(ViewerAction::EMail) << "" << "Sending by e-mail is not available yet";
-    QTest::newRow("no default printer") << int(ViewerAction::Print) << "" << "No default printer is installed";
-    QTest::newRow("unknown printer") << int(ViewerAction::PrintOn) << "Nowhere" << "The printer \"Nowhere\" is not installed";
+    QTest::newRow("fax") << int(ViewerAction::Fax) << ""
+                         << "Sending by fax is not available yet";
+    QTest::newRow("e-mail") << int(ViewerAction::EMail) << ""
+                            << "Sending by e-mail is not available yet";
+    QTest::newRow("no default printer") << int(ViewerAction::Print) << ""
+                                        << "No default printer is installed";
+    QTest::newRow("unknown printer") << int(ViewerAction::PrintOn) << "Nowhere"
+                                     << "The printer \"Nowhere\" is not installed";
   }
   void fallBackToThePreviewWithAMessage() {
     QFETCH(int, action);

@@ -27,7 +27,8 @@ bool writeEngineJob(const std::string& path, const std::function<void(int16_t do
 
 void writeBytes(const std::string& path, const jobfile::Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int timeoutMs) {
@@ -65,9 +66,10 @@ PdfText pdfText(const QString& pdfPath) {
       text.pageSizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
       continue;
     }
-    text.words.push_back(PdfWord{static_cast<int>(text.pageSizes.size()) - 1, m.captured(3).toDouble(),
-                                 m.captured(4).toDouble(), m.captured(5).toDouble(),
-                                 m.captured(6).toDouble(), m.captured(7)});
+    text.words.push_back(PdfWord{static_cast<int>(text.pageSizes.size()) - 1,
+                                 m.captured(3).toDouble(), m.captured(4).toDouble(),
+                                 m.captured(5).toDouble(), m.captured(6).toDouble(),
+                                 m.captured(7)});
   }
   return text;
 }

@@ -31,7 +31,8 @@ struct ProcessResult {
   QString err;
 };
 // Runs the built vemo with args (offscreen), waiting up to timeoutMs.
-ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv = {}, int timeoutMs = 60000);
+ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv = {},
+                      int timeoutMs = 60000);
 
 struct PdfWord {
   int page = 0;  // 0-based

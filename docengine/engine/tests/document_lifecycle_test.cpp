@@ -28,33 +28,33 @@ TEST_F(DocumentLifecycle, OnePageDocumentHasExactHeaderRecordsAndPageTable) {
   const JobBytes job = JobBytes::load(jobPath("vmc00001.vmc"));
   ASSERT_EQ(307u, job.bytes.size());  // the page table ends the file
   EXPECT_EQ("1.80", job.text(0, 4));
-  EXPECT_EQ(1, job.i16(4));                            // inUse
-  EXPECT_EQ(1, job.i16(8));                            // docState: ended
+  EXPECT_EQ(1, job.i16(4));  // inUse
+  EXPECT_EQ(1, job.i16(8));  // docState: ended
   EXPECT_EQ("Payment Schedule" + std::string(84, ' '), job.text(10, 100));
-  EXPECT_EQ(0, job.i16(110));                          // backgroundView
-  EXPECT_EQ(2, job.i16(112));                          // endMode
-  EXPECT_EQ(0, job.i16(114));                          // deleteAfterUse
+  EXPECT_EQ(0, job.i16(110));  // backgroundView
+  EXPECT_EQ(2, job.i16(112));  // endMode
+  EXPECT_EQ(0, job.i16(114));  // deleteAfterUse
   EXPECT_EQ(1, job.i16(118));
-  EXPECT_EQ(7, job.i32(130));                          // ownerWindow
-  EXPECT_EQ(0, job.i16(134));                          // units
-  EXPECT_EQ(128, job.i32(136));                        // viewCode
-  EXPECT_EQ(1, job.i32(140));                          // pageCount
-  EXPECT_EQ(0, job.i32(144));                          // bookmarkCount
-  EXPECT_EQ(304, job.i32(148));                        // pageTablePos
-  EXPECT_EQ(0, job.i32(152));                          // bookmarkTablePos
-  EXPECT_EQ(128, job.i32(244));                        // startFlags
-  EXPECT_EQ(1, job.i32(252));                          // copies
+  EXPECT_EQ(7, job.i32(130));    // ownerWindow
+  EXPECT_EQ(0, job.i16(134));    // units
+  EXPECT_EQ(128, job.i32(136));  // viewCode
+  EXPECT_EQ(1, job.i32(140));    // pageCount
+  EXPECT_EQ(0, job.i32(144));    // bookmarkCount
+  EXPECT_EQ(304, job.i32(148));  // pageTablePos
+  EXPECT_EQ(0, job.i32(152));    // bookmarkTablePos
+  EXPECT_EQ(128, job.i32(244));  // startFlags
+  EXPECT_EQ(1, job.i32(252));    // copies
 
   const auto records = readRecords(job);
   ASSERT_EQ(4u, records.size());
   EXPECT_EQ(1, records[0].code);
   EXPECT_EQ(261, records[0].position);
-  EXPECT_EQ(0, job.i16(records[0].block));             // paper
-  EXPECT_EQ(1, job.i16(records[0].block + 2));         // orientation
+  EXPECT_EQ(0, job.i16(records[0].block));      // paper
+  EXPECT_EQ(1, job.i16(records[0].block + 2));  // orientation
   EXPECT_EQ(0, job.i32(records[0].block + 6));
   EXPECT_EQ(7, records[1].code);
   EXPECT_EQ(273, records[1].position);
-  EXPECT_EQ(0, job.i16(records[1].block));             // style
+  EXPECT_EQ(0, job.i16(records[1].block));  // style
   EXPECT_EQ(10.0f, job.f32(records[1].block + 2));
   EXPECT_EQ("Arial", records[1].trailing);
   EXPECT_EQ(21, records[2].code);
@@ -62,7 +62,7 @@ TEST_F(DocumentLifecycle, OnePageDocumentHasExactHeaderRecordsAndPageTable) {
   EXPECT_EQ(0.0, job.f64(records[2].block));
   EXPECT_EQ(9, records[3].code);
   EXPECT_EQ(302, records[3].position);
-  EXPECT_EQ(261, job.i32(303));                        // the page table
+  EXPECT_EQ(261, job.i32(303));  // the page table
 }
 
 TEST_F(DocumentLifecycle, TwentySlotsThenMinusOneAndTheLowestFreedNumberIsReused) {
@@ -114,13 +114,13 @@ TEST_F(DocumentLifecycle, StartFlagsAndArgumentsFillTheHeaderFields) {
     int16_t flags;
     int32_t viewCode;
   };
-  for (const Case c : {Case{0, 64}, Case{128 | 256, 128}, Case{256 | 1024, 256},
-                       Case{512 | 1024, 512}, Case{1024, 1024},
-                       Case{2 | 4 | 8 | 16 | 32 | 2048 | 8192, 64}}) {
+  for (const Case c :
+       {Case{0, 64}, Case{128 | 256, 128}, Case{256 | 1024, 256}, Case{512 | 1024, 512},
+        Case{1024, 1024}, Case{2 | 4 | 8 | 16 | 32 | 2048 | 8192, 64}}) {
     SCOPED_TRACE(c.flags);
     const std::string path = jobPath("flags" + std::to_string(c.flags) + ".vmc");
-    const int16_t doc = vpStartDoc(-5, std::string(120, 'T').c_str(), path.c_str(), 1, 9, 1, 3,
-                                   c.flags);
+    const int16_t doc =
+        vpStartDoc(-5, std::string(120, 'T').c_str(), path.c_str(), 1, 9, 1, 3, c.flags);
     ASSERT_GT(doc, 0);
     vpEndDoc(doc, 2);
     const JobBytes job = JobBytes::load(path);
@@ -215,8 +215,8 @@ TEST_F(DocumentLifecycle, EndModesGiveTheViewerItsArgumentsAsSeparateEntries) {
     int16_t mode;
     std::vector<std::string> prefix;  // arguments before the path
   };
-  const std::vector<Case> cases = {{0, {}},       {4, {}},       {5, {"-P"}}, {1 | 8, {"-P"}},
-                                   {8, {"-PA"}},  {16, {"-F"}},  {32, {"-E"}}};
+  const std::vector<Case> cases = {{0, {}},      {4, {}},      {5, {"-P"}}, {1 | 8, {"-P"}},
+                                   {8, {"-PA"}}, {16, {"-F"}}, {32, {"-E"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::size_t before = viewerRuns(0).size();

@@ -48,16 +48,16 @@ double JobBytes::f64(std::size_t o) const {
 
 std::string JobBytes::text(std::size_t o, std::size_t n) const {
   if (o + n > bytes.size()) throw std::out_of_range("text beyond the file");
-  return std::string(bytes.begin() + static_cast<long>(o), bytes.begin() + static_cast<long>(o + n));
+  return std::string(bytes.begin() + static_cast<long>(o),
+                     bytes.begin() + static_cast<long>(o + n));
 }
 
 std::vector<Record> readRecords(const JobBytes& job) {
   // code -> {block size, offset of an int16 text length in the block, or -1}
   static const std::map<int16_t, std::pair<std::size_t, int>> layout = {
-      {1, {10, -1}}, {2, {12, 10}}, {3, {12, 10}}, {4, {12, -1}},  {5, {26, -1}},
-      {6, {30, -1}}, {7, {12, 10}}, {8, {18, 16}}, {9, {0, -1}},   {10, {12, -1}},
-      {11, {4, 2}},  {16, {16, 14}}, {19, {4, -1}}, {20, {30, -1}}, {21, {8, -1}},
-      {22, {32, -1}}, {23, {36, -1}}};
+      {1, {10, -1}}, {2, {12, 10}},  {3, {12, 10}}, {4, {12, -1}},  {5, {26, -1}}, {6, {30, -1}},
+      {7, {12, 10}}, {8, {18, 16}},  {9, {0, -1}},  {10, {12, -1}}, {11, {4, 2}},  {16, {16, 14}},
+      {19, {4, -1}}, {20, {30, -1}}, {21, {8, -1}}, {22, {32, -1}}, {23, {36, -1}}};
   std::vector<Record> out;
   std::size_t at = 260;
   while (at + 2 <= job.bytes.size()) {
@@ -66,7 +66,8 @@ std::vector<Record> readRecords(const JobBytes& job) {
     r.position = static_cast<int32_t>(at + 1);
     r.block = at + 2;
     const auto it = layout.find(r.code);
-    if (it == layout.end()) throw std::runtime_error("unexpected record code " + std::to_string(r.code));
+    if (it == layout.end())
+      throw std::runtime_error("unexpected record code " + std::to_string(r.code));
     const auto [blockSize, lengthAt] = it->second;
     r.size = 2 + blockSize;
     if (lengthAt >= 0) {
@@ -104,14 +105,17 @@ void EngineTest::SetUp() {
   std::ofstream script(viewer);
   script << "#!/bin/sh\n"
             "out=\"$VEMO_TEST_RECORD/$(date +%s%N)-$$\"\n"
-            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" \"$out.args\"\n";
+            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\" && mv \"$out.tmp\" "
+            "\"$out.args\"\n";
   script.close();
   fs::permissions(viewer, fs::perms::owner_all);
   ::setenv("VEMO_VIEWER", viewer.c_str(), 1);
   ::setenv("VEMO_TEST_RECORD", (root_ + "/records").c_str(), 1);
 }
 
-void EngineTest::TearDown() { fs::remove_all(root_); }
+void EngineTest::TearDown() {
+  fs::remove_all(root_);
+}
 
 void EngineTest::writeProfile(const std::string& contents) {
   std::ofstream(root_ + "/config/vemo/win.ini") << contents;

@@ -23,10 +23,10 @@ struct JobBytes {
 
 struct Record {
   int16_t code = 0;
-  int32_t position = 0;      // 1-based position of the code
-  std::size_t block = 0;     // offset of the fixed block
-  std::string trailing;      // the text after the block, when the code has one
-  std::size_t size = 0;      // code + block + trailing
+  int32_t position = 0;   // 1-based position of the code
+  std::size_t block = 0;  // offset of the fixed block
+  std::string trailing;   // the text after the block, when the code has one
+  std::size_t size = 0;   // code + block + trailing
 };
 
 // The records from position 261 up to and including DocEnd (or the end of the bytes).

@@ -51,8 +51,8 @@ class PrinterCups : public EngineTest {
         << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
     std::ofstream(cups + "/etc/cups-files.conf")
         << "ServerRoot " << cups << "/etc\nRequestRoot " << cups << "/spool\nCacheDir " << cups
-        << "/cache\nStateDir " << cups << "/state\nTempDir " << cups << "/tmp\nErrorLog "
-        << cups << "/log/error_log\nAccessLog " << cups << "/log/access_log\nPageLog " << cups
+        << "/cache\nStateDir " << cups << "/state\nTempDir " << cups << "/tmp\nErrorLog " << cups
+        << "/log/error_log\nAccessLog " << cups << "/log/access_log\nPageLog " << cups
         << "/log/page_log\n";
     cupsd_ = ::fork();
     ASSERT_GE(cupsd_, 0);

@@ -4,7 +4,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
 #include <fstream>
 
 #include "docengine/include/vemo32.h"

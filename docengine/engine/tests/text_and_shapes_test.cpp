@@ -19,7 +19,8 @@ class TextAndShapes : public EngineTest {
     vpEndDoc(doc, 2);
     job_ = JobBytes::load(path_);
     auto all = readRecords(job_);
-    return std::vector<Record>(all.begin() + 3, all.end() - 1);  // NewPage, Font, FontSpacing ... DocEnd
+    return std::vector<Record>(all.begin() + 3,
+                               all.end() - 1);  // NewPage, Font, FontSpacing ... DocEnd
   }
   std::string path_;
   JobBytes job_;
@@ -109,7 +110,8 @@ TEST_F(TextAndShapes, ShapesAndPageFieldsAreWrittenAsGiven) {
   EXPECT_EQ(22, records[5].code);
   EXPECT_EQ(34u, records[5].size);
   for (int i = 0; i < 8; ++i)
-    EXPECT_EQ(static_cast<float>(i + 1), job_.f32(records[5].block + 4 * static_cast<std::size_t>(i)));
+    EXPECT_EQ(static_cast<float>(i + 1),
+              job_.f32(records[5].block + 4 * static_cast<std::size_t>(i)));
   EXPECT_EQ(23, records[6].code);
   EXPECT_EQ(38u, records[6].size);
   EXPECT_EQ(0x00FF00, job_.i32(records[6].block + 32));

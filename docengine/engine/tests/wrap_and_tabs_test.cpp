@@ -70,10 +70,15 @@ TEST_F(WrapAndTabs, UsedLengthCountsCharactersNotBytes) {
 }
 
 TEST_F(WrapAndTabs, BytesThatAreNotUtf8AreReadAsWindows1252) {
-  EXPECT_EQ(7, vpWrapText(doc_, 1, 1, 7, 2, 0.2f, "\x80" "5 caf\xE9"));
+  EXPECT_EQ(7, vpWrapText(doc_, 1, 1, 7, 2, 0.2f,
+                          "\x80"
+                          "5 caf\xE9"));
   const auto placed = texts();
   ASSERT_EQ(1u, placed.size());
-  EXPECT_EQ("\u20ac" "5 caf\u00e9", placed[0].text);
+  EXPECT_EQ(
+      "\u20ac"
+      "5 caf\u00e9",
+      placed[0].text);
 }
 
 TEST_F(WrapAndTabs, CarriageReturnLineFeedEndsALineAndTwoInARowLeaveAnEmptyLine) {
@@ -99,7 +104,8 @@ TEST_F(WrapAndTabs, ParagraphLinesAreAsLongAsTheColumnAllows) {
       "much faster than the first.";
   const float width = 2.5f;
   vpFont(doc_, 0, 10, 0, "Arial");
-  EXPECT_EQ(static_cast<int32_t>(text.size()), vpWrapText(doc_, 1, 1, 1 + width, 9, 0.18f, text.c_str()));
+  EXPECT_EQ(static_cast<int32_t>(text.size()),
+            vpWrapText(doc_, 1, 1, 1 + width, 9, 0.18f, text.c_str()));
   // Measure the placed lines in a second document with the same font.
   const int16_t probe = vpStartDoc(0, "probe", "", 0, 0, 0, 0, 0);
   vpFont(probe, 0, 10, 0, "Arial");
@@ -125,7 +131,8 @@ TEST_F(WrapAndTabs, WordWiderThanTheColumnIsSplitAfterTheLastCharacterThatFits) 
   vpFont(doc_, 0, 10, 0, "Arial");
   const std::string word = "Supercalifragilisticexpialidocious";
   const float width = 0.6f;
-  EXPECT_EQ(static_cast<int32_t>(word.size()), vpWrapText(doc_, 1, 1, 1 + width, 5, 0.2f, word.c_str()));
+  EXPECT_EQ(static_cast<int32_t>(word.size()),
+            vpWrapText(doc_, 1, 1, 1 + width, 5, 0.2f, word.c_str()));
   const int16_t probe = vpStartDoc(0, "probe", "", 0, 0, 0, 0, 0);
   vpFont(probe, 0, 10, 0, "Arial");
   const auto placed = texts();
@@ -224,8 +231,8 @@ TEST_F(WrapAndTabs, AnyMixOfSpacesAndLineBreaksIsPlacedWholeAcrossContinuations)
   // Seeded mixes of words, runs of spaces, lone and paired CR/LF, in narrow and wide columns:
   // every call ends, and the non-space characters placed are exactly those of the text.
   std::mt19937 random(20261212);
-  const std::vector<std::string> pieces = {"a", "Wide", "  ", " ", "\r\n", "\r", "\n", "xyzzy",
-                                           "Supercalifragilistic"};
+  const std::vector<std::string> pieces = {
+      "a", "Wide", "  ", " ", "\r\n", "\r", "\n", "xyzzy", "Supercalifragilistic"};
   for (int round = 0; round < 150; ++round) {
     std::string text;
     const int count = 1 + static_cast<int>(random() % 30);

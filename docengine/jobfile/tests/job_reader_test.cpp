@@ -137,8 +137,7 @@ TEST(JobReader, EveryRecordKindLandsOnItsPageWithItsValues) {
   EXPECT_EQ((std::array<std::string, 6>{"to@x", "", "subject", "body", "", "cc"}),
             doc.mailOptions->texts);
   ASSERT_TRUE(doc.faxOptions);
-  EXPECT_EQ((std::array<std::string, 6>{"a", "b", "number", "", "", "e"}),
-            doc.faxOptions->texts);
+  EXPECT_EQ((std::array<std::string, 6>{"a", "b", "number", "", "", "e"}), doc.faxOptions->texts);
   ASSERT_EQ(2u, doc.bookmarks.size());
   EXPECT_EQ("Start", doc.bookmarks[0].text);
   EXPECT_EQ(2, doc.bookmarks[1].page);
@@ -166,8 +165,8 @@ TEST(JobReader, BadFilesAreRefusedNamingTheFileAndTheFault) {
       {"absurd text length", [](Bytes& b) { patchI16(b, 301 + 12, 30000); },
        "declares 30000 bytes"},
       {"first record not a page", [](Bytes& b) { patchI16(b, 260, 9); }, "not NewPage"},
-      {"page table outside the file",
-       [](Bytes& b) { patchI32(b, offset::pageTablePos, 5000000); }, "page table position"},
+      {"page table outside the file", [](Bytes& b) { patchI32(b, offset::pageTablePos, 5000000); },
+       "page table position"},
       {"page table before the records", [](Bytes& b) { patchI32(b, offset::pageTablePos, 262); },
        "page table position 262"},
       {"page table entry wrong", [](Bytes& b) { patchI32(b, 319, 301); },
@@ -176,8 +175,8 @@ TEST(JobReader, BadFilesAreRefusedNamingTheFileAndTheFault) {
        "counts 2 pages"},
       {"bookmarks without a table", [](Bytes& b) { patchI32(b, offset::bookmarkCount, 3); },
        "3 bookmarks"},
-      {"header option position off",
-       [](Bytes& b) { patchI32(b, offset::screenOptionsPos, 301); }, "screen options position"},
+      {"header option position off", [](Bytes& b) { patchI32(b, offset::screenOptionsPos, 301); },
+       "screen options position"},
   };
   JobBuilder builder;
   builder.page().text(1, 1, 0, "Hi");
@@ -273,13 +272,15 @@ TEST(JobReader, ReadsFromDiskAndNamesAMissingFile) {
   b.page().text(1, 1, 0, "On disk");
   const Bytes bytes = b.finish();
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   const JobReadResult r = readJobFile(path);
   ASSERT_TRUE(r.document) << r.error;
   EXPECT_EQ(bytes, r.document->bytes);
 
   const JobReadResult missing = readJobFile((dir / "none.vmc").string());
   EXPECT_FALSE(missing.document);
-  EXPECT_EQ((dir / "none.vmc").string() + ": cannot open: No such file or directory", missing.error);
+  EXPECT_EQ((dir / "none.vmc").string() + ": cannot open: No such file or directory",
+            missing.error);
   std::filesystem::remove_all(dir);
 }

@@ -11,7 +11,9 @@ namespace {
 int32_t le32(const uint8_t* p) {
   return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
-int16_t le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+int16_t le16(const uint8_t* p) {
+  return static_cast<int16_t>(p[0] | p[1] << 8);
+}
 
 }  // namespace
 
@@ -71,7 +73,8 @@ TEST(JobRecords, EncodedRecordsMatchTheirBlockSizeAndTrailingCount) {
   const std::vector<Case> cases = {
       {"NewPage", make([](Bytes& b) { appendNewPage(b, 0, 1, 0); }), 0},
       {"Text", make([](Bytes& b) { appendText(b, RecordCode::Text, 1, 2, 0, " A "); }), 3},
-      {"AngleText", make([](Bytes& b) { appendText(b, RecordCode::AngleText, 1, 2, 90, "ab"); }), 2},
+      {"AngleText", make([](Bytes& b) { appendText(b, RecordCode::AngleText, 1, 2, 90, "ab"); }),
+       2},
       {"PageNo", make([](Bytes& b) { appendPageField(b, RecordCode::PageNo, 1, 2, 0, 0); }), 0},
       {"Line", make([](Bytes& b) { appendLine(b, 1, 2, 3, 4, 0.65f, 0); }), 0},
       {"Rect", make([](Bytes& b) { appendShape(b, RecordCode::Rect, 1, 2, 3, 4, 1, 2, 3); }), 0},
@@ -81,16 +84,27 @@ TEST(JobRecords, EncodedRecordsMatchTheirBlockSizeAndTrailingCount) {
       {"ChangeWords", make([](Bytes& b) { appendChangeWords(b, 20, "Print"); }), 5},
       {"EmbedGraphic", make([](Bytes& b) { appendEmbedGraphicHead(b, 1, 2, 3, 4, 1000); }), 1000},
       {"ScreenOptions", make([](Bytes& b) { appendScreenOptions(b, 1, 2, 3, 4, 5); }), 0},
-      {"EMailOptions",
-       make([](Bytes& b) { appendEMailOptions(b, 1, 2, {"a", "", "ccc", "dd", "", "e"}); }), 7},
-      {"FaxOptions", make([](Bytes& b) { appendFaxOptions(b, 1, {"a", "bb", "ccc", "", "e"}); }), 7},
+      {"EMailOptions", make([](Bytes& b) {
+         appendEMailOptions(b, 1, 2, {"a", "", "ccc", "dd", "", "e"});
+       }),
+       7},
+      {"FaxOptions", make([](Bytes& b) {
+         appendFaxOptions(b, 1, {"a", "bb", "ccc", "", "e"});
+       }),
+       7},
       {"ClipText", make([](Bytes& b) { appendClipText(b, 1, 2, 3, 1, "clip"); }), 4},
       {"AddGraphic", make([](Bytes& b) { appendAddGraphicHead(b, 77); }), 77},
       {"DrawGraphic", make([](Bytes& b) { appendDrawGraphic(b, 308, 1000, 1, 2, 3, 4); }), 0},
       {"StretchMode", make([](Bytes& b) { appendStretchMode(b, 3); }), 0},
       {"FontSpacing", make([](Bytes& b) { appendFontSpacing(b, 0); }), 0},
-      {"Arc", make([](Bytes& b) { appendArc(b, {1, 2, 3, 4, 5, 6, 7, 8}); }), 0},
-      {"Pie", make([](Bytes& b) { appendPie(b, {1, 2, 3, 4, 5, 6, 7, 8}, 255); }), 0},
+      {"Arc", make([](Bytes& b) {
+         appendArc(b, {1, 2, 3, 4, 5, 6, 7, 8});
+       }),
+       0},
+      {"Pie", make([](Bytes& b) {
+         appendPie(b, {1, 2, 3, 4, 5, 6, 7, 8}, 255);
+       }),
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -37,7 +37,9 @@ struct Received {
 
 TEST_F(MessageChannel, SendWaitsForTheReceiverToHandleTheMessage) {
   std::vector<Received> got;
-  auto receiver = MessageEndpoint::open([&](int32_t n, const std::string& t) { got.push_back({n, t}); });
+  auto receiver = MessageEndpoint::open([&](int32_t n, const std::string& t) {
+    got.push_back({n, t});
+  });
   auto sender = MessageEndpoint::open([](int32_t, const std::string&) {});
   ASSERT_TRUE(receiver && sender);
   EXPECT_GT(receiver->number(), 0);
@@ -52,7 +54,8 @@ TEST_F(MessageChannel, SendWaitsForTheReceiverToHandleTheMessage) {
   ASSERT_EQ(1u, got.size());
   EXPECT_EQ(kMsgPageReady, got[0].number);
   EXPECT_EQ("261", got[0].text);
-  EXPECT_TRUE(sender->send(receiver->number(), kMsgDocumentReady, std::string("document ready\0tail", 19)));
+  EXPECT_TRUE(
+      sender->send(receiver->number(), kMsgDocumentReady, std::string("document ready\0tail", 19)));
   stop = true;
   loop.join();
   ASSERT_EQ(2u, got.size());

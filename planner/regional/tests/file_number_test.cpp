@@ -67,7 +67,8 @@ TEST(FileNumberTest, Reads) {
       {"$5", std::nullopt},
       {"1e400", std::nullopt},
   };
-  for (const auto& [text, value] : rows) EXPECT_EQ(readFileNumber(text), value) << '"' << text << '"';
+  for (const auto& [text, value] : rows)
+    EXPECT_EQ(readFileNumber(text), value) << '"' << text << '"';
 }
 
 // Any number of 15 significant digits comes back as the same double.
@@ -94,7 +95,8 @@ TEST(FileNumberTest, AnyDoubleRoundTripsToFifteenDigits) {
     const auto text = fileNumber(value);
     const auto back = readFileNumber(text);
     ASSERT_TRUE(back) << text;
-    ASSERT_LE(std::fabs(*back - value), std::fabs(value) * 6e-15) << text;  // 15 digits and one step of the double
+    ASSERT_LE(std::fabs(*back - value), std::fabs(value) * 6e-15)
+        << text;  // 15 digits and one step of the double
     ASSERT_EQ(fileNumber(*back), text);
   }
 }

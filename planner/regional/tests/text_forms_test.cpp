@@ -47,10 +47,10 @@ TEST(RegionalTest, CurrencyText) {
 
 TEST(RegionalTest, PercentText) {
   const Shown rows[] = {
-      {"en_US", 0.125, 2, "12.50%"},   {"en_US", 0.18, 3, "18.000%"},
+      {"en_US", 0.125, 2, "12.50%"},       {"en_US", 0.18, 3, "18.000%"},
       {"en_US", 0.18123456, 3, "18.123%"}, {"en_US", 0.0, 2, "0.00%"},
-      {"en_US", 0.07, 2, "7.00%"},     {"en_US", 15, 2, "1,500.00%"},
-      {"en_US", -0.05, 2, "-5.00%"},   {"de_DE", 0.125, 2, "12,50%"},
+      {"en_US", 0.07, 2, "7.00%"},         {"en_US", 15, 2, "1,500.00%"},
+      {"en_US", -0.05, 2, "-5.00%"},       {"de_DE", 0.125, 2, "12,50%"},
       {"de_DE", 0.18123456, 3, "18,123%"},
   };
   for (const auto& row : rows) {
@@ -61,14 +61,18 @@ TEST(RegionalTest, PercentText) {
 
 TEST(RegionalTest, PlainText) {
   const Shown rows[] = {
-      {"en_US", -150, 0, "-150"},       {"en_US", 18.123, 0, "18.123"},
-      {"en_US", 0.1 + 0.2, 0, "0.3"},   {"en_US", 1234567.5, 0, "1234567.5"},
+      {"en_US", -150, 0, "-150"},
+      {"en_US", 18.123, 0, "18.123"},
+      {"en_US", 0.1 + 0.2, 0, "0.3"},
+      {"en_US", 1234567.5, 0, "1234567.5"},
       {"en_US", 1e20, 0, "100000000000000000000"},
-      {"en_US", 0.07 * 100, 0, "7"},    {"de_DE", 18.123, 0, "18,123"},
+      {"en_US", 0.07 * 100, 0, "7"},
+      {"de_DE", 18.123, 0, "18,123"},
       {"de_DE", -1234.5, 0, "-1234,5"},
   };
   for (const auto& row : rows)
-    EXPECT_EQ(Regional(row.locale).plainText(row.value), row.text) << row.locale << " " << row.value;
+    EXPECT_EQ(Regional(row.locale).plainText(row.value), row.text)
+        << row.locale << " " << row.value;
 }
 
 TEST(RegionalTest, MonthAndReportDate) {
@@ -196,10 +200,10 @@ TEST(RegionalTest, ShownTextReadsBack) {
 
 TEST(RegionalTest, LocaleNames) {
   const std::map<std::string, std::string> names = {
-      {"en_US", "en_US"},   {"de_DE", "de_DE"},    {"de_DE.UTF-8", "de_DE"},
+      {"en_US", "en_US"},      {"de_DE", "de_DE"}, {"de_DE.UTF-8", "de_DE"},
       {"de_DE@euro", "de_DE"}, {"de-DE", "de_DE"}, {"C", "en_US"},
-      {"C.UTF-8", "en_US"}, {"POSIX", "en_US"},    {"", "en_US"},
-      {"xx_YY", "en_US"},   {"de", "de"},
+      {"C.UTF-8", "en_US"},    {"POSIX", "en_US"}, {"", "en_US"},
+      {"xx_YY", "en_US"},      {"de", "de"},
   };
   for (const auto& [given, used] : names) EXPECT_EQ(Regional(given).localeName(), used) << given;
   // A language without a region still has its region's currency.

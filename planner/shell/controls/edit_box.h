@@ -9,35 +9,35 @@ namespace controls {
 // what the user may type without cutting text the program writes, and either takes Enter itself
 // or leaves it to the window's default button.
 class EditBox : public QLineEdit {
-    Q_OBJECT
-public:
-    explicit EditBox(QWidget* parent = nullptr);
+  Q_OBJECT
+ public:
+  explicit EditBox(QWidget* parent = nullptr);
 
-    // Most characters the user may type or paste; 0 means no limit. Text set by the program is
-    // never cut.
-    void setMaxLength(int characters);
-    int maxLength() const;
+  // Most characters the user may type or paste; 0 means no limit. Text set by the program is
+  // never cut.
+  void setMaxLength(int characters);
+  int maxLength() const;
 
-    // A character shown in place of each typed one; a null character shows the text.
-    void setPasswordChar(QChar character);
+  // A character shown in place of each typed one; a null character shows the text.
+  void setPasswordChar(QChar character);
 
-    // When set, Enter in this box emits enterPressed() and goes no further.
-    void setHandlesEnter(bool handles);
+  // When set, Enter in this box emits enterPressed() and goes no further.
+  void setHandlesEnter(bool handles);
 
-signals:
-    void focusGained();
-    void focusLost();
-    void enterPressed();
+ signals:
+  void focusGained();
+  void focusLost();
+  void enterPressed();
 
-protected:
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
-private:
-    int m_maxLength = 0;
-    bool m_handlesEnter = false;
-    bool m_hasFocus = false;
+ private:
+  int m_maxLength = 0;
+  bool m_handlesEnter = false;
+  bool m_hasFocus = false;
 };
 
 }  // namespace controls

@@ -8,151 +8,126 @@
 
 namespace controls {
 
-Grid::Grid(int columns, QWidget* parent) : QTableWidget(0, columns, parent)
-{
-    m_alignments = QList<Qt::Alignment>(columns, Qt::AlignLeft);
-    for (int c = 0; c < columns; ++c)
-        setHorizontalHeaderItem(c, new QTableWidgetItem);
-    verticalHeader()->hide();
-    verticalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setMinimumSectionSize(1);
-    horizontalHeader()->setSectionsClickable(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    connect(this, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previousRow, int) {
-                if (!m_settingRow && row != previousRow)
-                    emit selectionChanged();
-            });
+Grid::Grid(int columns, QWidget* parent) : QTableWidget(0, columns, parent) {
+  m_alignments = QList<Qt::Alignment>(columns, Qt::AlignLeft);
+  for (int c = 0; c < columns; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem);
+  verticalHeader()->hide();
+  verticalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setMinimumSectionSize(1);
+  horizontalHeader()->setSectionsClickable(false);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  connect(this, &QTableWidget::currentCellChanged, this,
+          [this](int row, int, int previousRow, int) {
+            if (!m_settingRow && row != previousRow) emit selectionChanged();
+          });
 }
 
-int Grid::rows() const
-{
-    return rowCount() + 1;
+int Grid::rows() const {
+  return rowCount() + 1;
 }
 
-void Grid::setRows(int rows)
-{
-    if (rows < 1)
-        throw std::out_of_range("a grid keeps its heading row");
-    setRowCount(rows - 1);
+void Grid::setRows(int rows) {
+  if (rows < 1) throw std::out_of_range("a grid keeps its heading row");
+  setRowCount(rows - 1);
 }
 
-int Grid::cols() const
-{
-    return columnCount();
+int Grid::cols() const {
+  return columnCount();
 }
 
-void Grid::checkPosition(int row, int col) const
-{
-    const bool inside = row >= 0 && row < rows() && col >= 0 && col < cols();
-    assert(inside);
-    if (!inside)
-        throw std::out_of_range("grid cell out of range");
+void Grid::checkPosition(int row, int col) const {
+  const bool inside = row >= 0 && row < rows() && col >= 0 && col < cols();
+  assert(inside);
+  if (!inside) throw std::out_of_range("grid cell out of range");
 }
 
-QTableWidgetItem* Grid::dataItem(int row, int col)
-{
-    QTableWidgetItem* cell = item(row - 1, col);
-    if (!cell) {
-        cell = new QTableWidgetItem;
-        cell->setTextAlignment(m_alignments[col] | Qt::AlignVCenter);
-        setItem(row - 1, col, cell);
-    }
-    return cell;
+QTableWidgetItem* Grid::dataItem(int row, int col) {
+  QTableWidgetItem* cell = item(row - 1, col);
+  if (!cell) {
+    cell = new QTableWidgetItem;
+    cell->setTextAlignment(m_alignments[col] | Qt::AlignVCenter);
+    setItem(row - 1, col, cell);
+  }
+  return cell;
 }
 
-QString Grid::cellText(int row, int col) const
-{
-    checkPosition(row, col);
-    const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
-    return cell ? cell->text() : QString();
+QString Grid::cellText(int row, int col) const {
+  checkPosition(row, col);
+  const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(col) : item(row - 1, col);
+  return cell ? cell->text() : QString();
 }
 
-void Grid::setCellText(int row, int col, const QString& text)
-{
-    checkPosition(row, col);
-    if (row == 0)
-        horizontalHeaderItem(col)->setText(text);
-    else
-        dataItem(row, col)->setText(text);
+void Grid::setCellText(int row, int col, const QString& text) {
+  checkPosition(row, col);
+  if (row == 0)
+    horizontalHeaderItem(col)->setText(text);
+  else
+    dataItem(row, col)->setText(text);
 }
 
-void Grid::setColWidthTwips(int col, int twips)
-{
-    checkPosition(0, col);
-    setColumnHidden(col, twips == 0);
-    if (twips > 0)
-        setColumnWidth(col, twipsToPixels(twips));
+void Grid::setColWidthTwips(int col, int twips) {
+  checkPosition(0, col);
+  setColumnHidden(col, twips == 0);
+  if (twips > 0) setColumnWidth(col, twipsToPixels(twips));
 }
 
-void Grid::setColAlignment(int col, Qt::Alignment horizontal)
-{
-    checkPosition(0, col);
-    m_alignments[col] = horizontal;
-    horizontalHeaderItem(col)->setTextAlignment(horizontal | Qt::AlignVCenter);
-    for (int r = 0; r < rowCount(); ++r) {
-        if (QTableWidgetItem* cell = item(r, col))
-            cell->setTextAlignment(horizontal | Qt::AlignVCenter);
-    }
+void Grid::setColAlignment(int col, Qt::Alignment horizontal) {
+  checkPosition(0, col);
+  m_alignments[col] = horizontal;
+  horizontalHeaderItem(col)->setTextAlignment(horizontal | Qt::AlignVCenter);
+  for (int r = 0; r < rowCount(); ++r) {
+    if (QTableWidgetItem* cell = item(r, col))
+      cell->setTextAlignment(horizontal | Qt::AlignVCenter);
+  }
 }
 
-void Grid::setRowHeightTwips(int row, int twips)
-{
-    checkPosition(row, 0);
-    if (row == 0)
-        horizontalHeader()->setFixedHeight(twipsToPixels(twips));
-    else
-        setRowHeight(row - 1, twipsToPixels(twips));
+void Grid::setRowHeightTwips(int row, int twips) {
+  checkPosition(row, 0);
+  if (row == 0)
+    horizontalHeader()->setFixedHeight(twipsToPixels(twips));
+  else
+    setRowHeight(row - 1, twipsToPixels(twips));
 }
 
-void Grid::addItem(const QString& tabbedCells)
-{
-    const int row = rows();
-    setRowCount(rowCount() + 1);
-    const QStringList cells = tabbedCells.split(QLatin1Char('\t'));
-    for (int c = 0; c < cols(); ++c)
-        dataItem(row, c)->setText(c < cells.size() ? cells[c] : QString());
+void Grid::addItem(const QString& tabbedCells) {
+  const int row = rows();
+  setRowCount(rowCount() + 1);
+  const QStringList cells = tabbedCells.split(QLatin1Char('\t'));
+  for (int c = 0; c < cols(); ++c)
+    dataItem(row, c)->setText(c < cells.size() ? cells[c] : QString());
 }
 
-void Grid::removeItem(int row)
-{
-    checkPosition(row, 0);
-    if (row == 0)
-        throw std::out_of_range("the heading row cannot be removed");
-    removeRow(row - 1);
+void Grid::removeItem(int row) {
+  checkPosition(row, 0);
+  if (row == 0) throw std::out_of_range("the heading row cannot be removed");
+  removeRow(row - 1);
 }
 
-int Grid::currentRow() const
-{
-    return QTableWidget::currentRow() + 1;
+int Grid::currentRow() const {
+  return QTableWidget::currentRow() + 1;
 }
 
-void Grid::setCurrentRow(int row)
-{
-    checkPosition(row, 0);
-    if (row == 0)
-        return;
-    m_settingRow = true;
-    setCurrentCell(row - 1, qMax(1, currentColumn()));
-    m_settingRow = false;
+void Grid::setCurrentRow(int row) {
+  checkPosition(row, 0);
+  if (row == 0) return;
+  m_settingRow = true;
+  setCurrentCell(row - 1, qMax(1, currentColumn()));
+  m_settingRow = false;
 }
 
-void Grid::setSelectionEndColumn(int col)
-{
-    checkPosition(0, col);
-    const int row = QTableWidget::currentRow();
-    if (row < 0)
-        return;
-    clearSelection();
-    setRangeSelected(QTableWidgetSelectionRange(row, 1, row, col), true);
+void Grid::setSelectionEndColumn(int col) {
+  checkPosition(0, col);
+  const int row = QTableWidget::currentRow();
+  if (row < 0) return;
+  clearSelection();
+  setRangeSelected(QTableWidgetSelectionRange(row, 1, row, col), true);
 }
 
-int Grid::selectionEndColumn() const
-{
-    const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
-    return ranges.isEmpty() ? currentColumn() : ranges.last().rightColumn();
+int Grid::selectionEndColumn() const {
+  const QList<QTableWidgetSelectionRange> ranges = selectedRanges();
+  return ranges.isEmpty() ? currentColumn() : ranges.last().rightColumn();
 }
 
 }  // namespace controls

@@ -2,10 +2,9 @@
 
 namespace controls {
 
-MonthPicker::MonthPicker(const QString& customFormat, QWidget* parent) : QDateEdit(parent)
-{
-    setDisplayFormat(customFormat);
-    setCalendarPopup(true);
+MonthPicker::MonthPicker(const QString& customFormat, QWidget* parent) : QDateEdit(parent) {
+  setDisplayFormat(customFormat);
+  setCalendarPopup(true);
 }
 
 }  // namespace controls

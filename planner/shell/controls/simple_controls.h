@@ -21,8 +21,8 @@ using TabControl = QTabWidget;
 
 // valueChanged after every change, sliderMoved while the thumb is dragged.
 class VScrollBar : public QScrollBar {
-public:
-    explicit VScrollBar(QWidget* parent = nullptr) : QScrollBar(Qt::Vertical, parent) {}
+ public:
+  explicit VScrollBar(QWidget* parent = nullptr) : QScrollBar(Qt::Vertical, parent) {}
 };
 
 }  // namespace controls

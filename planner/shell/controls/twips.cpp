@@ -4,16 +4,14 @@
 
 namespace controls {
 
-void placeTwips(QWidget* widget, int left, int top, int width, int height)
-{
-    widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
-                        twipsToPixels(height));
+void placeTwips(QWidget* widget, int left, int top, int width, int height) {
+  widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
+                      twipsToPixels(height));
 }
 
-void moveTwips(QWidget* widget, int left, int top)
-{
-    widget->adjustSize();
-    widget->move(twipsToPixels(left), twipsToPixels(top));
+void moveTwips(QWidget* widget, int left, int top) {
+  widget->adjustSize();
+  widget->move(twipsToPixels(left), twipsToPixels(top));
 }
 
 }  // namespace controls

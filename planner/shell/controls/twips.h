@@ -8,14 +8,12 @@ namespace controls {
 // Window layouts are drawn in twips; the screen works in logical pixels.
 inline constexpr int kTwipsPerPixel = 15;
 
-constexpr int twipsToPixels(int twips)
-{
-    return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
+constexpr int twipsToPixels(int twips) {
+  return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
-constexpr int pixelsToTwips(int pixels)
-{
-    return pixels * kTwipsPerPixel;
+constexpr int pixelsToTwips(int pixels) {
+  return pixels * kTwipsPerPixel;
 }
 
 // Places a child at (left, top) with the given size, all in twips.
@@ -26,11 +24,10 @@ void moveTwips(QWidget* widget, int left, int top);
 
 // Names a new child, so that code and tests find it by its name, and places it in twips.
 template <class Widget>
-Widget* placeNamed(Widget* widget, const char* name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QLatin1String(name));
-    placeTwips(widget, left, top, width, height);
-    return widget;
+Widget* placeNamed(Widget* widget, const char* name, int left, int top, int width, int height) {
+  widget->setObjectName(QLatin1String(name));
+  placeTwips(widget, left, top, width, height);
+  return widget;
 }
 
 }  // namespace controls

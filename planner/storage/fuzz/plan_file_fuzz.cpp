@@ -49,8 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   switch (data[0] % 3) {
-    case 0: readAndRewrite(rest); break;
-    case 1: readAndRewrite(sealLines(rest)); break;
+    case 0:
+      readAndRewrite(rest);
+      break;
+    case 1:
+      readAndRewrite(sealLines(rest));
+      break;
     default:
       if (!rest.empty()) {
         Cencrypt sealer(defaultSealKey());

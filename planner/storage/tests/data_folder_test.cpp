@@ -43,7 +43,10 @@ TEST_F(DataFolderTest, HomeIsUsedWhenXdgDataHomeIsUnsetOrRelative) {
 
 TEST_F(DataFolderTest, AFileInTheWayIsReported) {
   setenv("XDG_DATA_HOME", root_.c_str(), 1);
-  { std::FILE* f = std::fopen((root_ / "Marlowen").c_str(), "w"); std::fclose(f); }
+  {
+    std::FILE* f = std::fopen((root_ / "Marlowen").c_str(), "w");
+    std::fclose(f);
+  }
   std::string why;
   EXPECT_TRUE(planFilePath(&why).empty());
   EXPECT_NE(why.find("Marlowen"), std::string::npos) << why;

@@ -25,7 +25,9 @@ std::string crc16Bitwise(const std::string& text) {
   return buf;
 }
 
-Cencrypt sealer() { return Cencrypt(defaultSealKey()); }
+Cencrypt sealer() {
+  return Cencrypt(defaultSealKey());
+}
 }  // namespace
 
 TEST(Crc16, PublishedCheckValueAndEmptyText) {
@@ -65,8 +67,9 @@ TEST(LineSeal, ShortLinesGiveTheEmptyText) {
 
 TEST(LineSeal, SealedFormIsUpperHexOfLengthTwoNPlusFour) {
   auto c = sealer();
-  for (const std::string& plain : std::vector<std::string>{"PASS=", "D0=Car loan,12000,-250,0.059", "VER=2.0",
-                                  std::string("\0\x01\xff\x80 ", 5), "Zürich €"}) {
+  for (const std::string& plain :
+       std::vector<std::string>{"PASS=", "D0=Car loan,12000,-250,0.059", "VER=2.0",
+                                std::string("\0\x01\xff\x80 ", 5), "Zürich €"}) {
     const std::string sealed = c.EncryptCRC(plain, 12);
     ASSERT_EQ(sealed.size(), 2 * plain.size() + 4);
     EXPECT_EQ(sealed.find_first_not_of("0123456789ABCDEF"), std::string::npos) << sealed;
@@ -123,8 +126,8 @@ TEST(SealKey, SettingReplacesTheConstantsAndRefusesMalformedValues) {
   ASSERT_TRUE(key.has_value());
   EXPECT_EQ((*key)[0], 0x00);
   EXPECT_EQ((*key)[15], 0xFF);
-  for (const char* bad : {"0011", "00112233445566778899AABBCCDDEEFG",
-                          "00112233445566778899AABBCCDDEEFF00"}) {
+  for (const char* bad :
+       {"0011", "00112233445566778899AABBCCDDEEFG", "00112233445566778899AABBCCDDEEFF00"}) {
     setenv(kSealKeySetting, bad, 1);
     std::string why;
     EXPECT_FALSE(sealKeySetting(&why).has_value()) << bad;

@@ -1,6 +1,6 @@
-#include "planner/storage/password_hash.h"
-
 #include <gtest/gtest.h>
+
+#include "planner/storage/password_hash.h"
 
 TEST(PasswordHash, HashIsSaltedArgon2idAndVerifiesExactly) {
   const auto a = hashPassword("Secret=12");

@@ -88,8 +88,8 @@ TEST_F(PlanCli, ImportCheckExportAndScheduleAgree) {
   EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object(),
             QJsonDocument::fromJson(kPlanJson).object());
 
-  for (const std::vector<std::string>& options : {std::vector<std::string>{"--csv"},
-                                                 std::vector<std::string>{"--plan", "2"}}) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--csv"}, std::vector<std::string>{"--plan", "2"}}) {
     std::vector<std::string> fromJson{"schedule", json}, fromFile{"schedule", file().string()};
     fromJson.insert(fromJson.end(), options.begin(), options.end());
     fromFile.insert(fromFile.begin() + 1, options.begin(), options.end());
@@ -118,9 +118,9 @@ TEST_F(PlanCli, CheckNamesTheLineThatFails) {
     int code;
     std::string says;
   };
-  const std::vector<std::string> header = {"PASS=", "VER=2.0", "SD=7/2031", "NET=3200.5",
-                                           "FMB1=250", "FMG1=0.05", "FMT1=", "FMB2=100",
-                                           "FMG2=0", "FMT2="};
+  const std::vector<std::string> header = {"PASS=",    "VER=2.0",   "SD=7/2031", "NET=3200.5",
+                                           "FMB1=250", "FMG1=0.05", "FMT1=",     "FMB2=100",
+                                           "FMG2=0",   "FMT2="};
   auto with = [&](std::vector<std::string> more) {
     std::vector<std::string> l = header;
     l.insert(l.end(), more.begin(), more.end());
@@ -130,13 +130,16 @@ TEST_F(PlanCli, CheckNamesTheLineThatFails) {
       {with({"D0=Visa,1,-1,0", "D1=Car,12x,-250,0"}), 1,
        ": line 12 (D1=) cannot be converted: \"12x\" is not a number\n"},
       {with({"D0=Visa,1,-1,0", ""}), 1, ": line 12 fails its seal\n"},
-      {with({"D0=Visa,1,-1,0", "junk"}), 1, ": line 12 cannot be converted: the line has no \"=\"\n"},
+      {with({"D0=Visa,1,-1,0", "junk"}), 1,
+       ": line 12 cannot be converted: the line has no \"=\"\n"},
       {{"PASS=", "VER=0.01"}, 0, ": sound, 0 debts, no plan set up yet\n"},
       // Control characters never reach the terminal; long values are cut short.
       {with({"D\x1b[2J=x,1"}), 1,
-       ": line 11 (D\\x1B[2J=) cannot be converted: a debt needs description,balance,payment,rate\n"},
+       ": line 11 (D\\x1B[2J=) cannot be converted: a debt needs "
+       "description,balance,payment,rate\n"},
       {with({"D0=Car," + std::string(70, '7') + "x,-1,0"}), 1,
-       ": line 11 (D0=) cannot be converted: \"" + std::string(60, '7') + "...\" is not a number\n"},
+       ": line 11 (D0=) cannot be converted: \"" + std::string(60, '7') +
+           "...\" is not a number\n"},
   };
   for (const Case& c : cases) {
     writePlainLines(c.lines);
@@ -190,10 +193,12 @@ TEST_F(PlanCli, ImportRefusesWhatThePlanFileCannotHold) {
   const std::string before = readBytes();
   std::string debts;
   for (int i = 0; i < 237; ++i)
-    debts += std::string(i ? "," : "") + R"({"name": "d", "balance": 10, "payment": -1, "rate": 0})";
+    debts +=
+        std::string(i ? "," : "") + R"({"name": "d", "balance": 10, "payment": -1, "rate": 0})";
   const std::string json = writeJson(R"({"start": "2027-09", "income": 3000,
       "plan1": {"base": 0, "growth": 0, "overrides": []},
-      "plan2": {"base": 0, "growth": 0, "overrides": []}, "debts": [)" + debts + "]}");
+      "plan2": {"base": 0, "growth": 0, "overrides": []}, "debts": [)" +
+                                     debts + "]}");
   const CliRun r = cli({"import", json, file().string()});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("at most 236 debts"), std::string::npos) << r.err;
@@ -218,7 +223,8 @@ TEST_F(PlanCli, APasswordTypedAtATerminalIsNotEchoed) {
     seen.append(buf, static_cast<size_t>(n));
   }
   ASSERT_EQ(write(master, "Hidden=12\n", 10), 10);
-  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) seen.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;)
+    seen.append(buf, static_cast<size_t>(n));
   int status = 0;
   waitpid(child, &status, 0);
   close(master);

@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 
 namespace {
-const std::vector<std::string> kHeader = {"PASS=", "VER=2.0", "SD=7/2031", "NET=3200.5",
-                                          "FMB1=250", "FMG1=0.05", "FMT1=", "FMB2=100",
-                                          "FMG2=0", "FMT2="};
+const std::vector<std::string> kHeader = {"PASS=",    "VER=2.0",   "SD=7/2031", "NET=3200.5",
+                                          "FMB1=250", "FMG1=0.05", "FMT1=",     "FMB2=100",
+                                          "FMG2=0",   "FMT2="};
 
 std::vector<std::string> withHeader(std::initializer_list<std::string> debts) {
   std::vector<std::string> lines = kHeader;
@@ -27,8 +27,12 @@ std::vector<std::string> replaced(std::vector<std::string> lines, size_t at, std
   return lines;
 }
 
-std::string name(const Cinfo& info, int16_t i) { return info.GetDebt(i, Cinfo::kDebtName).text(); }
-double field(const Cinfo& info, int16_t i, int32_t f) { return info.GetDebt(i, f).number(); }
+std::string name(const Cinfo& info, int16_t i) {
+  return info.GetDebt(i, Cinfo::kDebtName).text();
+}
+double field(const Cinfo& info, int16_t i, int32_t f) {
+  return info.GetDebt(i, f).number();
+}
 
 struct LoadCase {
   const char* what;
@@ -54,7 +58,9 @@ const LoadCase kLoadCases[] = {
        EXPECT_FALSE(c.IsUpdated());
        EXPECT_FALSE(c.ReqPW());
      }},
-    {"a file with no lines", {}, -1,
+    {"a file with no lines",
+     {},
+     -1,
      [](const Cinfo& c) {
        EXPECT_EQ(c.GetDebtCount(), 0);
        EXPECT_EQ(c.GetIncome(), 0);
@@ -69,7 +75,9 @@ const LoadCase kLoadCases[] = {
        EXPECT_EQ(field(c, 0, Cinfo::kDebtRate), 0);
        EXPECT_EQ(field(c, 0, Cinfo::kDebtMinInterest), 0);
      }},
-    {"no VER line counts as set up", {"PASS=", "NET=10"}, -1,
+    {"no VER line counts as set up",
+     {"PASS=", "NET=10"},
+     -1,
      [](const Cinfo& c) { EXPECT_EQ(c.GetIncome(), 10); }},
     {"overrides in file order, unsorted",
      replaced(replaced(kHeader, 6, "FMT1=5,400~0,250"), 9, "FMT2=3,100"), -1,

@@ -37,9 +37,20 @@ void expectSamePlan(const Cinfo& a, const Cinfo& b) {
 }
 
 std::string randomText(std::mt19937& rng) {
-  static const std::vector<std::string> pieces = {
-      "Visa", "Car", " ", ",", "=", "~", "Mom's", "Z\xC3\xBCrich", "\xE2\x82\xAC", "12",
-      "\xF0\x9F\x92\xB3", "\t", "D0=", "PASS="};
+  static const std::vector<std::string> pieces = {"Visa",
+                                                  "Car",
+                                                  " ",
+                                                  ",",
+                                                  "=",
+                                                  "~",
+                                                  "Mom's",
+                                                  "Z\xC3\xBCrich",
+                                                  "\xE2\x82\xAC",
+                                                  "12",
+                                                  "\xF0\x9F\x92\xB3",
+                                                  "\t",
+                                                  "D0=",
+                                                  "PASS="};
   std::string text;
   const int n = std::uniform_int_distribution<int>(1, 5)(rng);
   for (int k = 0; k < n; ++k)
@@ -49,8 +60,8 @@ std::string randomText(std::mt19937& rng) {
 
 // Amounts as the planner holds them: whole cents, from `low` to `high`.
 double randomCents(std::mt19937& rng, double low, double high) {
-  const auto cents = std::uniform_int_distribution<long long>(static_cast<long long>(low * 100),
-                                                              static_cast<long long>(high * 100))(rng);
+  const auto cents = std::uniform_int_distribution<long long>(
+      static_cast<long long>(low * 100), static_cast<long long>(high * 100))(rng);
   return static_cast<double>(cents) / 100;
 }
 
@@ -89,11 +100,11 @@ TEST_F(PlanFileTest, SavedLinesInOrder) {
   info.AddDebt("x", 0.1, -1e-7, 0);
   ASSERT_TRUE(info.SaveInfo(file()));
   EXPECT_FALSE(info.IsUpdated());
-  EXPECT_EQ(readPlainLines(), (std::vector<std::string>{
-                                  "PASS=", "VER=2.0", "SD=7/2031", "NET=3200.5", "FMB1=250",
-                                  "FMG1=0.05", "FMT1=5,400~0,250", "FMB2=2345.67", "FMG2=0",
-                                  "FMT2=3,100", "D0=Car~`~ blue,12000,-250,0.059",
-                                  "D1=x,0.1,-1e-07,0"}));
+  EXPECT_EQ(readPlainLines(),
+            (std::vector<std::string>{"PASS=", "VER=2.0", "SD=7/2031", "NET=3200.5", "FMB1=250",
+                                      "FMG1=0.05", "FMT1=5,400~0,250", "FMB2=2345.67", "FMG2=0",
+                                      "FMT2=3,100", "D0=Car~`~ blue,12000,-250,0.059",
+                                      "D1=x,0.1,-1e-07,0"}));
 }
 
 TEST_F(PlanFileTest, VersionMarksAPlanNotYetSetUp) {
@@ -222,7 +233,8 @@ TEST_F(PlanFileTest, AKilledSaveLeavesTheOldOrTheNewPlanWhole) {
   std::mt19937 rng(7);
   const Cinfo a = randomPlan(rng);
   Cinfo b;
-  for (int i = 0; i < kMaxPlanFileDebts; ++i) b.AddDebt("debt " + std::to_string(i), 1000 + i, -20, 0.1);
+  for (int i = 0; i < kMaxPlanFileDebts; ++i)
+    b.AddDebt("debt " + std::to_string(i), 1000 + i, -20, 0.1);
   Cinfo first = a;
   ASSERT_TRUE(first.SaveInfo(file()));
 
@@ -277,19 +289,22 @@ TEST_F(PlanFileTest, ASaveThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
     for (int i = 0; i < 100; ++i) big.AddDebt("debt " + std::to_string(i), 1000, -20, 0.1);
     std::string why;
     const bool saved = big.SaveInfo(file(), &why);
-    const std::string report = (saved ? "saved:" : "failed:") + why + (big.IsUpdated() ? ":updated" : ":clean");
+    const std::string report =
+        (saved ? "saved:" : "failed:") + why + (big.IsUpdated() ? ":updated" : ":clean");
     (void)!write(pipefd[1], report.data(), report.size());
     _exit(0);
   }
   close(pipefd[1]);
   std::string report;
   char buf[256];
-  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;)
+    report.append(buf, static_cast<size_t>(n));
   close(pipefd[0]);
   waitpid(child, nullptr, 0);
   EXPECT_EQ(report.rfind("failed:Cannot write", 0), 0u) << report;
   EXPECT_NE(report.find("File too large"), std::string::npos) << report;
-  EXPECT_NE(report.find(":updated"), std::string::npos) << "a failed save leaves the record unsaved";
+  EXPECT_NE(report.find(":updated"), std::string::npos)
+      << "a failed save leaves the record unsaved";
   EXPECT_EQ(readBytes(), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }

@@ -17,12 +17,10 @@ QApplication& application();
 
 // The child of `window` with this object name; a missing one stops the test program loudly.
 template <class T>
-T* find(const QWidget* window, const char* name)
-{
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no %s named %s", T::staticMetaObject.className(), name);
-    return child;
+T* find(const QWidget* window, const char* name) {
+  T* child = window->findChild<T*>(QString::fromLatin1(name));
+  if (!child) qFatal("no %s named %s", T::staticMetaObject.className(), name);
+  return child;
 }
 
 // Shows the window, brings it to the front and waits until it is active.

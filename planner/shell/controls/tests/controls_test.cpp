@@ -24,358 +24,337 @@ namespace {
 
 // Two boxes, a visible button and a catcher hidden behind it, like the windows use.
 struct SmallForm : Form {
-    EditBox* first = new EditBox(this);
-    EditBox* second = new EditBox(this);
-    QPushButton* catcher = new QPushButton(this);
-    QPushButton* ok = new QPushButton(QStringLiteral("OK"), this);
-    int catcherPresses = 0;
-    int okPresses = 0;
+  EditBox* first = new EditBox(this);
+  EditBox* second = new EditBox(this);
+  QPushButton* catcher = new QPushButton(this);
+  QPushButton* ok = new QPushButton(QStringLiteral("OK"), this);
+  int catcherPresses = 0;
+  int okPresses = 0;
 
-    SmallForm()
-    {
-        placeTwips(first, 120, 120, 1500, 285);
-        placeTwips(second, 120, 600, 1500, 285);
-        placeTwips(catcher, 150, 1230, 255, 255);
-        placeTwips(ok, 120, 1200, 1215, 375);
-        setDesignSize(3000, 2000);
-        connect(catcher, &QPushButton::clicked, this, [this] { ++catcherPresses; });
-        connect(ok, &QPushButton::clicked, this, [this] { ++okPresses; });
-        setDefaultButton(catcher);
-    }
+  SmallForm() {
+    placeTwips(first, 120, 120, 1500, 285);
+    placeTwips(second, 120, 600, 1500, 285);
+    placeTwips(catcher, 150, 1230, 255, 255);
+    placeTwips(ok, 120, 1200, 1215, 375);
+    setDesignSize(3000, 2000);
+    connect(catcher, &QPushButton::clicked, this, [this] { ++catcherPresses; });
+    connect(ok, &QPushButton::clicked, this, [this] { ++okPresses; });
+    setDefaultButton(catcher);
+  }
 };
 
 }  // namespace
 
 class ControlsTest : public QObject {
-    Q_OBJECT
-private slots:
-    void twipsBecomeLogicalPixels();
-    void enterPressesTheDefaultButtonEvenWhenHidden();
-    void enterFollowsTheDefaultButtonAsItChanges();
-    void enterOnAFocusedButtonPressesThatButton();
-    void boxThatHandlesEnterKeepsItFromTheDefaultButton();
-    void escapePressesOnlyACancelButton();
-    void passwordCharacterMasksTheText();
-    void monthPickerShowsItsCustomFormat();
-    void focusLostOnlyWhenTheFocusReallyMoves();
-    void maxLengthLimitsTypingButNotProgramText();
-    void gridRowsCountTheHeadingRow();
-    void gridColumnWidthZeroHides();
-    void gridReportsTheUsersRowChoiceOnly();
-    void toolbarButtonsByKey();
-    void sliderReportsChangesAndDrags();
-    void upDownStepsWithinItsRange();
-    void scriptedBoxesRecordAndAnswer();
-    void realBoxesShowTextTitleAndButtons();
+  Q_OBJECT
+ private slots:
+  void twipsBecomeLogicalPixels();
+  void enterPressesTheDefaultButtonEvenWhenHidden();
+  void enterFollowsTheDefaultButtonAsItChanges();
+  void enterOnAFocusedButtonPressesThatButton();
+  void boxThatHandlesEnterKeepsItFromTheDefaultButton();
+  void escapePressesOnlyACancelButton();
+  void passwordCharacterMasksTheText();
+  void monthPickerShowsItsCustomFormat();
+  void focusLostOnlyWhenTheFocusReallyMoves();
+  void maxLengthLimitsTypingButNotProgramText();
+  void gridRowsCountTheHeadingRow();
+  void gridColumnWidthZeroHides();
+  void gridReportsTheUsersRowChoiceOnly();
+  void toolbarButtonsByKey();
+  void sliderReportsChangesAndDrags();
+  void upDownStepsWithinItsRange();
+  void scriptedBoxesRecordAndAnswer();
+  void realBoxesShowTextTitleAndButtons();
 };
 
-void ControlsTest::twipsBecomeLogicalPixels()
-{
-    QCOMPARE(twipsToPixels(4785), 319);
-    QCOMPARE(twipsToPixels(285), 19);
-    QCOMPARE(twipsToPixels(0), 0);
-    QCOMPARE(twipsToPixels(7), 0);
-    QCOMPARE(twipsToPixels(8), 1);
-    SmallForm form;
-    QCOMPARE(form.size(), QSize(200, 133));
-    QCOMPARE(form.ok->geometry(), QRect(8, 80, 81, 25));
+void ControlsTest::twipsBecomeLogicalPixels() {
+  QCOMPARE(twipsToPixels(4785), 319);
+  QCOMPARE(twipsToPixels(285), 19);
+  QCOMPARE(twipsToPixels(0), 0);
+  QCOMPARE(twipsToPixels(7), 0);
+  QCOMPARE(twipsToPixels(8), 1);
+  SmallForm form;
+  QCOMPARE(form.size(), QSize(200, 133));
+  QCOMPARE(form.ok->geometry(), QRect(8, 80, 81, 25));
 }
 
-void ControlsTest::enterPressesTheDefaultButtonEvenWhenHidden()
-{
-    SmallForm form;
-    QVERIFY(testkit::showActive(&form));
-    form.catcher->lower();  // behind OK, as in the windows
-    QVERIFY(testkit::focusOn(form.first));
-    testkit::pressEnter();
-    QCOMPARE(form.catcherPresses, 1);
-    form.catcher->hide();
-    testkit::pressEnter();
-    QCOMPARE(form.catcherPresses, 2);
-    QVERIFY(form.first->hasFocus());  // pressing the default button does not move the focus
+void ControlsTest::enterPressesTheDefaultButtonEvenWhenHidden() {
+  SmallForm form;
+  QVERIFY(testkit::showActive(&form));
+  form.catcher->lower();  // behind OK, as in the windows
+  QVERIFY(testkit::focusOn(form.first));
+  testkit::pressEnter();
+  QCOMPARE(form.catcherPresses, 1);
+  form.catcher->hide();
+  testkit::pressEnter();
+  QCOMPARE(form.catcherPresses, 2);
+  QVERIFY(form.first->hasFocus());  // pressing the default button does not move the focus
 }
 
-void ControlsTest::enterFollowsTheDefaultButtonAsItChanges()
-{
-    SmallForm form;
-    QVERIFY(testkit::showActive(&form));
-    QVERIFY(testkit::focusOn(form.second));
-    form.setDefaultButton(form.ok);
-    QVERIFY(form.ok->isDefault());
-    QVERIFY(!form.catcher->isDefault());
-    testkit::pressEnter();
-    QCOMPARE(form.okPresses, 1);
-    QCOMPARE(form.catcherPresses, 0);
-    form.ok->setEnabled(false);
-    testkit::pressEnter();
-    QCOMPARE(form.okPresses, 1);
+void ControlsTest::enterFollowsTheDefaultButtonAsItChanges() {
+  SmallForm form;
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(testkit::focusOn(form.second));
+  form.setDefaultButton(form.ok);
+  QVERIFY(form.ok->isDefault());
+  QVERIFY(!form.catcher->isDefault());
+  testkit::pressEnter();
+  QCOMPARE(form.okPresses, 1);
+  QCOMPARE(form.catcherPresses, 0);
+  form.ok->setEnabled(false);
+  testkit::pressEnter();
+  QCOMPARE(form.okPresses, 1);
 }
 
-void ControlsTest::enterOnAFocusedButtonPressesThatButton()
-{
-    SmallForm form;
-    QVERIFY(testkit::showActive(&form));
-    QVERIFY(testkit::focusOn(form.ok));
-    testkit::pressEnter();
-    QCOMPARE(form.okPresses, 1);
-    QCOMPARE(form.catcherPresses, 0);
+void ControlsTest::enterOnAFocusedButtonPressesThatButton() {
+  SmallForm form;
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(testkit::focusOn(form.ok));
+  testkit::pressEnter();
+  QCOMPARE(form.okPresses, 1);
+  QCOMPARE(form.catcherPresses, 0);
 }
 
-void ControlsTest::boxThatHandlesEnterKeepsItFromTheDefaultButton()
-{
-    SmallForm form;
-    form.second->setHandlesEnter(true);
-    QSignalSpy entered(form.second, &EditBox::enterPressed);
-    QVERIFY(testkit::showActive(&form));
-    QVERIFY(testkit::focusOn(form.second));
-    testkit::pressEnter();
-    QCOMPARE(entered.count(), 1);
-    QCOMPARE(form.catcherPresses, 0);
+void ControlsTest::boxThatHandlesEnterKeepsItFromTheDefaultButton() {
+  SmallForm form;
+  form.second->setHandlesEnter(true);
+  QSignalSpy entered(form.second, &EditBox::enterPressed);
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(testkit::focusOn(form.second));
+  testkit::pressEnter();
+  QCOMPARE(entered.count(), 1);
+  QCOMPARE(form.catcherPresses, 0);
 }
 
-void ControlsTest::escapePressesOnlyACancelButton()
-{
-    SmallForm form;
-    QVERIFY(testkit::showActive(&form));
-    QVERIFY(testkit::focusOn(form.first));
-    QTest::keyClick(form.first, Qt::Key_Escape);
-    QVERIFY(form.isVisible());  // a window without a cancel button stays
-    QCOMPARE(form.okPresses, 0);
-    form.setCancelButton(form.ok);
-    QTest::keyClick(form.first, Qt::Key_Escape);
-    QCOMPARE(form.okPresses, 1);
+void ControlsTest::escapePressesOnlyACancelButton() {
+  SmallForm form;
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(testkit::focusOn(form.first));
+  QTest::keyClick(form.first, Qt::Key_Escape);
+  QVERIFY(form.isVisible());  // a window without a cancel button stays
+  QCOMPARE(form.okPresses, 0);
+  form.setCancelButton(form.ok);
+  QTest::keyClick(form.first, Qt::Key_Escape);
+  QCOMPARE(form.okPresses, 1);
 }
 
-void ControlsTest::passwordCharacterMasksTheText()
-{
-    EditBox box;
-    box.setPasswordChar(QLatin1Char('*'));
-    box.setText(QStringLiteral("secret"));
-    QCOMPARE(box.displayText(), QStringLiteral("******"));
-    QCOMPARE(box.text(), QStringLiteral("secret"));
-    box.setPasswordChar(QChar());
-    QCOMPARE(box.displayText(), QStringLiteral("secret"));
+void ControlsTest::passwordCharacterMasksTheText() {
+  EditBox box;
+  box.setPasswordChar(QLatin1Char('*'));
+  box.setText(QStringLiteral("secret"));
+  QCOMPARE(box.displayText(), QStringLiteral("******"));
+  QCOMPARE(box.text(), QStringLiteral("secret"));
+  box.setPasswordChar(QChar());
+  QCOMPARE(box.displayText(), QStringLiteral("secret"));
 }
 
-void ControlsTest::monthPickerShowsItsCustomFormat()
-{
-    MonthPicker short_(QStringLiteral("M/yyyy"));
-    MonthPicker long_(QStringLiteral("MM/yyyy"));
-    QSignalSpy changed(&short_, &MonthPicker::dateChanged);
-    short_.setDate(QDate(2027, 9, 1));
-    long_.setDate(QDate(2027, 9, 1));
-    QCOMPARE(short_.text(), QStringLiteral("9/2027"));
-    QCOMPARE(long_.text(), QStringLiteral("09/2027"));
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(short_.date(), QDate(2027, 9, 1));
+void ControlsTest::monthPickerShowsItsCustomFormat() {
+  MonthPicker short_(QStringLiteral("M/yyyy"));
+  MonthPicker long_(QStringLiteral("MM/yyyy"));
+  QSignalSpy changed(&short_, &MonthPicker::dateChanged);
+  short_.setDate(QDate(2027, 9, 1));
+  long_.setDate(QDate(2027, 9, 1));
+  QCOMPARE(short_.text(), QStringLiteral("9/2027"));
+  QCOMPARE(long_.text(), QStringLiteral("09/2027"));
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(short_.date(), QDate(2027, 9, 1));
 }
 
-void ControlsTest::focusLostOnlyWhenTheFocusReallyMoves()
-{
-    SmallForm form;
-    QSignalSpy gained(form.first, &EditBox::focusGained);
-    QSignalSpy lost(form.first, &EditBox::focusLost);
-    QVERIFY(testkit::showActive(&form));
-    QVERIFY(testkit::focusOn(form.first));
-    QCOMPARE(gained.count(), 1);
+void ControlsTest::focusLostOnlyWhenTheFocusReallyMoves() {
+  SmallForm form;
+  QSignalSpy gained(form.first, &EditBox::focusGained);
+  QSignalSpy lost(form.first, &EditBox::focusLost);
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(testkit::focusOn(form.first));
+  QCOMPARE(gained.count(), 1);
 
-    // Another window in front and back again: the box never lost the user's focus.
-    QWidget other;
-    QVERIFY(testkit::showActive(&other));
-    other.close();
-    QVERIFY(testkit::showActive(&form));
-    QVERIFY(form.first->hasFocus());
-    QCOMPARE(lost.count(), 0);
-    QCOMPARE(gained.count(), 1);
+  // Another window in front and back again: the box never lost the user's focus.
+  QWidget other;
+  QVERIFY(testkit::showActive(&other));
+  other.close();
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(form.first->hasFocus());
+  QCOMPARE(lost.count(), 0);
+  QCOMPARE(gained.count(), 1);
 
-    QVERIFY(testkit::focusOn(form.second));
-    QCOMPARE(lost.count(), 1);
+  QVERIFY(testkit::focusOn(form.second));
+  QCOMPARE(lost.count(), 1);
 
-    // The program moves the focus while another window is in front; coming back to the first
-    // box later is a fresh gain.
-    QVERIFY(testkit::focusOn(form.first));
-    QCOMPARE(gained.count(), 2);
-    QVERIFY(testkit::showActive(&other));
-    form.second->setFocus();
-    QVERIFY(testkit::showActive(&form));
-    QVERIFY(form.second->hasFocus());
-    QVERIFY(testkit::focusOn(form.first));
-    QCOMPARE(gained.count(), 3);
+  // The program moves the focus while another window is in front; coming back to the first
+  // box later is a fresh gain.
+  QVERIFY(testkit::focusOn(form.first));
+  QCOMPARE(gained.count(), 2);
+  QVERIFY(testkit::showActive(&other));
+  form.second->setFocus();
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(form.second->hasFocus());
+  QVERIFY(testkit::focusOn(form.first));
+  QCOMPARE(gained.count(), 3);
 }
 
-void ControlsTest::maxLengthLimitsTypingButNotProgramText()
-{
-    SmallForm form;
-    form.first->setMaxLength(5);
-    QVERIFY(testkit::showActive(&form));
-    QVERIFY(testkit::typeInto(form.first, QStringLiteral("1234567")));
-    QCOMPARE(form.first->text(), QStringLiteral("12345"));
-    form.first->setText(QStringLiteral("$12,345.00"));
-    QCOMPARE(form.first->text(), QStringLiteral("$12,345.00"));
-    QTest::keyClick(form.first, Qt::Key_Backspace);  // shortening an over-long text still works
-    QCOMPARE(form.first->text(), QStringLiteral("$12,345.0"));
-    QTest::keyClicks(form.first, QStringLiteral("0"));
-    QCOMPARE(form.first->text(), QStringLiteral("$12,345.0"));
+void ControlsTest::maxLengthLimitsTypingButNotProgramText() {
+  SmallForm form;
+  form.first->setMaxLength(5);
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(testkit::typeInto(form.first, QStringLiteral("1234567")));
+  QCOMPARE(form.first->text(), QStringLiteral("12345"));
+  form.first->setText(QStringLiteral("$12,345.00"));
+  QCOMPARE(form.first->text(), QStringLiteral("$12,345.00"));
+  QTest::keyClick(form.first, Qt::Key_Backspace);  // shortening an over-long text still works
+  QCOMPARE(form.first->text(), QStringLiteral("$12,345.0"));
+  QTest::keyClicks(form.first, QStringLiteral("0"));
+  QCOMPARE(form.first->text(), QStringLiteral("$12,345.0"));
 
-    // Pasting, by key or from the box's menu, keeps to the limit as typing does.
-    form.first->clear();
-    QApplication::clipboard()->setText(QStringLiteral("987654321"));
-    form.first->paste();
-    QCOMPARE(form.first->text(), QString());
-    QApplication::clipboard()->setText(QStringLiteral("98765"));
-    QTest::keyClick(form.first, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(form.first->text(), QStringLiteral("98765"));
+  // Pasting, by key or from the box's menu, keeps to the limit as typing does.
+  form.first->clear();
+  QApplication::clipboard()->setText(QStringLiteral("987654321"));
+  form.first->paste();
+  QCOMPARE(form.first->text(), QString());
+  QApplication::clipboard()->setText(QStringLiteral("98765"));
+  QTest::keyClick(form.first, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(form.first->text(), QStringLiteral("98765"));
 }
 
-void ControlsTest::gridRowsCountTheHeadingRow()
-{
-    Grid grid(4);
-    QCOMPARE(grid.rows(), 1);
-    grid.setCellText(0, 1, QStringLiteral("Debt"));
-    grid.setRows(2);
-    grid.setCellText(1, 1, QStringLiteral("Car"));
-    grid.addItem(QStringLiteral("7\tVisa\t$1,000.00"));
-    QCOMPARE(grid.rows(), 3);
-    QCOMPARE(grid.cellText(0, 1), QStringLiteral("Debt"));
-    QCOMPARE(grid.cellText(2, 0), QStringLiteral("7"));
-    QCOMPARE(grid.cellText(2, 2), QStringLiteral("$1,000.00"));
-    QCOMPARE(grid.cellText(2, 3), QString());
-    grid.removeItem(1);
-    QCOMPARE(grid.rows(), 2);
-    QCOMPARE(grid.cellText(1, 1), QStringLiteral("Visa"));
-    QVERIFY_THROWS_EXCEPTION(std::out_of_range, grid.removeItem(0));
+void ControlsTest::gridRowsCountTheHeadingRow() {
+  Grid grid(4);
+  QCOMPARE(grid.rows(), 1);
+  grid.setCellText(0, 1, QStringLiteral("Debt"));
+  grid.setRows(2);
+  grid.setCellText(1, 1, QStringLiteral("Car"));
+  grid.addItem(QStringLiteral("7\tVisa\t$1,000.00"));
+  QCOMPARE(grid.rows(), 3);
+  QCOMPARE(grid.cellText(0, 1), QStringLiteral("Debt"));
+  QCOMPARE(grid.cellText(2, 0), QStringLiteral("7"));
+  QCOMPARE(grid.cellText(2, 2), QStringLiteral("$1,000.00"));
+  QCOMPARE(grid.cellText(2, 3), QString());
+  grid.removeItem(1);
+  QCOMPARE(grid.rows(), 2);
+  QCOMPARE(grid.cellText(1, 1), QStringLiteral("Visa"));
+  QVERIFY_THROWS_EXCEPTION(std::out_of_range, grid.removeItem(0));
 }
 
-void ControlsTest::gridColumnWidthZeroHides()
-{
-    Grid grid(3);
-    grid.setColWidthTwips(0, 0);
-    grid.setColWidthTwips(1, 1500);
-    grid.setColAlignment(2, Qt::AlignRight);
-    grid.addItem(QStringLiteral("0\tCar\t$5"));
-    QVERIFY(grid.isColumnHidden(0));
-    QCOMPARE(grid.columnWidth(1), 100);
-    QCOMPARE(grid.item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+void ControlsTest::gridColumnWidthZeroHides() {
+  Grid grid(3);
+  grid.setColWidthTwips(0, 0);
+  grid.setColWidthTwips(1, 1500);
+  grid.setColAlignment(2, Qt::AlignRight);
+  grid.addItem(QStringLiteral("0\tCar\t$5"));
+  QVERIFY(grid.isColumnHidden(0));
+  QCOMPARE(grid.columnWidth(1), 100);
+  QCOMPARE(grid.item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
 }
 
-void ControlsTest::gridReportsTheUsersRowChoiceOnly()
-{
-    Grid grid(3);
-    grid.addItem(QStringLiteral("0\tCar\t$5"));
-    grid.addItem(QStringLiteral("1\tVisa\t$6"));
-    QSignalSpy changed(&grid, &Grid::selectionChanged);
-    grid.setCurrentRow(2);
-    grid.setSelectionEndColumn(2);
-    QCOMPARE(grid.currentRow(), 2);
-    QCOMPARE(grid.selectionEndColumn(), 2);
-    QCOMPARE(changed.count(), 0);
-    QVERIFY(testkit::showActive(&grid));
-    const QRect cell = grid.visualItemRect(grid.item(0, 1));
-    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(grid.currentRow(), 1);
-    QCOMPARE(changed.count(), 1);
+void ControlsTest::gridReportsTheUsersRowChoiceOnly() {
+  Grid grid(3);
+  grid.addItem(QStringLiteral("0\tCar\t$5"));
+  grid.addItem(QStringLiteral("1\tVisa\t$6"));
+  QSignalSpy changed(&grid, &Grid::selectionChanged);
+  grid.setCurrentRow(2);
+  grid.setSelectionEndColumn(2);
+  QCOMPARE(grid.currentRow(), 2);
+  QCOMPARE(grid.selectionEndColumn(), 2);
+  QCOMPARE(changed.count(), 0);
+  QVERIFY(testkit::showActive(&grid));
+  const QRect cell = grid.visualItemRect(grid.item(0, 1));
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+  QCOMPARE(grid.currentRow(), 1);
+  QCOMPARE(changed.count(), 1);
 }
 
-void ControlsTest::toolbarButtonsByKey()
-{
-    ToolbarBand band;
-    band.addButton(QStringLiteral("kCalc"), QStringLiteral("Financial Calculator"),
-                   QStringLiteral("Financial Calculator"), QIcon());
-    band.addButton(QStringLiteral("kSave"), QStringLiteral("Save"), QStringLiteral("Save"),
-                   QIcon());
-    QSignalSpy clicked(&band, &ToolbarBand::buttonClicked);
-    band.setButtonEnabled(QStringLiteral("kSave"), false);
-    QVERIFY(!band.isButtonEnabled(QStringLiteral("kSave")));
-    QVERIFY(band.isButtonEnabled(QStringLiteral("kCalc")));
-    QVERIFY(testkit::showActive(&band));
-    QVERIFY(band.bandHeight() > 0);
-    for (QAction* action : band.findChildren<QAction*>()) {
-        if (action->objectName() == QLatin1String("kCalc"))
-            action->trigger();
-    }
-    QCOMPARE(clicked.count(), 1);
-    QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("kCalc"));
+void ControlsTest::toolbarButtonsByKey() {
+  ToolbarBand band;
+  band.addButton(QStringLiteral("kCalc"), QStringLiteral("Financial Calculator"),
+                 QStringLiteral("Financial Calculator"), QIcon());
+  band.addButton(QStringLiteral("kSave"), QStringLiteral("Save"), QStringLiteral("Save"), QIcon());
+  QSignalSpy clicked(&band, &ToolbarBand::buttonClicked);
+  band.setButtonEnabled(QStringLiteral("kSave"), false);
+  QVERIFY(!band.isButtonEnabled(QStringLiteral("kSave")));
+  QVERIFY(band.isButtonEnabled(QStringLiteral("kCalc")));
+  QVERIFY(testkit::showActive(&band));
+  QVERIFY(band.bandHeight() > 0);
+  for (QAction* action : band.findChildren<QAction*>()) {
+    if (action->objectName() == QLatin1String("kCalc")) action->trigger();
+  }
+  QCOMPARE(clicked.count(), 1);
+  QCOMPARE(clicked.at(0).at(0).toString(), QStringLiteral("kCalc"));
 }
 
-void ControlsTest::sliderReportsChangesAndDrags()
-{
-    Slider slider;
-    slider.setRange(1, 20);
-    QSignalSpy changed(&slider, &Slider::changed);
-    QSignalSpy scrolled(&slider, &Slider::scrolled);
-    slider.setValue(5);
-    QCOMPARE(changed.count(), 1);
-    slider.setSliderDown(true);
-    slider.setSliderPosition(9);
-    QCOMPARE(scrolled.count(), 1);
-    QCOMPARE(changed.count(), 1);  // not while dragging
-    slider.setSliderDown(false);
-    QCOMPARE(changed.count(), 2);
-    QCOMPARE(changed.last().at(0).toInt(), 9);
+void ControlsTest::sliderReportsChangesAndDrags() {
+  Slider slider;
+  slider.setRange(1, 20);
+  QSignalSpy changed(&slider, &Slider::changed);
+  QSignalSpy scrolled(&slider, &Slider::scrolled);
+  slider.setValue(5);
+  QCOMPARE(changed.count(), 1);
+  slider.setSliderDown(true);
+  slider.setSliderPosition(9);
+  QCOMPARE(scrolled.count(), 1);
+  QCOMPARE(changed.count(), 1);  // not while dragging
+  slider.setSliderDown(false);
+  QCOMPARE(changed.count(), 2);
+  QCOMPARE(changed.last().at(0).toInt(), 9);
 }
 
-void ControlsTest::upDownStepsWithinItsRange()
-{
-    UpDown arrows;
-    arrows.setMaximum(2);
-    QSignalSpy changed(&arrows, &UpDown::changed);
-    QVERIFY(testkit::showActive(&arrows));
-    const auto buttons = arrows.findChildren<QToolButton*>();
-    QCOMPARE(buttons.size(), 2);
-    QToolButton* up = buttons[0]->arrowType() == Qt::RightArrow ? buttons[0] : buttons[1];
-    QToolButton* down = up == buttons[0] ? buttons[1] : buttons[0];
-    testkit::click(up);
-    testkit::click(up);
-    testkit::click(up);
-    QCOMPARE(arrows.value(), 2);
-    QCOMPARE(changed.count(), 2);
-    testkit::click(down);
-    QCOMPARE(arrows.value(), 1);
-    QCOMPARE(changed.count(), 3);
+void ControlsTest::upDownStepsWithinItsRange() {
+  UpDown arrows;
+  arrows.setMaximum(2);
+  QSignalSpy changed(&arrows, &UpDown::changed);
+  QVERIFY(testkit::showActive(&arrows));
+  const auto buttons = arrows.findChildren<QToolButton*>();
+  QCOMPARE(buttons.size(), 2);
+  QToolButton* up = buttons[0]->arrowType() == Qt::RightArrow ? buttons[0] : buttons[1];
+  QToolButton* down = up == buttons[0] ? buttons[1] : buttons[0];
+  testkit::click(up);
+  testkit::click(up);
+  testkit::click(up);
+  QCOMPARE(arrows.value(), 2);
+  QCOMPARE(changed.count(), 2);
+  testkit::click(down);
+  QCOMPARE(arrows.value(), 1);
+  QCOMPARE(changed.count(), 3);
 }
 
-void ControlsTest::scriptedBoxesRecordAndAnswer()
-{
-    testkit::ScriptedMessageBoxes boxes;
-    MessageBoxService& service = boxes;
-    QCOMPARE(service.show(nullptr, {.text = QStringLiteral("Saved.")}), Answer::Ok);
-    boxes.answerNext(Answer::Yes);
-    QCOMPARE(service.show(nullptr, {.text = QStringLiteral("Delete \"Car\"?"),
-                                    .title = QStringLiteral("Delete Debt"),
-                                    .buttons = Message::Buttons::YesNo}),
-             Answer::Yes);
-    QCOMPARE(boxes.shown().size(), 2);
-    QCOMPARE(boxes.shown()[0].title, QStringLiteral("Marlowen"));
-    QCOMPARE(boxes.shown()[1].title, QStringLiteral("Delete Debt"));
+void ControlsTest::scriptedBoxesRecordAndAnswer() {
+  testkit::ScriptedMessageBoxes boxes;
+  MessageBoxService& service = boxes;
+  QCOMPARE(service.show(nullptr, {.text = QStringLiteral("Saved.")}), Answer::Ok);
+  boxes.answerNext(Answer::Yes);
+  QCOMPARE(service.show(nullptr, {.text = QStringLiteral("Delete \"Car\"?"),
+                                  .title = QStringLiteral("Delete Debt"),
+                                  .buttons = Message::Buttons::YesNo}),
+           Answer::Yes);
+  QCOMPARE(boxes.shown().size(), 2);
+  QCOMPARE(boxes.shown()[0].title, QStringLiteral("Marlowen"));
+  QCOMPARE(boxes.shown()[1].title, QStringLiteral("Delete Debt"));
 }
 
-void ControlsTest::realBoxesShowTextTitleAndButtons()
-{
-    QtMessageBoxService service;
-    Answer answer = Answer::Ok;
-    QVERIFY(testkit::driveModal(
-        [&] {
-            answer = service.show(nullptr, {.text = QStringLiteral("Changes have been made."),
-                                            .title = QStringLiteral("Save Changes?"),
-                                            .buttons = Message::Buttons::YesNo});
-        },
-        [](QDialog& dialog) {
-            auto& box = static_cast<QMessageBox&>(dialog);
-            QCOMPARE(box.windowTitle(), QStringLiteral("Save Changes?"));
-            QCOMPARE(box.text(), QStringLiteral("Changes have been made."));
-            QCOMPARE(box.buttons().size(), 2);
-            testkit::click(box.button(QMessageBox::No));
-        }));
-    QCOMPARE(answer, Answer::No);
+void ControlsTest::realBoxesShowTextTitleAndButtons() {
+  QtMessageBoxService service;
+  Answer answer = Answer::Ok;
+  QVERIFY(testkit::driveModal(
+      [&] {
+        answer = service.show(nullptr, {.text = QStringLiteral("Changes have been made."),
+                                        .title = QStringLiteral("Save Changes?"),
+                                        .buttons = Message::Buttons::YesNo});
+      },
+      [](QDialog& dialog) {
+        auto& box = static_cast<QMessageBox&>(dialog);
+        QCOMPARE(box.windowTitle(), QStringLiteral("Save Changes?"));
+        QCOMPARE(box.text(), QStringLiteral("Changes have been made."));
+        QCOMPARE(box.buttons().size(), 2);
+        testkit::click(box.button(QMessageBox::No));
+      }));
+  QCOMPARE(answer, Answer::No);
 
-    QVERIFY(testkit::driveModal([&] { answer = service.show(nullptr, {.text = "Saved."}); },
-                                [](QDialog& dialog) {
-                                    auto& box = static_cast<QMessageBox&>(dialog);
-                                    QCOMPARE(box.windowTitle(), QStringLiteral("Marlowen"));
-                                    QCOMPARE(box.buttons().size(), 1);
-                                    testkit::pressEnter();
-                                }));
-    QCOMPARE(answer, Answer::Ok);
+  QVERIFY(testkit::driveModal([&] { answer = service.show(nullptr, {.text = "Saved."}); },
+                              [](QDialog& dialog) {
+                                auto& box = static_cast<QMessageBox&>(dialog);
+                                QCOMPARE(box.windowTitle(), QStringLiteral("Marlowen"));
+                                QCOMPARE(box.buttons().size(), 1);
+                                testkit::pressEnter();
+                              }));
+  QCOMPARE(answer, Answer::Ok);
 }
 
 QTEST_MAIN(ControlsTest)
