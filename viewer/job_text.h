@@ -1,5 +1,4 @@
-// Texts in a job file are UTF-8 as the engine writes them; bytes that are not valid UTF-8 come
-// from older writers and are read as Windows-1252.
+// Texts of a job file as Qt text, decoded exactly as the engine measured them.
 #pragma once
 
 #include <QString>

@@ -15,6 +15,7 @@
 #include "docengine/engine/utf8_text.h"
 #include "docengine/engine/viewer_launch.h"
 #include "docengine/include/vemo32.h"
+#include "docengine/jobfile/job_text.h"
 
 using namespace vemo::engine;
 namespace jf = vemo::jobfile;
@@ -245,9 +246,9 @@ void vpEndDoc(int16_t doc, int16_t mode) {
 void vpBookmark(int16_t doc, const char* text) {
   Document* d = findDocument(doc);
   if (!d) return;
-  const std::u32string chars = decodeUtf8(trimSpaces(textArg(text)));
+  const std::u32string chars = jf::decodeUtf8(trimSpaces(textArg(text)));
   Bookmark entry{doc, static_cast<int16_t>(d->header.pageCount),
-                 encodeUtf8(std::u32string_view(chars).substr(0, 100))};
+                 jf::encodeUtf8(std::u32string_view(chars).substr(0, 100))};
   auto& table = bookmarkTable();
   auto it = std::find_if(table.begin(), table.end(), [](const Bookmark& b) { return b.page == 0; });
   if (it != table.end())

@@ -1,15 +1,11 @@
-// Texts cross the interface as UTF-8; lengths and limits count characters (code points).
+// Text arguments of the calls: UTF-8 (decoded with docengine/jobfile/job_text.h); lengths and
+// limits count characters (code points).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace vemo::engine {
-
-// Decodes UTF-8; a byte that does not start a valid sequence is read as Windows-1252 (older
-// texts), so no input is lost or refused.
-std::u32string decodeUtf8(std::string_view text);
-std::string encodeUtf8(std::u32string_view text);
 
 // Surrounding spaces (code 32 only) removed.
 std::string_view trimSpaces(std::string_view s);

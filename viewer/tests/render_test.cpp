@@ -13,6 +13,7 @@
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_reader.h"
 #include "docengine/jobfile/tests/job_builder.h"
+#include "viewer/job_text.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace vemo::viewer::testing;
@@ -302,4 +303,19 @@ TEST_F(RenderTest, PngPagesAtTheirPaperSize) {
   EXPECT_EQ(QColor(255, 0, 0), first.pixelColor(225, 225));
   EXPECT_EQ(QSize(1275, 1650), QImage(path("pages/page-002.png")).size());
   EXPECT_TRUE(QFile::exists(path("png.vmc")));  // output for scripts keeps the job file
+}
+
+// The viewer must read a text exactly as the engine measured it: UTF-8 where the bytes are UTF-8,
+// Windows-1252 byte by byte where they are not, even within one text.
+TEST(JobText, DecodesByteForByteAsTheEngineMeasures) {
+  const struct {
+    std::string bytes;
+    QString shown;
+  } cases[] = {
+      {"Caf\xC3\xA9", QStringLiteral(u"Caf\u00E9")},
+      {"Caf\xE9", QStringLiteral(u"Caf\u00E9")},
+      {"\xC3\xA9 costs \x80" "5", QStringLiteral(u"\u00E9 costs \u20AC5")},
+      {"\x81", QStringLiteral(u"\u0081")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.shown, vemo::viewer::jobText(c.bytes)) << c.bytes;
 }
