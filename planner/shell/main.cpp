@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "planner/regional/regional.h"
-#include "planner/shell/controls/message_box.h"
+#include "planner/controls/message_box.h"
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/new_debt_dialog.h"
 

@@ -5,9 +5,9 @@
 
 #include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
-#include "planner/shell/controls/edit_box.h"
-#include "planner/shell/controls/message_box.h"
-#include "planner/shell/controls/twips.h"
+#include "planner/controls/edit_box.h"
+#include "planner/controls/message_box.h"
+#include "planner/controls/twips.h"
 #include "planner/workspace/entry_rules.h"
 
 using controls::EditBox;

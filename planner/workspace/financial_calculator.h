@@ -1,7 +1,7 @@
 #pragma once
 
 #include "planner/regional/regional.h"
-#include "planner/shell/controls/form.h"
+#include "planner/controls/form.h"
 
 namespace controls {
 class EditBox;

@@ -3,9 +3,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "planner/shell/controls/edit_box.h"
-#include "planner/shell/controls/message_box.h"
-#include "planner/shell/controls/twips.h"
+#include "planner/controls/edit_box.h"
+#include "planner/controls/message_box.h"
+#include "planner/controls/twips.h"
 #include "planner/workspace/entry_rules.h"
 
 using controls::EditBox;

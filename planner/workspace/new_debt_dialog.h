@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "planner/regional/regional.h"
-#include "planner/shell/controls/form.h"
+#include "planner/controls/form.h"
 
 class QPushButton;
 

@@ -5,9 +5,9 @@
 #include <QTest>
 #include <memory>
 
-#include "planner/shell/controls/edit_box.h"
-#include "planner/shell/controls/testkit/scripted_message_boxes.h"
-#include "planner/shell/controls/testkit/window_driver.h"
+#include "planner/controls/edit_box.h"
+#include "planner/controls/testkit/scripted_message_boxes.h"
+#include "planner/controls/testkit/window_driver.h"
 
 using controls::EditBox;
 using controls::Message;

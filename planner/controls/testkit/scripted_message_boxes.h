@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "planner/shell/controls/message_box.h"
+#include "planner/controls/message_box.h"
 
 namespace controls {
 // Lets QCOMPARE print a box that differs.

@@ -1,10 +1,10 @@
-#include "planner/shell/controls/form.h"
+#include "planner/controls/form.h"
 
 #include <QFont>
 #include <QKeyEvent>
 #include <QPushButton>
 
-#include "planner/shell/controls/twips.h"
+#include "planner/controls/twips.h"
 
 namespace controls {
 

@@ -1,4 +1,4 @@
-#include "planner/shell/controls/twips.h"
+#include "planner/controls/twips.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "planner/shell/controls/message_box.h"
+#include "planner/controls/message_box.h"
 
 #include <QMessageBox>
 

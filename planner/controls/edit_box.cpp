@@ -1,4 +1,4 @@
-#include "planner/shell/controls/edit_box.h"
+#include "planner/controls/edit_box.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

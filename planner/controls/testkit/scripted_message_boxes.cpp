@@ -1,4 +1,4 @@
-#include "planner/shell/controls/testkit/scripted_message_boxes.h"
+#include "planner/controls/testkit/scripted_message_boxes.h"
 
 #include <QTest>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "planner/shell/controls/slider.h"
+#include "planner/controls/slider.h"
 
 #include <QStyle>
 #include <QStyleOptionSlider>

@@ -1,4 +1,4 @@
-#include "planner/shell/controls/month_picker.h"
+#include "planner/controls/month_picker.h"
 
 namespace controls {
 

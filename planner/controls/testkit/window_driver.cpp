@@ -1,4 +1,4 @@
-#include "planner/shell/controls/testkit/window_driver.h"
+#include "planner/controls/testkit/window_driver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

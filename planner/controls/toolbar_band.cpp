@@ -1,4 +1,4 @@
-#include "planner/shell/controls/toolbar_band.h"
+#include "planner/controls/toolbar_band.h"
 
 #include <QAction>
 #include <QIcon>

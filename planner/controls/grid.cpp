@@ -1,10 +1,10 @@
-#include "planner/shell/controls/grid.h"
+#include "planner/controls/grid.h"
 
 #include <QHeaderView>
 #include <cassert>
 #include <stdexcept>
 
-#include "planner/shell/controls/twips.h"
+#include "planner/controls/twips.h"
 
 namespace controls {
 

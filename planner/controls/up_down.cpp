@@ -1,4 +1,4 @@
-#include "planner/shell/controls/up_down.h"
+#include "planner/controls/up_down.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>

@@ -7,16 +7,16 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "planner/shell/controls/edit_box.h"
-#include "planner/shell/controls/form.h"
-#include "planner/shell/controls/grid.h"
-#include "planner/shell/controls/month_picker.h"
-#include "planner/shell/controls/slider.h"
-#include "planner/shell/controls/testkit/scripted_message_boxes.h"
-#include "planner/shell/controls/testkit/window_driver.h"
-#include "planner/shell/controls/toolbar_band.h"
-#include "planner/shell/controls/twips.h"
-#include "planner/shell/controls/up_down.h"
+#include "planner/controls/edit_box.h"
+#include "planner/controls/form.h"
+#include "planner/controls/grid.h"
+#include "planner/controls/month_picker.h"
+#include "planner/controls/slider.h"
+#include "planner/controls/testkit/scripted_message_boxes.h"
+#include "planner/controls/testkit/window_driver.h"
+#include "planner/controls/toolbar_band.h"
+#include "planner/controls/twips.h"
+#include "planner/controls/up_down.h"
 
 using namespace controls;
 
