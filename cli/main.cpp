@@ -16,6 +16,8 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"schedule", runSchedule, "schedule PLAN.json|FILE [--plan 1|2] [--csv]"},
+    {"report", runReport,
+     "report schedule|summary PLAN.json|FILE [--plan 1|2] (--job OUT.vmc | --pdf OUT.pdf)"},
     {"import", runImport, "import PLAN.json [FILE]"},
     {"export", runExport, "export [FILE]"},
     {"check", runCheck, "check [FILE]"},

@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Errors go to standard error as {"error": "..."}, as the schedule command does.
-int fail(const std::string& message) {
-  const QJsonObject error{{QStringLiteral("error"), QString::fromStdString(message)}};
-  std::fprintf(stderr, "%s\n", QJsonDocument(error).toJson(QJsonDocument::Compact).constData());
-  return 2;
-}
-
 // The named plan file, or the planner's own; empty (and the reason) when there is none.
 fs::path planFileArgument(const std::vector<std::string>& rest, std::string& why) {
   if (rest.size() > 1) throw UsageError("one plan file only");
@@ -125,16 +118,16 @@ int runImport(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("the JSON plan is missing");
   std::string why;
   const fs::path file = planFileArgument({args.begin() + 1, args.end()}, why);
-  if (file.empty()) return fail(why);
+  if (file.empty()) return failJson(why);
 
   QFile json(QString::fromStdString(args.front()));
   if (!json.open(QIODevice::ReadOnly))
-    return fail("cannot read " + args.front() + ": " + json.errorString().toStdString());
+    return failJson("cannot read " + args.front() + ": " + json.errorString().toStdString());
   Cinfo plan;
   try {
     plan = planFromJson(json.readAll());
   } catch (const PlanJsonError& e) {
-    return fail(args.front() + ": " + e.what());
+    return failJson(args.front() + ": " + e.what());
   }
 
   // A locked plan is replaced only by someone who can open it, and it stays locked.
@@ -143,20 +136,20 @@ int runImport(const std::vector<std::string>& args) {
     Cinfo old;
     PlanFile::read(old, file);
     if (old.ReqPW()) {
-      if (!unlock(old)) return fail(file.string() + ": wrong password");
+      if (!unlock(old)) return failJson(file.string() + ": wrong password");
       plan.SetPW(old.GetPW());
     }
   }
-  if (!plan.SaveInfo(file, &why)) return fail(why);
+  if (!plan.SaveInfo(file, &why)) return failJson(why);
   return 0;
 }
 
 int runExport(const std::vector<std::string>& args) {
   std::string why;
   const fs::path file = planFileArgument(args, why);
-  if (file.empty()) return fail(why);
+  if (file.empty()) return failJson(why);
   const auto plan = openPlan(file, why);
-  if (!plan) return fail(why);
+  if (!plan) return failJson(why);
   std::printf("%s", QJsonDocument(planToJson(*plan)).toJson(QJsonDocument::Indented).constData());
   return 0;
 }
@@ -164,7 +157,7 @@ int runExport(const std::vector<std::string>& args) {
 int runCheck(const std::vector<std::string>& args) {
   std::string why;
   const fs::path file = planFileArgument(args, why);
-  if (file.empty()) return fail(why);
+  if (file.empty()) return failJson(why);
   std::error_code ec;
   if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
     std::printf("%s: no such file\n", file.string().c_str());
