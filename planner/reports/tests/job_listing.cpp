@@ -120,5 +120,5 @@ void expectMatchesReference(const std::string& listing, const std::string& name)
   ADD_FAILURE() << "the report differs from " << stored << " (new listing in " << actual << "):\n"
                 << diff
                 << "After reviewing the change: TORVANE_UPDATE_REFERENCES=1 ctest --test-dir build "
-                   "-R reports_listing_test";
+                   "-R ReportListing";
 }

@@ -1,5 +1,5 @@
 // Each report of a fixed plan, listed record by record and compared with its stored listing.
-// After a reviewed change: TORVANE_UPDATE_REFERENCES=1 ctest --test-dir build -R reports_listing
+// After a reviewed change: TORVANE_UPDATE_REFERENCES=1 ctest --test-dir build -R ReportListing
 #include "planner/reports/tests/job_listing.h"
 #include "planner/reports/tests/report_test_support.h"
 
@@ -10,6 +10,10 @@ struct ListingCase {
   bool summary;
   bool plan1;
 };
+
+void PrintTo(const ListingCase& c, std::ostream* os) {
+  *os << (c.summary ? "summary of " : "schedule of ") << c.plan << (c.plan1 ? "" : ", plan 2");
+}
 
 class ReportListing : public ReportTest, public testing::WithParamInterface<ListingCase> {};
 

@@ -28,6 +28,10 @@ struct FiguresCase {
   int16_t planYears, planMonths, savedYears, savedMonths, minimumYears, minimumMonths;
 };
 
+void PrintTo(const FiguresCase& c, std::ostream* os) {
+  *os << "plan time " << c.planTime << ", horizon " << c.horizon;
+}
+
 class SummaryFiguresTable : public testing::TestWithParam<FiguresCase> {};
 
 TEST_P(SummaryFiguresTable, SplitsPlanSavedAndMinimumTimes) {
