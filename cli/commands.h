@@ -16,5 +16,8 @@ class UsageError : public std::runtime_error {
 int runSchedule(const std::vector<std::string>& args);
 int runCalc(const std::vector<std::string>& args);
 
+// Prints {"error": message} on standard error, so scripts read errors like results; returns 2.
+int fail(const std::string& message);
+
 // A plain number such as -12.5 or 1e3, the whole text, independent of the locale.
 std::optional<double> parseNumber(std::string_view text);

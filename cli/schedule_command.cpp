@@ -15,13 +15,6 @@ namespace {
 
 using namespace std::chrono;
 
-// Errors go to standard error as {"error": "..."} so that scripts read them like results.
-int fail(const std::string& message) {
-  const QJsonObject error{{QStringLiteral("error"), QString::fromStdString(message)}};
-  std::fprintf(stderr, "%s\n", QJsonDocument(error).toJson(QJsonDocument::Compact).constData());
-  return 2;
-}
-
 // -0.00 (a rounded sub-cent credit) prints as 0.
 double amount(double x) {
   return x + 0.0;

@@ -235,7 +235,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
 
 bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& why) {
   const auto fail = [&](const std::string& what) {
-    why = file.string() + ": " + what;
+    why = what;
     return false;
   };
   // Without O_NONBLOCK, opening a FIFO waits for a writer.
@@ -247,9 +247,9 @@ bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& wh
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(std::string("cannot read: ") + std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   const auto tooLarge = [&] {
-    return fail("is larger than 1 MiB; a plan is far smaller, so this is no plan");
+    return fail("larger than 1 MiB, far more than any plan");
   };
   if (static_cast<uintmax_t>(st.st_size) > kMaxPlanFileBytes) return tooLarge();
   // One byte more than allowed tells a file that grew since fstat.

@@ -30,8 +30,8 @@ class PlanFile {
   // and the placeholder debt); a file that exists but cannot be read gives -10.
   static PlanFileReading read(Cinfo& info, const std::filesystem::path& file);
   // The whole content of a plan given by name (a plan file or a JSON plan): regular files only,
-  // at most kMaxPlanFileBytes, never waiting on a pipe or a device. False, with the reason, when
-  // it cannot be read.
+  // at most kMaxPlanFileBytes, never waiting on a pipe or a device. False, with the reason (which
+  // does not repeat the name), when it cannot be read.
   static bool readWhole(const std::filesystem::path& file, std::string& out, std::string& why);
   // The same for the file's bytes.
   static PlanFileReading readBytes(Cinfo& info, std::string_view bytes);

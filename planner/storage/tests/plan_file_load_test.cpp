@@ -180,16 +180,16 @@ TEST_F(PlanFileTest, AFileThatCannotBeReadIsDamageNotANewPlan) {
     fs::path file;
     std::string says;
   } cases[] = {
-      {folder_ / "folder", "is not a regular file"},
-      {folder_ / "fifo", "is not a regular file"},  // never waits for a writer
-      {"/dev/zero", "is not a regular file"},       // never reads without end
-      {file(), "is larger than 1 MiB"},
+      {folder_ / "folder", "not a regular file"},
+      {folder_ / "fifo", "not a regular file"},  // never waits for a writer
+      {"/dev/zero", "not a regular file"},       // never reads without end
+      {file(), "larger than 1 MiB"},
   };
   for (const auto& c : cases) {
     Cinfo info;
     const PlanFileReading r = PlanFile::read(info, c.file);
     EXPECT_EQ(r.result, -10) << c.file;
-    EXPECT_EQ(r.reason.rfind(c.file.string() + ": " + c.says, 0), 0u) << r.reason;
+    EXPECT_EQ(r.reason.rfind(c.says, 0), 0u) << r.reason;
     EXPECT_EQ(info.GetDebtCount(), 0);
   }
 }
