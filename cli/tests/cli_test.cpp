@@ -202,6 +202,11 @@ TEST_F(Schedule, APlanLargerThanAPlanFileIsRefused) {
 // 236 debts of 32,000 months each: millions of rows. With too little memory for them the
 // schedule says so and exits with 2; it never aborts.
 TEST_F(Schedule, RunningOutOfMemoryIsAnErrorNotAnAbort) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
   QByteArray debts;
   for (int i = 0; i < 236; ++i)
     debts +=
