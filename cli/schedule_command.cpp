@@ -15,13 +15,6 @@ namespace {
 
 using namespace std::chrono;
 
-// Errors go to standard error as {"error": "..."} so that scripts read them like results.
-int fail(const std::string& message) {
-  const QJsonObject error{{QStringLiteral("error"), QString::fromStdString(message)}};
-  std::fprintf(stderr, "%s\n", QJsonDocument(error).toJson(QJsonDocument::Compact).constData());
-  return 2;
-}
-
 // -0.00 (a rounded sub-cent credit) prints as 0.
 double amount(double x) {
   return x + 0.0;
@@ -135,7 +128,7 @@ int runSchedule(const std::vector<std::string>& args) {
 
   std::string why;
   const std::optional<Cinfo> plan = readPlanArgument(path, why);
-  if (!plan) return fail(why);
+  if (!plan) return failJson(why);
   try {
     const Cinfo& info = *plan;
     Cdyninfo dyn;
@@ -147,7 +140,7 @@ int runSchedule(const std::vector<std::string>& args) {
       printJson(info, dyn, calc.DebtOrder(info), planNo);
     }
   } catch (const PlanError& e) {
-    return fail(e.what());
+    return failJson(e.what());
   }
   return 0;
 }

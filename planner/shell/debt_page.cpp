@@ -8,7 +8,7 @@
 #include "planner/core/timeline.h"
 
 PlaceholderDebtPage::PlaceholderDebtPage(QWidget* parent)
-    : ChildForm(parent), m_text(new QLabel(this)) {
+    : ChildWindow(parent), m_text(new QLabel(this)) {
   setWindowTitle(QStringLiteral("Debt Page"));
   m_text->setObjectName(QStringLiteral("txtPlan"));
   m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

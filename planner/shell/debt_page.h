@@ -8,7 +8,7 @@ class QLabel;
 
 // Stands in for the debt page until it joins the program: lists the plan's debts and the month
 // they are paid off under Plan 1. The main window uses only what the real page offers.
-class PlaceholderDebtPage : public controls::ChildForm {
+class PlaceholderDebtPage : public controls::ChildWindow {
   Q_OBJECT
  public:
   explicit PlaceholderDebtPage(QWidget* parent = nullptr);

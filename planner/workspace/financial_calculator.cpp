@@ -58,7 +58,6 @@ EditBox* frmCalc::addRow(Code code, const char* buttonName, const QString& capti
   auto* field = placeNamed(new EditBox(this), fieldName, 1800, top, 1215, 285);
   field->setAlignment(Qt::AlignRight);
   field->setMaxLength(maxLength);
-  connect(field, &EditBox::focusGained, field, &EditBox::selectAll);
   return field;
 }
 

@@ -54,7 +54,7 @@ void rule(QWidget* page, int top) {
 
 frmInterview::frmInterview(const Regional& regional, controls::MessageBoxService& boxes,
                            QWidget* parent)
-    : ChildForm(parent), m_regional(regional), m_boxes(boxes) {
+    : ChildWindow(parent), m_regional(regional), m_boxes(boxes) {
   setWindowTitle(QStringLiteral("Debt-Free Interview"));
   resize(controls::twipsToPixels(7890), controls::twipsToPixels(4920));
 
@@ -233,12 +233,12 @@ void frmInterview::SetParent(QObject* parentWindow) {
 }
 
 void frmInterview::resizeEvent(QResizeEvent* event) {
-  ChildForm::resizeEvent(event);
+  ChildWindow::resizeEvent(event);
   m_tabs->move((width() - m_tabs->width()) / 2, m_tabs->y());
 }
 
 void frmInterview::showEvent(QShowEvent* event) {
-  ChildForm::showEvent(event);
+  ChildWindow::showEvent(event);
   // Inside the main window, the interview is activated each time its frame becomes the active
   // child; alone, when it is first shown.
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) {

@@ -21,7 +21,7 @@ class MonthPicker;
 // The first-run wizard: start month, take-home pay with the Attack Money and its growth, and
 // the list of debts. Complete calls InterviewAction on the window given to SetParent, which then
 // has BuildInfo write the answers into the plan record and save it.
-class frmInterview : public controls::ChildForm {
+class frmInterview : public controls::ChildWindow {
   Q_OBJECT
  public:
   frmInterview(const Regional& regional, controls::MessageBoxService& boxes,
