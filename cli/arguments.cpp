@@ -1,4 +1,7 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <charconv>
+#include <cstdio>
 
 #include "cli/commands.h"
 
@@ -8,4 +11,10 @@ std::optional<double> parseNumber(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
+}
+
+int failWithError(const std::string& message) {
+  const QJsonObject error{{QStringLiteral("error"), QString::fromStdString(message)}};
+  std::fprintf(stderr, "%s\n", QJsonDocument(error).toJson(QJsonDocument::Compact).constData());
+  return 2;
 }

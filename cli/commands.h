@@ -13,8 +13,12 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Prints {"error": message} on standard error, so scripts read errors like results; returns 2.
+int failWithError(const std::string& message);
+
 int runSchedule(const std::vector<std::string>& args);
 int runCalc(const std::vector<std::string>& args);
+int runBalances(const std::vector<std::string>& args);
 
 // A plain number such as -12.5 or 1e3, the whole text, independent of the locale.
 std::optional<double> parseNumber(std::string_view text);

@@ -16,6 +16,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"schedule", runSchedule, "schedule PLAN.json|FILE [--plan 1|2] [--csv]"},
+    {"balances", runBalances, "balances PLAN.json|FILE [--csv]"},
     {"import", runImport, "import PLAN.json [FILE]"},
     {"export", runExport, "export [FILE]"},
     {"check", runCheck, "check [FILE]"},
