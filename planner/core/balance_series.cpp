@@ -50,8 +50,10 @@ BalanceSeries BuildBalanceSeries(const Cinfo& CurInfo) {
   Cdyninfo dyn;
   calc.SnowBall(CurInfo, dyn, true);
   result.plan1 = PlanBalances(CurInfo, dyn);
+  result.saved1 = calc.SavedInterest(-1, CurInfo, dyn);
   calc.SnowBall(CurInfo, dyn, false);
   result.plan2 = PlanBalances(CurInfo, dyn);
+  result.saved2 = calc.SavedInterest(-1, CurInfo, dyn);
   result.minimums = MinimumBalances(CurInfo);
   return result;
 }

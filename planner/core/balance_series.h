@@ -11,6 +11,8 @@ struct BalanceSeries {
   std::vector<double> plan1;     // ends with its first entry of 0
   std::vector<double> plan2;     // ends with its first entry of 0
   std::vector<double> minimums;  // ends when the slowest debt is paid off at its minimum
+  double saved1 = 0;             // interest each plan saves against minimums (zero or negative)
+  double saved2 = 0;
 };
 
 // The owed totals of one computed timeline: row k - 1 of every debt (0 past its payoff).
