@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QPixmap>
 
-#include "bench/bench_plans.h"
+#include "bench/bench_support.h"
 #include "planner/controls/message_box.h"
 #include "planner/workspace/balance_chart.h"
 

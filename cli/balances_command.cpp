@@ -54,12 +54,12 @@ int runBalances(const std::vector<std::string>& args) {
 
   std::string why;
   const std::optional<Cinfo> plan = readPlanArgument(path, why);
-  if (!plan) return failWithError(why);
+  if (!plan) return failJson(why);
   BalanceSeries series;
   try {
     series = BuildBalanceSeries(*plan);
   } catch (const PlanError& e) {
-    return failWithError(e.what());
+    return failJson(e.what());
   }
   if (csv) {
     printCsv(*plan, series);

@@ -13,10 +13,12 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Prints {"error": message} on standard error, so scripts read errors like results; returns 2.
-int failWithError(const std::string& message);
-
 int runSchedule(const std::vector<std::string>& args);
+int runReport(const std::vector<std::string>& args);
+
+// Prints {"error": message} on standard error, so that scripts read errors like results, and
+// returns exitCode.
+int failJson(const std::string& message, int exitCode = 2);
 int runCalc(const std::vector<std::string>& args);
 int runBalances(const std::vector<std::string>& args);
 

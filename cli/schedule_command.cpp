@@ -101,7 +101,7 @@ int runSchedule(const std::vector<std::string>& args) {
 
   std::string why;
   const std::optional<Cinfo> plan = readPlanArgument(path, why);
-  if (!plan) return failWithError(why);
+  if (!plan) return failJson(why);
   try {
     const Cinfo& info = *plan;
     Cdyninfo dyn;
@@ -113,7 +113,7 @@ int runSchedule(const std::vector<std::string>& args) {
       printJson(info, dyn, calc.DebtOrder(info), planNo);
     }
   } catch (const PlanError& e) {
-    return failWithError(e.what());
+    return failJson(e.what());
   }
   return 0;
 }

@@ -1,13 +1,12 @@
-#include "bench/bench_plans.h"
+#include "bench/bench_support.h"
 
-#include <QFile>
+#include <stdlib.h>
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
-#include <string>
 
-#include "cli/plan_json.h"
 #include "planner/core/financial.h"
 #include "planner/core/rounding.h"
 
@@ -26,14 +25,28 @@ Cinfo largestPlan() {
   }
   info.SetFMbase(250, true);
   info.SetFMgrowth(3, true);
+  info.SetStartDate(std::chrono::year{2027} / 1 / 1);
   return info;
 }
 
-Cinfo benchPlan() {
-  QFile file(QStringLiteral(TORVANE_BENCH_PLAN));
-  if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "cannot read %s\n", TORVANE_BENCH_PLAN);
-    std::exit(1);
+namespace {
+
+struct BenchFolder {
+  BenchFolder() {
+    char pattern[] = "/tmp/vemo-bench-XXXXXX";
+    root = ::mkdtemp(pattern);
+    std::filesystem::create_directories(root + "/vemo");
+    std::ofstream(root + "/vemo/win.ini") << "[windows]\nDevice=Print to PDF,vemo,PDF:\n";
+    ::setenv("TMPDIR", root.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
   }
-  return planFromJson(file.readAll());
+  ~BenchFolder() { std::filesystem::remove_all(root); }
+  std::string root;
+};
+
+}  // namespace
+
+const std::string& benchFolder() {
+  static BenchFolder folder;
+  return folder.root;
 }
