@@ -121,7 +121,8 @@ class SnowballRun {
 
   void addRow(int16_t d, double principal, double payment, double interest) {
     Rows& out = rows(d);
-    if (out.size() >= kMaxMonth) throw std::length_error("A timeline holds at most 32,767 months.");
+    if (out.size() >= Cdyninfo::kMaxRows)
+      throw std::length_error("A timeline holds at most 32,767 months.");
     Cdyninfo::appendRow(out, principal, payment, interest);
     paid_[static_cast<size_t>(d)] += out.back().interest;
   }
@@ -157,6 +158,7 @@ class SnowballRun {
       const DebtFacts& f = facts(d);
       Rows& out = rows(d);
       assert(out.empty());
+      out.reserve(static_cast<size_t>(L) + 1);  // exactly the catch-up rows
       // The interest of payment t + 1 of the minimum-payment schedule, IPMT(r, t + 1, a, B, 0),
       // is r times the value after t payments of its level payment; that payment is the same
       // for every month, so it is computed once.

@@ -40,7 +40,7 @@ const std::vector<Cdyninfo::Row>& Cdyninfo::rowsOf(int16_t Debt) const {
 void Cdyninfo::AddDyn(int16_t Index, double PrincDate, double PayToday, double IntDate) {
   rowsOf(Index);
   auto& rows = timelines_[static_cast<size_t>(Index)];
-  if (rows.size() >= 32767) throw std::length_error("A timeline holds at most 32,767 months.");
+  if (rows.size() >= kMaxRows) throw std::length_error("A timeline holds at most 32,767 months.");
   appendRow(rows, PrincDate, PayToday, IntDate);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -53,14 +54,18 @@ class Cdyninfo {
     double saved;
   };
   static_assert(sizeof(Row) <= 64, "a timeline row must stay within 64 bytes");
+  static constexpr size_t kMaxRows = 32767;
 
   const std::vector<Row>& rowsOf(int16_t Debt) const;
   // Rounds and appends; the caller has checked the position and the 32,767-row limit.
   static void appendRow(std::vector<Row>& rows, double PrincDate, double PayToday, double IntDate) {
     const double pay = roundCents(PayToday);
     const double cumulative = rows.empty() ? pay : pay + rows.back().cumulative;
-    // Growth by a quarter bounds the unused room (vector doubling would leave up to half).
-    if (rows.size() == rows.capacity()) rows.reserve(rows.size() + rows.size() / 4 + 16);
+    // Growth by a quarter, never past the most rows a timeline holds, bounds the unused room
+    // (vector doubling would leave up to half).
+    if (rows.size() == rows.capacity()) {
+      rows.reserve(std::min<size_t>(rows.size() + rows.size() / 4 + 16, kMaxRows));
+    }
     rows.push_back({roundCents(PrincDate), pay, cumulative, roundCents(IntDate), 0});
   }
 
