@@ -223,10 +223,14 @@ PayoffOrder Ccalc::DebtOrder(const Cinfo& CurInfo) const {
 }
 
 void Ccalc::SortOrder(PayoffOrder& order) {
+  // An exchange sort, whose order of ties the debt page shows. The entry at j is held aside
+  // while i runs on, which swaps exactly as exchanging in place would.
   for (size_t j = 0; j < order.size(); ++j) {
-    for (size_t i = j; i < order.size(); ++i) {
-      if (order[i].months < order[j].months) std::swap(order[i], order[j]);
+    PayoffEntry least = order[j];
+    for (size_t i = j + 1; i < order.size(); ++i) {
+      if (order[i].months < least.months) std::swap(order[i], least);
     }
+    order[j] = least;
   }
 }
 
