@@ -17,6 +17,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"schedule", runSchedule, "schedule PLAN.json|FILE [--plan 1|2] [--csv]"},
+    {"balances", runBalances, "balances PLAN.json|FILE [--csv]"},
     {"report", runReport,
      "report schedule|summary PLAN.json|FILE [--plan 1|2] (--job OUT.vmc | --pdf OUT.pdf)"},
     {"import", runImport, "import PLAN.json [FILE]"},

@@ -171,6 +171,43 @@ TEST_F(Schedule, MalformedPlanNamesTheWrongField) {
   }
 }
 
+TEST_F(Schedule, BalancesOfBothPlansAndMinimumsOnly) {
+  const CliRun r = cli({QStringLiteral("balances"), write(kTwoDebts)});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject b = QJsonDocument::fromJson(r.out).object();
+  EXPECT_EQ(b[QStringLiteral("start")].toString(), QStringLiteral("2027-09"));
+  EXPECT_EQ(b[QStringLiteral("plan1")].toArray(),
+            (QJsonArray{4000, 3650, 3300, 2950, 2600, 2250, 1900, 1550, 1200, 850, 500, 150, 0}));
+  // Plan 2: nothing extra in month 0, then 500 a month; A is gone in month 2, B in month 5.
+  EXPECT_EQ(b[QStringLiteral("plan2")].toArray(),
+            (QJsonArray{4000, 3750, 3000, 2250, 1500, 750, 0}));
+  const QJsonArray minimums = b[QStringLiteral("minimums")].toArray();
+  ASSERT_EQ(minimums.size(), 21);
+  EXPECT_EQ(minimums[13].toDouble(), 1050);
+  EXPECT_EQ(minimums[20].toDouble(), 0);
+
+  const CliRun csv = cli({QStringLiteral("balances"), write(kTwoDebts), QStringLiteral("--csv")});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+  const QList<QByteArray> lines = csv.out.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 1 + 21);
+  EXPECT_EQ(lines[0], "month,plan1,plan2,minimums");
+  EXPECT_EQ(lines[1], "2027-09,4000.00,4000.00,4000.00");
+  EXPECT_EQ(lines[7], "2028-03,1900.00,0.00,2500.00");
+  EXPECT_EQ(lines[14], "2028-10,,,1050.00");
+  EXPECT_EQ(lines[21], "2029-05,,,0.00");
+}
+
+TEST_F(Schedule, BalancesOfARefusedPlanIsAnError) {
+  const CliRun r = cli({QStringLiteral("balances"), write(R"({"start": "2027-09", "income": 0,
+    "plan1": {"base": 0, "growth": 0, "overrides": []},
+    "plan2": {"base": 0, "growth": 0, "overrides": []},
+    "debts": [{"name": "Visa", "balance": 1000, "payment": -10, "rate": 0.18}]})")});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_TRUE(QJsonDocument::fromJson(r.err).object().contains(QStringLiteral("error")))
+      << r.err.toStdString();
+}
+
 // The engine walks overrides in stored order: given out of order, month 3's amount was lost.
 TEST_F(Schedule, OverridesOutOfMonthOrderCountAsSorted) {
   const auto withOverrides = [](const char* overrides) {

@@ -24,6 +24,7 @@
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
 #include "planner/shell/warning.h"
+#include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
 #include "planner/workspace/password_dialog.h"
@@ -100,7 +101,7 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   if (const QScreen* here = screen()) move(here->availableGeometry().center() - rect().center());
 
   loaded(this);
-  m_debtPage = new DebtPage;
+  m_debtPage = new frmDebt(m_regional, m_boxes);
   m_debtWindow = m_mdi->addSubWindow(m_debtPage, Qt::SubWindow | Qt::FramelessWindowHint);
   m_debtWindow->hide();
   loaded(m_debtPage);

@@ -9,13 +9,13 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/timeline.h"
 #include "planner/regional/regional.h"
-#include "planner/shell/debt_page.h"
 #include "planner/shell/program_places.h"
 
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class frmCalc;
+class frmDebt;
 class frmInterview;
 struct PrintSettings;
 
@@ -100,7 +100,7 @@ class MDImain : public QMainWindow {
   std::array<QAction*, 4> m_mnuOption{};
   std::array<QAction*, 3> m_mnuHelp{};
 
-  DebtPage* m_debtPage;
+  frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
   frmCalc* m_calc;
   QPointer<frmInterview> m_interview;

@@ -24,6 +24,7 @@
 #include "planner/controls/toolbar_band.h"
 #include "planner/controls/twips.h"
 #include "planner/shell/settings.h"
+#include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
 
@@ -175,7 +176,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   auto* interview = m_frame->findChild<frmInterview*>();
   QVERIFY(interview && interview->isVisible());
   QVERIFY(interview->parentWidget()->isMaximized());
-  QVERIFY(!m_frame->findChild<DebtPage*>()->isVisible());
+  QVERIFY(!m_frame->findChild<frmDebt*>()->isVisible());
   QVERIFY(!commandsEnabled());
   for (const char* open : {"mnuFile5", "mnuOption0", "mnuOption3", "mnuHelp0", "mnuHelp1"})
     QVERIFY2(entry(open)->isEnabled(), open);
@@ -197,7 +198,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   testkit::click(find<QPushButton>(interview, "btnComplete"));
 
   QTRY_VERIFY(m_frame->findChild<frmInterview*>() == nullptr);
-  auto* page = m_frame->findChild<DebtPage*>();
+  auto* page = m_frame->findChild<frmDebt*>();
   QVERIFY(page->isVisible());
   QVERIFY(page->parentWidget()->isMaximized());
   QVERIFY(commandsEnabled());
@@ -214,7 +215,7 @@ void MainWindowTest::nextStartGoesStraightToThePage() {
   QVERIFY(m_frame);
   QVERIFY(m_boxes.shown().isEmpty());
   QVERIFY(m_frame->findChild<frmInterview*>() == nullptr);
-  auto* page = m_frame->findChild<DebtPage*>();
+  auto* page = m_frame->findChild<frmDebt*>();
   QVERIFY(page->isVisible());
   QVERIFY(page->parentWidget()->isMaximized());
   QVERIFY(commandsEnabled());
@@ -241,7 +242,7 @@ void MainWindowTest::startupPasswordGuardsThePlan() {
   QVERIFY(opened);
   QCOMPARE(m_boxes.shown(),
            QList<Message>{{.text = QStringLiteral("Incorrect password\n1 of 3 tries")}});
-  QVERIFY(m_frame->findChild<DebtPage*>()->isVisibleTo(m_frame.get()));
+  QVERIFY(m_frame->findChild<frmDebt*>()->isVisibleTo(m_frame.get()));
 
   // Cancel ends at once, without asking to save.
   m_boxes.clear();
@@ -251,7 +252,7 @@ void MainWindowTest::startupPasswordGuardsThePlan() {
       [](QDialog& prompt) { testkit::click(find<QPushButton>(&prompt, "CancelButton")); }));
   QVERIFY(!opened);
   QVERIFY(m_boxes.shown().isEmpty());
-  QVERIFY(!m_frame->findChild<DebtPage*>()->isVisibleTo(m_frame.get()));
+  QVERIFY(!m_frame->findChild<frmDebt*>()->isVisibleTo(m_frame.get()));
 }
 
 void MainWindowTest::damagedPlanEndsWithoutTouchingSettings() {
