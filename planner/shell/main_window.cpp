@@ -76,10 +76,9 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   bands->setContentsMargins(0, 0, 0, 0);
   bands->setSpacing(0);
   m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+  // The second band is empty: the toolbar takes the width so that all five captions show.
   m_toolbar->setMinimumWidth(twipsToPixels(4395));
-  bands->addWidget(m_toolbar);
-  bands->addSpacing(twipsToPixels(3975));
-  bands->addStretch();
+  bands->addWidget(m_toolbar, 1);
 
   m_mdi->setObjectName(QStringLiteral("MDIArea"));
   auto* central = new QWidget;

@@ -44,9 +44,10 @@ frmPW::frmPW(controls::MessageBoxService& boxes, QWidget* parent) : Form(parent)
                                                 "for the password.  To remove password "
                                                 "protection, delete password from blanks."),
                                  this),
-                      "Label3", 120, 1440, 4935, 495);
+                      "Label3", 120, 1440, 4935, 600);
+  // The rule takes three lines in this font: it runs down to the buttons rather than being cut.
   m_rule->setWordWrap(true);
-  m_rule->setAlignment(Qt::AlignCenter);
+  m_rule->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   auto* ok =
       placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 1200, 2040, 1215, 375);
   auto* cancel = placeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 2520,

@@ -492,6 +492,7 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
     QToolButton* button = toolButton(keys[i]);
     QCOMPARE(button->text(), QLatin1String(texts[i]));
     QVERIFY2(!button->icon().isNull(), keys[i]);
+    QVERIFY2(button->isVisible(), keys[i]);  // not pushed into the overflow menu
   }
   QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen"));
 }
