@@ -132,24 +132,35 @@ void frmInterview::createStartDate() {
 
 void frmInterview::createExtraMoney() {
   QWidget* page = addPage(QStringLiteral("Step 2 - Extra Money"), QStringLiteral("Extra Money"));
-  wrapped(page, QStringLiteral("Take Home Pay is the total of all paychecks in a given month."),
-          480, 720, 2640, 615);
-  moveTwips(new QLabel(QStringLiteral("Monthly Take Home Pay"), page), 3240, 720);
-  m_income = entryBox(page, "blkIncome", 960, 1215, QStringLiteral("$0"));
-  rule(page, 1440);
-  wrapped(page,
-          QStringLiteral("Extra money used each pay period to attack the principal of the unpaid "
-                         "debt at the top of list."),
-          480, 1560, 2640, 675);
-  moveTwips(new QLabel(QStringLiteral("Initial Attack Money:"), page), 3240, 1560);
-  m_fm = entryBox(page, "blkFM", 1800, 1335, QStringLiteral("$0.00"));
-  rule(page, 2280);
-  wrapped(page,
-          QStringLiteral("Growth Rate is the percentage you will increase your Attack Money by "
-                         "every 12 months."),
-          480, 2400, 2640, 675);
-  moveTwips(new QLabel(QStringLiteral("Growth Rate:"), page), 3240, 2400);
-  m_growth = entryBox(page, "blkGRate", 2640, 1095, QStringLiteral("0%"));
+  // Three bands, each an explanation beside a captioned box, with a rule between bands.
+  const struct {
+    const char* explanation;
+    int top;
+    int height;
+    const char* caption;
+    const char* box;
+    int boxWidth;
+    const char* initial;
+  } bands[] = {
+      {"Take Home Pay is the total of all paychecks in a given month.", 720, 615,
+       "Monthly Take Home Pay", "blkIncome", 1215, "$0"},
+      {"Extra money used each pay period to attack the principal of the unpaid debt at the top "
+       "of list.",
+       1560, 675, "Initial Attack Money:", "blkFM", 1335, "$0.00"},
+      {"Growth Rate is the percentage you will increase your Attack Money by every 12 months.",
+       2400, 675, "Growth Rate:", "blkGRate", 1095, "0%"},
+  };
+  EditBox* boxes[3];
+  for (int i = 0; i < 3; ++i) {
+    const auto& band = bands[i];
+    if (i > 0) rule(page, band.top - 120);
+    wrapped(page, QLatin1String(band.explanation), 480, band.top, 2640, band.height);
+    moveTwips(new QLabel(QLatin1String(band.caption), page), 3240, band.top);
+    boxes[i] = entryBox(page, band.box, band.top + 240, band.boxWidth, QLatin1String(band.initial));
+  }
+  m_income = boxes[0];
+  m_fm = boxes[1];
+  m_growth = boxes[2];
 }
 
 void frmInterview::createListDebts() {
