@@ -152,6 +152,7 @@ void frmDebt::createDebtList() {
                        {"This Payment", 1100, Qt::AlignRight},
                        {"Payoff Date", 1000, Qt::AlignRight}});
   m_debts->setRowHeightTwips(0, 500);
+  m_debts->setSelectionBehavior(QAbstractItemView::SelectRows);  // a debt is picked whole
   m_debts->setToolTip(
       QStringLiteral("Click on a debt to make it active.  View additional information from the "
                      "Debt Information and Amortization tabs below."));
