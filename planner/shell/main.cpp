@@ -25,7 +25,7 @@ class StandalonePage : public frmDebt {
  protected:
   void closeEvent(QCloseEvent* event) override {
     const controls::Message ask{
-        .text = QStringLiteral("Changes have been made.\rDo you want to save before closing?"),
+        .text = QStringLiteral("Changes have been made.\nDo you want to save before closing?"),
         .title = QStringLiteral("Save Changes?"),
         .buttons = controls::Message::Buttons::YesNo};
     if (m_info.IsUpdated() && m_boxes.show(this, ask) == controls::Answer::Yes) {

@@ -81,6 +81,7 @@ class DebtPageTest : public QObject {
   void growthRulesDifferByPlan();
   void attackMoneyOverrides_data();
   void attackMoneyOverrides();
+  void rebuildUnderAnOpenBoxAddsNoOverride();
   void refusedPlanIsUndoneAndSaid();
   void unpayablePlanShowsNoFigures();
 
@@ -689,6 +690,16 @@ void DebtPageTest::attackMoneyOverrides() {
   } else {
     QCOMPARE(box(row.constData())->text(), QStringLiteral("$100.00"));
   }
+}
+
+void DebtPageTest::rebuildUnderAnOpenBoxAddsNoOverride() {
+  QVERIFY(testkit::focusOn(box("blkFM1(0)")));
+  // Another window changes the plan and rebuilds the page while the user is in the box.
+  m_info.SetFMbase(250, true);
+  m_page->BuildDebtPage();
+  QCOMPARE(box("blkFM1(0)")->text(), QStringLiteral("$250.00"));
+  QVERIFY(testkit::focusOn(child<controls::MonthPicker>("sDate")));
+  QCOMPARE(m_info.IsFMOverride(0, true), -1);
 }
 
 void DebtPageTest::refusedPlanIsUndoneAndSaid() {
