@@ -1,6 +1,9 @@
 #include "planner/workspace/debt_page.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -84,6 +87,7 @@ class DebtPageTest : public QObject {
   void rebuildUnderAnOpenBoxAddsNoOverride();
   void refusedPlanIsUndoneAndSaid();
   void unpayablePlanShowsNoFigures();
+  void worksAsAMaximisedChildWindow();
 
  private:
   template <class T>
@@ -736,6 +740,25 @@ void DebtPageTest::unpayablePlanShowsNoFigures() {
   // Moving the timeline or the start date shows nothing old either.
   child<controls::MonthPicker>("sDate")->setDate(QDate(2028, 3, 1));
   QCOMPARE(text("txtToday"), QString());
+}
+
+void DebtPageTest::worksAsAMaximisedChildWindow() {
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  QMdiSubWindow* hosted = area->addSubWindow(m_page.get());
+  main.resize(900, 700);
+  hosted->showMaximized();
+  QVERIFY(testkit::showActive(&main));
+  QVERIFY(m_page->height() > 410);
+  auto* lower = child<QWidget>("Frame1");
+  QCOMPARE(lower->y() + lower->height(), m_page->height());
+  // Enter still walks the debt boxes inside the main window.
+  showTab("SSTab3", 1);
+  QVERIFY(testkit::focusOn(box("blkName")));
+  testkit::pressEnter();
+  QVERIFY(box("blkBalance")->hasFocus());
+  m_page->setParent(nullptr);  // the fixture keeps the page
 }
 
 QTEST_MAIN(DebtPageTest)
