@@ -6,37 +6,15 @@
 #include <QFile>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "cli/plan_json.h"
-#include "planner/core/financial.h"
 #include "planner/core/plan_record.h"
-#include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
 namespace {
-
-// `count` debts (236 is the most a plan file holds) whose minimum payments alone need 12 to 360
-// months.
-Cinfo randomPlan(int count) {
-  Cinfo info;
-  std::mt19937 gen(236);
-  std::uniform_real_distribution<double> balance(500, 60000);
-  std::uniform_int_distribution<int> basisPoints(0, 2999);
-  std::uniform_int_distribution<int> months(12, 360);
-  for (int i = 0; i < count; ++i) {
-    const double B = roundCents(balance(gen));
-    const double rate = basisPoints(gen) / 10000.0;
-    // Rounded up to the cent, so the slowest debt still finishes within 360 months.
-    const double M = -std::ceil(-fin::PMT(rate / 12, months(gen), B, 0) * 100) / 100;
-    info.AddDebt("debt " + std::to_string(i + 1), B, M, rate);
-  }
-  info.SetFMbase(250, true);
-  info.SetFMgrowth(3, true);
-  return info;
-}
 
 Cinfo benchPlan() {
   QFile file(QStringLiteral(TORVANE_BENCH_PLAN));
@@ -72,7 +50,7 @@ void runSnowBall(benchmark::State& state, const Cinfo& info) {
 }
 
 void BM_SnowBall236Debts(benchmark::State& state) {
-  static const Cinfo info = randomPlan(236);
+  static const Cinfo info = largestPlan();
   runSnowBall(state, info);
 }
 BENCHMARK(BM_SnowBall236Debts)->Unit(benchmark::kMillisecond);
