@@ -74,6 +74,30 @@ TEST_F(ReportHandover, PreviewAndPrintHandTheJobFileToTheViewerToDeleteAfterUse)
   EXPECT_EQ(fixedText(print.title), "Summary Report");
 }
 
+TEST_F(ReportHandover, TheReportReturnsWhileTheViewerIsStillRunning) {
+  // This viewer records its arguments only once the test has got control back, so a report
+  // that waited for it would never return.
+  const std::string release = tmpDir() + "/release";
+  const std::string viewer = tmpDir() + "/slow-viewer.sh";
+  std::ofstream(viewer)
+      << "#!/bin/sh\n"
+         "while [ ! -e '" +
+             release +
+             "' ]; do sleep 0.05; done\n"
+             "printf '%s\\n' \"$@\" > \"$VEMO_TEST_RECORD/slow.tmp\" && "
+             "mv \"$VEMO_TEST_RECORD/slow.tmp\" \"$VEMO_TEST_RECORD/slow.args\"\n";
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  ::setenv("VEMO_VIEWER", viewer.c_str(), 1);
+
+  const Cinfo info = testPlan("september");
+  PrintSettings s = settings("");
+  s.endMode.reset();
+  Cprint(s).PaymentSch(info, computed(info), false);
+  EXPECT_TRUE(viewerRuns(0).empty());
+  std::ofstream(release) << "go";
+  EXPECT_EQ(viewerRuns(1), (std::vector<std::vector<std::string>>{{tmpDir() + "/vmc00001.vmc"}}));
+}
+
 // The text of a report as the real viewer renders it to PDF.
 QString pdfText(const std::string& job, const std::string& pdf) {
   QProcess vemo;
