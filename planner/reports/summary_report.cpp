@@ -20,7 +20,10 @@ constexpr float kLeftEdge = 0.75f;
 constexpr float kColumn = 0.9f;      // o
 constexpr float kRowHeight = 0.18f;  // t
 constexpr int16_t kPortrait = 0;
-constexpr int kRowsOnFirstPage = 25;
+constexpr size_t kRowsOnFirstPage = 25;
+// A later page holds 45 rows below its heading row; more would run past the bottom of the paper
+// and be lost, so the next row starts another page.
+constexpr size_t kRowsOnLaterPage = 45;
 constexpr std::array<const char*, 7> kHeadings = {
     "Debt",           "Balance",    "Min Payment", "Annual Interest",
     "Saved Interest", "Total Paid", "Payoff Date"};
@@ -129,7 +132,8 @@ void SummaryReport::draw(const Cinfo& info, const SummaryFigures& figures,
         totals(K, y, balance, payment);
         return;
       }
-      if (r == kRowsOnFirstPage) {
+      if (r == kRowsOnFirstPage ||
+          (r > kRowsOnFirstPage && (r - kRowsOnFirstPage) % kRowsOnLaterPage == 0)) {
         doc_.newPage(kPortrait);
         F = header() + 0.27f;
         headingRow(F);
