@@ -74,12 +74,7 @@ class SummaryReport {
 
 // Answers A, the top of what follows the header.
 float SummaryReport::header() {
-  doc_.rect(kLeftEdge, kTop, 7.75f, kTop + 1.35f, kGreen, kBlack);
-  doc_.font(1, 16);
-  doc_.text(4.25f, kTop + 0.09f, kCentre, "Marlowen");
-  doc_.font(1, 12);
-  doc_.text(4.25f, kTop + 0.36f, kCentre, "Summary Report");
-  doc_.text(4.25f, kTop + 0.63f, kCentre, "Report Date: " + s_.regional.reportDate(s_.today));
+  doc_.titleBlock(7.75f, kTop + 1.35f, 4.25f, "Summary Report", s_.regional.reportDate(s_.today));
   return kTop + 1.71f;
 }
 
