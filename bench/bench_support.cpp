@@ -10,13 +10,13 @@
 #include "planner/core/financial.h"
 #include "planner/core/rounding.h"
 
-Cinfo largestPlan() {
+Cinfo randomPlan(int count) {
   Cinfo info;
   std::mt19937 gen(236);
   std::uniform_real_distribution<double> balance(500, 60000);
   std::uniform_int_distribution<int> basisPoints(0, 2999);
   std::uniform_int_distribution<int> months(12, 360);
-  for (int i = 0; i < 236; ++i) {
+  for (int i = 0; i < count; ++i) {
     const double B = roundCents(balance(gen));
     const double rate = basisPoints(gen) / 10000.0;
     // Rounded up to the cent, so the slowest debt still finishes within 360 months.
@@ -27,6 +27,10 @@ Cinfo largestPlan() {
   info.SetFMgrowth(3, true);
   info.SetStartDate(std::chrono::year{2027} / 1 / 1);
   return info;
+}
+
+Cinfo largestPlan() {
+  return randomPlan(236);
 }
 
 namespace {

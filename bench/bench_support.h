@@ -5,8 +5,10 @@
 
 #include "planner/core/plan_record.h"
 
-// 236 debts, the most a plan file holds, whose minimum payments alone need 12 to 360 months;
-// Attack Money 250 growing 3 % a year in Plan 1, starting January 2027.
+// `count` debts whose minimum payments alone need 12 to 360 months; Attack Money 250 growing
+// 3 % a year in Plan 1, starting January 2027.
+Cinfo randomPlan(int count);
+// The same with 236 debts, the most a plan file holds.
 Cinfo largestPlan();
 
 // Job files and the profile go to a private temporary folder, made on first use and removed at

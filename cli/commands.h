@@ -20,6 +20,7 @@ int runReport(const std::vector<std::string>& args);
 // returns exitCode.
 int failJson(const std::string& message, int exitCode = 2);
 int runCalc(const std::vector<std::string>& args);
+int runBalances(const std::vector<std::string>& args);
 
 // A plain number such as -12.5 or 1e3, the whole text, independent of the locale.
 std::optional<double> parseNumber(std::string_view text);

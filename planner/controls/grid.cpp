@@ -12,6 +12,9 @@ namespace controls {
 
 namespace {
 
+// A data row's height, in twips, until a window sets another: one line of the house type.
+constexpr int kDefaultRowHeight = 240;
+
 // Draws a cell text wider than its column in a smaller type, so an amount never loses its
 // leading digits or sign.
 class FittingDelegate : public QStyledItemDelegate {
@@ -42,11 +45,13 @@ Grid::Grid(int columns, QWidget* parent) : QTableWidget(0, columns, parent) {
   m_alignments = QList<Qt::Alignment>(columns, Qt::AlignLeft);
   for (int c = 0; c < columns; ++c) {
     auto* heading = new QTableWidgetItem;
-    heading->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap);
+    heading->setTextAlignment(
+        Qt::Alignment(QFlag(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap)));
     setHorizontalHeaderItem(c, heading);
   }
   verticalHeader()->hide();
   verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(twipsToPixels(kDefaultRowHeight));
   horizontalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setSectionsClickable(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -113,7 +118,8 @@ void Grid::setColWidthTwips(int col, int twips) {
 void Grid::setColAlignment(int col, Qt::Alignment horizontal) {
   checkPosition(0, col);
   m_alignments[col] = horizontal;
-  horizontalHeaderItem(col)->setTextAlignment(horizontal | Qt::AlignVCenter | Qt::TextWordWrap);
+  horizontalHeaderItem(col)->setTextAlignment(horizontal | Qt::AlignVCenter |
+                                              Qt::Alignment(QFlag(Qt::TextWordWrap)));
   for (int r = 0; r < rowCount(); ++r) {
     if (QTableWidgetItem* cell = item(r, col))
       cell->setTextAlignment(horizontal | Qt::AlignVCenter);
@@ -140,6 +146,23 @@ void Grid::removeItem(int row) {
   checkPosition(row, 0);
   if (row == 0) throw std::out_of_range("the heading row cannot be removed");
   removeRow(row - 1);
+}
+
+void Grid::fill(const QList<QStringList>& rows) {
+  const bool updates = updatesEnabled();
+  setUpdatesEnabled(false);
+  const QSignalBlocker quiet(this);  // a filled grid is no row the user picked
+  clearContents();
+  setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < rows.size(); ++r) {
+    const QStringList& cells = rows[r];
+    for (int c = 0; c < cols(); ++c) {
+      auto* cell = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
+      cell->setTextAlignment(m_alignments[c] | Qt::AlignVCenter);
+      setItem(r, c, cell);
+    }
+  }
+  setUpdatesEnabled(updates);
 }
 
 int Grid::currentRow() const {

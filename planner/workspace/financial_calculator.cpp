@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "planner/core/rounding.h"
-#include "planner/core/snowball.h"
 #include "planner/controls/edit_box.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/twips.h"
+#include "planner/core/rounding.h"
+#include "planner/core/snowball.h"
 #include "planner/workspace/entry_rules.h"
 
 using controls::EditBox;
