@@ -238,16 +238,10 @@ void ScheduleReport::draw() {
 }  // namespace
 
 void Cprint::PaymentSch(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool NoView) {
-  PayoffOrder order;
-  try {
-    order = Ccalc().DebtOrder(CurBudget);
-    if (order.empty()) throw PlanError("The plan holds no debts.");
-  } catch (const PlanError& e) {
-    settings_.showMessage(e.what());
-    return;
-  }
+  const std::optional<PayoffOrder> order = payoffOrder(CurBudget, CurDynamic);
+  if (!order) return;
   std::optional<ReportDocument> doc = startDocument("Payment Schedule", kLandscape);
   if (!doc) return;
-  ScheduleReport(*doc, CurBudget, CurDynamic, order, settings_).draw();
+  ScheduleReport(*doc, CurBudget, CurDynamic, *order, settings_).draw();
   doc->end(endMode(NoView));
 }

@@ -150,16 +150,11 @@ void SummaryReport::draw(const Cinfo& info, const SummaryFigures& figures,
 
 void Cprint::SummaryPrint(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool IsPlan1,
                           bool NoView) {
-  SummaryFigures figures;
-  std::vector<SummaryRow> rows;
-  try {
-    const PayoffOrder order = Ccalc().DebtOrder(CurBudget);
-    figures = summaryFigures(CurBudget, CurDynamic, IsPlan1);
-    rows = summaryTable(CurBudget, CurDynamic, order, settings_.regional);
-  } catch (const PlanError& e) {
-    settings_.showMessage(e.what());
-    return;
-  }
+  const std::optional<PayoffOrder> order = payoffOrder(CurBudget, CurDynamic);
+  if (!order) return;
+  const SummaryFigures figures = summaryFigures(CurBudget, CurDynamic, IsPlan1);
+  const std::vector<SummaryRow> rows =
+      summaryTable(CurBudget, CurDynamic, *order, settings_.regional);
   std::optional<ReportDocument> doc = startDocument("Summary Report", kPortrait);
   if (!doc) return;
   SummaryReport(*doc, settings_).draw(CurBudget, figures, rows);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "planner/core/snowball.h"
 #include "planner/reports/tests/report_test_support.h"
 
 namespace {
@@ -47,6 +48,23 @@ TEST_F(ReportHandover, AnEngineThatCannotStartIsReportedAndNothingIsWritten) {
   }
   // A result that is not negative is written with a blank where the minus would stand.
   EXPECT_EQ(engineStartMessage(0), "Unable to initialize the print/preview engine. Error:  0");
+}
+
+TEST_F(ReportHandover, APlanTheEngineRefusedLeavesNothingToPrint) {
+  Cinfo never;
+  never.SetStartDate(std::chrono::year{2027} / 1 / 1);
+  never.AddDebt("Never", 1000, -5, 0.2);
+  Cdyninfo refused;
+  EXPECT_THROW(Ccalc().SnowBall(never, refused, true), PlanError);
+  const Cinfo empty;
+  const std::string path = jobPath("nothing");
+  for (const Cinfo* info : std::vector<const Cinfo*>{&never, &empty}) {
+    messages.clear();
+    Cprint(settings(path)).PaymentSch(*info, refused, false);
+    Cprint(settings(path)).SummaryPrint(*info, refused, true, false);
+    EXPECT_EQ(messages, (std::vector<std::string>{kNothingToPrint, kNothingToPrint}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
 }
 
 TEST_F(ReportHandover, PreviewAndPrintHandTheJobFileToTheViewerToDeleteAfterUse) {
