@@ -76,7 +76,7 @@ class MainWindowTest : public QObject {
   void failedSaveSaysWhyAndNeverClaimsSuccess();
   void exitAsksToSaveChanges();
   void exitRetriesAFailedSave();
-  void printCommandsSayTheReportsAreMissing();
+  void printCommandsReachTheReports();
   void calculatorFromMenuAndToolbar();
   void tutorialStartsFromTheProgramFolder();
   void helpOpensTheHomePage();
@@ -338,9 +338,10 @@ void MainWindowTest::exitRetriesAFailedSave() {
   QVERIFY(!m_frame->isVisible());
 }
 
-void MainWindowTest::printCommandsSayTheReportsAreMissing() {
+void MainWindowTest::printCommandsReachTheReports() {
   m_frame = openPlan();
   QVERIFY(m_frame);
+  // No engine library beside the test program: each report says so in the window's box.
   const std::function<void()> commands[] = {[this] { entry("mnuFile2")->trigger(); },
                                             [this] { entry("mnuFile3")->trigger(); },
                                             [this] { testkit::click(toolButton("kReport")); },
@@ -349,7 +350,10 @@ void MainWindowTest::printCommandsSayTheReportsAreMissing() {
     m_boxes.clear();
     command();
     QCOMPARE(m_boxes.shown().size(), 1);
-    QVERIFY(m_boxes.shown()[0].text.contains(QStringLiteral("cannot be printed")));
+    QVERIFY2(m_boxes.shown()[0].text.startsWith(
+                 QStringLiteral("Unable to initialize the print/preview engine. Error: ")),
+             qPrintable(m_boxes.shown()[0].text));
+    QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("Marlowen"));
   }
 }
 
