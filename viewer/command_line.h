@@ -27,6 +27,9 @@ struct ViewerCommand {
   QString jobPath;
   QString printer;  // PrintOn
   QString output;   // Pdf: the file; Png: the folder
+  // Pdf, Png: the password of a locked document ("--password -" reads it from standard input,
+  // which keeps it out of the process list).
+  std::optional<QString> password;
 };
 
 struct ParsedCommand {
@@ -41,6 +44,6 @@ inline constexpr const char* kUsage =
     "usage: vemo JOBFILE\n"
     "       vemo -P JOBFILE | -PA JOBFILE | -S PRINTER,JOBFILE | -F JOBFILE | -E JOBFILE\n"
     "       vemo /BV JOBFILE\n"
-    "       vemo --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE";
+    "       vemo [--password PASSWORD|-] --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE";
 
 }  // namespace vemo::viewer

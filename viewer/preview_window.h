@@ -1,6 +1,7 @@
-// The preview: one page at a time with its number and the page count, first/previous/next/last,
-// zoom and fit, printing through Qt's print dialog, saving as PDF, the document's bookmarks, and
-// in background view the progress and a way to cancel.
+// The preview: one page at a time; a toolbar with the desktop theme's icons, a page box to type a
+// page number ("3 of 12"), a zoom box with percentages and fit modes, printing through Qt's print
+// dialog (Ctrl+P), saving as PDF (Ctrl+Shift+S), the bookmarks panel, Home/End and PgUp/PgDn,
+// Ctrl+wheel zoom; in background view the progress and a way to cancel.
 #pragma once
 
 #include <QMainWindow>
@@ -12,6 +13,9 @@
 #include "viewer/page_renderer.h"
 
 class QAction;
+class QComboBox;
+class QIntValidator;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QPrinter;
@@ -83,6 +87,10 @@ class PreviewWindow : public QMainWindow {
   QScrollArea* scroll_ = nullptr;
   QLabel* pageView_ = nullptr;
   QLabel* pageLabel_ = nullptr;
+  QLineEdit* pageBox_ = nullptr;
+  QIntValidator* pageValidator_ = nullptr;
+  QLabel* pageCountLabel_ = nullptr;
+  QComboBox* zoomBox_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QDockWidget* bookmarkDock_ = nullptr;
   QListWidget* bookmarks_ = nullptr;

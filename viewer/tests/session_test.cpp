@@ -64,11 +64,16 @@ class SessionTest : public QObject {
         ViewerCommand{action, job, printer, {}},
         [this](QWidget* parent, const QString& text, bool isError) {
           notices_.push_back({text, isError, parent != nullptr});
+        },
+        [this](QWidget*, int) -> std::optional<QString> {
+          if (passwords_.isEmpty()) return std::nullopt;
+          return passwords_.takeFirst();
         });
   }
 
   QTemporaryDir dir_;
   std::vector<Notice> notices_;
+  QStringList passwords_;  // answers to the password question, in turn; then "cancel"
 
  private slots:
   void initTestCase() {
