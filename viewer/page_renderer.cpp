@@ -211,7 +211,7 @@ class PagePainter {
     if (box.isEmpty()) return;
     p_.save();
     if (image.isNull()) {
-      p_.setPen(QPen(Qt::gray, 0));
+      p_.setPen(QPen(Qt::darkGray, 0.75 * dpiX_ / 72));
       p_.setBrush(Qt::NoBrush);
       p_.drawRect(box);
       p_.restore();
