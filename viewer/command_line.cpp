@@ -1,12 +1,23 @@
 #include "viewer/command_line.h"
 
+#include <QFile>
 #include <array>
 #include <utility>
 
 namespace vemo::viewer {
 
-ParsedCommand parseCommandLine(const QStringList& givenArgs) {
+bool carriesDocument(const QString& path) {
+  static constexpr QLatin1String kMarker("VEMO_SELF_EXTRACT");
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() < kMarker.size())
+    return false;
+  return file.seek(file.size() - kMarker.size()) && file.read(kMarker.size()) == kMarker.data();
+}
+
+ParsedCommand parseCommandLine(const QStringList& givenArgs, const QString& programPath) {
   auto refuse = [](const QString& why) { return ParsedCommand{std::nullopt, why}; };
+  if (givenArgs.isEmpty() && carriesDocument(programPath))
+    return ParsedCommand{ViewerCommand{ViewerAction::Preview, programPath, {}, {}, {}}, {}};
   QStringList args = givenArgs;
   std::optional<QString> password;
   if (!args.isEmpty() && args[0] == "--password") {

@@ -37,8 +37,13 @@ struct ParsedCommand {
   QString error;  // set when command is empty
 };
 
-// args: the program's arguments without the program name.
-ParsedCommand parseCommandLine(const QStringList& args);
+// args: the program's arguments without the program name. programPath: the running program's
+// own file; started without arguments from a self-contained file (a copy of vemo with a job
+// joined to it), the command previews the document it carries.
+ParsedCommand parseCommandLine(const QStringList& args, const QString& programPath = {});
+
+// True when the file ends with the self-contained marker "VEMO_SELF_EXTRACT".
+bool carriesDocument(const QString& path);
 
 inline constexpr const char* kUsage =
     "usage: vemo JOBFILE\n"

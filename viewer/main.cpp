@@ -1,5 +1,6 @@
 // vemo: previews, prints and saves the job files written by the vemo32 document engine.
 #include <QApplication>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
   using namespace vemo::viewer;
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  const ParsedCommand parsed = parseCommandLine(args);
+  const ParsedCommand parsed =
+      parseCommandLine(args, QFileInfo("/proc/self/exe").canonicalFilePath());
   const bool windowless = parsed.command && (parsed.command->action == ViewerAction::Pdf ||
                                              parsed.command->action == ViewerAction::Png);
   // Rendering to files needs no display.

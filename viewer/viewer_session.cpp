@@ -192,7 +192,9 @@ void ViewerSession::end(int code) {
 }
 
 void ViewerSession::deleteJobWhenAsked() {
-  if (doc_ && doc_->header.deleteAfterUse != 0) QFile::remove(command_.jobPath);
+  // A self-contained file is the program itself: it is never deleted.
+  if (doc_ && doc_->header.deleteAfterUse != 0 && doc_->header.selfContained == 0)
+    QFile::remove(command_.jobPath);
 }
 
 }  // namespace vemo::viewer

@@ -11,6 +11,7 @@
 
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_reader.h"
+#include "viewer/command_line.h"
 #include "viewer/job_text.h"
 #include "viewer/tests/viewer_test_support.h"
 
@@ -390,4 +391,25 @@ TEST(JobText, DecodesByteForByteAsTheEngineMeasures) {
       {"\x81", QStringLiteral(u"\u0081")},
   };
   for (const auto& c : cases) EXPECT_EQ(c.shown, vemo::viewer::jobText(c.bytes)) << c.bytes;
+}
+
+// A self-contained file started without arguments previews the document it carries; the same
+// file given to --png renders it.
+TEST_F(RenderTest, SelfContainedFileOpensTheDocumentItCarries) {
+  ASSERT_TRUE(writeEngineJob(
+      job("carried.vmc"), [](int16_t doc) { vpRect(doc, 1, 1, 2, 2, 0, 0x00FF00, 0x00FF00); }, 0));
+  ASSERT_TRUE(writeBytesToFile(path("program"), QByteArray(3000, 'P')));
+  const QString out = path("carried-doc");
+  ASSERT_EQ(0, vpSelfExtract(job("carried.vmc").c_str(), path("program").toUtf8().constData(),
+                             out.toUtf8().constData(), ""));
+  EXPECT_FALSE(vemo::viewer::carriesDocument(path("program")));
+  const auto parsed = vemo::viewer::parseCommandLine({}, out);
+  ASSERT_TRUE(parsed.command);
+  EXPECT_EQ(vemo::viewer::ViewerAction::Preview, parsed.command->action);
+  EXPECT_EQ(out, parsed.command->jobPath);
+  EXPECT_FALSE(vemo::viewer::parseCommandLine({}, path("program")).command);
+
+  const ProcessResult r = runVemo({"--png", path("carried"), out});
+  ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+  EXPECT_EQ(QColor(0, 255, 0), QImage(path("carried/page-001.png")).pixelColor(225, 225));
 }
