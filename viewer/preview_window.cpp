@@ -20,6 +20,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -59,12 +60,19 @@ constexpr std::array<int, 7> kZoomPercents = {50, 75, 100, 125, 150, 200, 400};
 // The desktop theme's icon; themes such as Adwaita have only the symbolic form. Null when the
 // theme has neither, and the tool button then shows the action's text.
 QIcon themeIcon(const QString& name) {
-  static const bool fallbackSet = [] {
-    const QString fallback = QIcon::fallbackThemeName();
-    if (fallback.isEmpty() || fallback == "hicolor") QIcon::setFallbackThemeName("Adwaita");
+  // Without a desktop (no theme named, or only the base "hicolor") the common Adwaita stands in.
+  static const bool themeChosen = [] {
+    const QString theme = QIcon::themeName();
+    if (!theme.isEmpty() && theme != "hicolor") return true;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                        "icons", QStandardPaths::LocateDirectory))
+      if (!paths.contains(dir)) paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName("Adwaita");
     return true;
   }();
-  (void)fallbackSet;
+  (void)themeChosen;
   QIcon icon = QIcon::fromTheme(name);
   if (icon.isNull()) icon = QIcon::fromTheme(name + "-symbolic");
   return icon;
@@ -159,8 +167,8 @@ void PreviewWindow::createActions() {
   pageBox_->setAlignment(Qt::AlignRight);
   pageBox_->setMaximumWidth(56);
   pageBox_->setToolTip(tr("Type a page number and press Enter"));
-  pageValidator_ = new QIntValidator(1, 1, pageBox_);
-  pageBox_->setValidator(pageValidator_);
+  // Digits only; a number beyond the document goes to its last page.
+  pageBox_->setValidator(new QIntValidator(1, 999999, pageBox_));
   connect(pageBox_, &QLineEdit::returnPressed, this, [this] {
     goToPage(pageBox_->text().toInt() - 1);
     refresh();  // shows the page actually reached
@@ -354,7 +362,6 @@ void PreviewWindow::refresh() {
   actions_["savePdf"]->setEnabled(any && !arriving_);
   pageLabel_->setText(pageLabelText());
   pageBox_->setEnabled(any);
-  pageValidator_->setRange(1, std::max(visible_, 1));
   pageBox_->setText(any ? QString::number(current_ + 1) : QString());
   pageCountLabel_->setText(tr("of %1").arg(visible_));
   {

@@ -14,7 +14,6 @@
 
 class QAction;
 class QComboBox;
-class QIntValidator;
 class QLineEdit;
 class QLabel;
 class QListWidget;
@@ -88,7 +87,6 @@ class PreviewWindow : public QMainWindow {
   QLabel* pageView_ = nullptr;
   QLabel* pageLabel_ = nullptr;
   QLineEdit* pageBox_ = nullptr;
-  QIntValidator* pageValidator_ = nullptr;
   QLabel* pageCountLabel_ = nullptr;
   QComboBox* zoomBox_ = nullptr;
   QProgressBar* progress_ = nullptr;
