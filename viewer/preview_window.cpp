@@ -276,7 +276,10 @@ void PreviewWindow::applyWindowOptions(const jobfile::JobDocument& doc) {
   optionsApplied_ = true;
   for (const jobfile::ChangedWord& word : doc.words)
     for (const auto& [number, name] : kWordActions)
-      if (word.number == number) actions_[name]->setText(jobText(word.text));
+      if (word.number == number) {
+        actions_[name]->setText(jobText(word.text));
+        actions_[name]->setToolTip(jobText(word.text));
+      }
   if (doc.screenOptions) {
     const auto& s = *doc.screenOptions;
     if (s.right > s.left && s.bottom > s.top)
