@@ -22,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <optional>
 
+#include "docengine/jobfile/password_seal.h"
 #include "viewer/document_output.h"
 #include "viewer/job_text.h"
 
@@ -247,8 +249,29 @@ QAction* PreviewWindow::action(const QString& objectName) const {
   return found == actions_.end() ? nullptr : found->second;
 }
 
+bool PreviewWindow::mayShow(const jobfile::JobHeader& header) {
+  if (unlocked_ || !jobfile::isLocked(header)) return true;
+  if (refused_) return false;  // asked once already: the window is closing
+  asking_ = true;
+  unlocked_ = unlocker_ && unlocker_(header);
+  asking_ = false;
+  refused_ = !unlocked_;
+  if (refused_) QTimer::singleShot(0, this, &QWidget::close);
+  return unlocked_;
+}
+
 void PreviewWindow::setDocument(std::shared_ptr<const jobfile::JobDocument> doc,
                                 const QString& jobPath, int visiblePages) {
+  if (asking_) {  // pages arrived while the password question is open
+    pending_ = [this, doc, jobPath, visiblePages] { setDocument(doc, jobPath, visiblePages); };
+    return;
+  }
+  if (!mayShow(doc->header)) return;
+  if (pending_) {
+    const auto latest = std::move(pending_);
+    pending_ = nullptr;
+    return latest();
+  }
   doc_ = std::move(doc);
   jobPath_ = jobPath;
   renderer_ =

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QPageSize>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -38,6 +39,11 @@ class PreviewWindow : public QMainWindow {
   // are taken from the first document shown.
   void setDocument(std::shared_ptr<const jobfile::JobDocument> doc, const QString& jobPath,
                    int visiblePages);
+  // Asks for a locked document's password and says whether it was given right. Documents that
+  // arrive locked (background view) are shown only after that; without an unlocker, or when the
+  // user gives up, the window closes instead.
+  using Unlocker = std::function<bool(const jobfile::JobHeader&)>;
+  void setUnlocker(Unlocker unlocker) { unlocker_ = std::move(unlocker); }
   // Background view: whether more pages are still coming, and the engine's progress value.
   void setArriving(bool arriving);
   void setProgress(int value);
@@ -73,7 +79,16 @@ class PreviewWindow : public QMainWindow {
   void showError(const QString& text);
   double effectiveZoom() const;
 
+  // False until the unlocker let a locked document through.
+  bool mayShow(const jobfile::JobHeader& header);
+
   std::shared_ptr<const jobfile::JobDocument> doc_;
+  Unlocker unlocker_;
+  bool unlocked_ = false;
+  bool asking_ = false;
+  bool refused_ = false;
+  // What arrived while the password question was open: shown once it is answered.
+  std::function<void()> pending_;
   std::unique_ptr<PageRenderer> renderer_;
   QString jobPath_;
   int visible_ = 0;

@@ -46,7 +46,7 @@ bool ViewerSession::start() {
     return false;
   }
   doc_ = std::make_shared<const jobfile::JobDocument>(std::move(*read.document));
-  if (!unlock()) {
+  if (!unlock(doc_->header)) {
     doc_.reset();  // a locked document's header is not followed: its file stays
     exitCode_ = kExitLocked;
     return false;
@@ -95,9 +95,8 @@ bool ViewerSession::start() {
   return preview({});
 }
 
-bool ViewerSession::unlock() {
-  const jobfile::JobHeader& header = doc_->header;
-  if (!jobfile::isLocked(header)) return true;
+bool ViewerSession::unlock(const jobfile::JobHeader& header) {
+  if (unlocked_ || !jobfile::isLocked(header)) return true;
   const bool windowless =
       command_.action == ViewerAction::Pdf || command_.action == ViewerAction::Png;
   if (windowless) {
@@ -115,14 +114,20 @@ bool ViewerSession::unlock() {
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     const std::optional<QString> typed = askPassword_(nullptr, attempt);
     if (!typed) return false;
-    if (jobfile::passwordMatches(header, typed->toStdString())) return true;
+    unlocked_ = jobfile::passwordMatches(header, typed->toStdString());
+    if (unlocked_) return true;
     notify_(nullptr, tr("The password is not correct."), true);
   }
   return false;
 }
 
-bool ViewerSession::preview(const QString& notice) {
+void ViewerSession::createWindow() {
   window_ = std::make_unique<PreviewWindow>();
+  window_->setUnlocker([this](const jobfile::JobHeader& header) { return unlock(header); });
+}
+
+bool ViewerSession::preview(const QString& notice) {
+  createWindow();
   window_->setDocument(doc_, command_.jobPath, static_cast<int>(doc_->pages.size()));
   connect(window_.get(), &PreviewWindow::closed, this, [this] { end(exitCode_); });
   window_->show();
@@ -165,7 +170,7 @@ bool ViewerSession::printOn(QPrinter& printer) {
 }
 
 void ViewerSession::startBackgroundView() {
-  window_ = std::make_unique<PreviewWindow>();
+  createWindow();
   background_ = std::make_unique<BackgroundView>(command_.jobPath, window_.get());
   const QString error = background_->start();
   if (!error.isEmpty()) {

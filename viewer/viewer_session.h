@@ -53,7 +53,9 @@ class ViewerSession : public QObject {
 
  private:
   // True when the document is open, or was unlocked with its password.
-  bool unlock();
+  bool unlock(const jobfile::JobHeader& header);
+  // The preview, asking through unlock() for documents that arrive locked.
+  void createWindow();
   bool preview(const QString& notice);
   // Prints on the printer; on failure says so and falls back to the preview.
   bool print(const QString& printerName);
@@ -72,6 +74,7 @@ class ViewerSession : public QObject {
   std::unique_ptr<PreviewWindow> window_;
   std::unique_ptr<BackgroundView> background_;
   int exitCode_ = kExitOk;
+  bool unlocked_ = false;  // the password was given right
 };
 
 }  // namespace vemo::viewer

@@ -382,6 +382,51 @@ class SessionTest : public QObject {
     QVERIFY(!QFile::exists(job));
   }
 
+  // A document locked while it is written shows its pages only after the password; giving up
+  // closes the preview, which the engine hears as a cancel.
+  void backgroundViewAsksForThePasswordOfALockedDocument() {
+    qputenv("VEMO_VIEWER", "/bin/true");
+    for (const bool giveUp : {false, true}) {
+      const QString job = dir_.filePath(giveUp ? "locked-live-2.vmc" : "locked-live.vmc");
+      std::atomic<bool> aborted{false};
+      std::atomic<bool> release{false};
+      std::thread engine([&] {
+        const int16_t doc = vpStartDoc(0, "Locked", job.toUtf8().constData(), 0, 0, 0, 0, 1);
+        if (doc <= 0) return;
+        vpSetPassword(doc, "tiger");
+        vpText(doc, 1, 1, 0, "One");
+        vpNewPage(doc, 0, 0, 0);  // page 1 is announced, with the password in the header
+        for (int i = 0; i < 500 && !aborted && !release; ++i) {
+          aborted = vpCheckAbort(doc) != 0;
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        vpEndDoc(doc, 2);
+      });
+      auto engineHeader = [&] {
+        auto r = vemo::jobfile::readJobFile(job.toStdString(), vemo::jobfile::ReadMode::Growing);
+        return r.document ? r.document->header.engineWindow : 0;
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(engineHeader() != 0, 5000);
+      passwords_ = giveUp ? QStringList{} : QStringList{"tiger"};
+      auto s = session(ViewerAction::BackgroundView, job);
+      QVERIFY(s->start());
+      QSignalSpy finished(s.get(), &ViewerSession::finished);
+      if (giveUp) {
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 5000);  // closed without a page shown
+        QCOMPARE(s->window()->visiblePages(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(aborted, 5000);
+      } else {
+        QTRY_COMPARE_WITH_TIMEOUT(s->window()->visiblePages(), 1, 5000);
+        QVERIFY(passwords_.isEmpty());  // asked once
+        release = true;
+        QTRY_COMPARE_WITH_TIMEOUT(s->window()->pageLabelText(), QString("Page 1 of 2"), 5000);
+        s->window()->close();
+      }
+      release = true;
+      engine.join();
+    }
+  }
+
   void backgroundViewCancelReachesTheEngine() {
     qputenv("VEMO_VIEWER", "/bin/true");
     const QString job = dir_.filePath("cancelled.vmc");
