@@ -8,6 +8,7 @@
 #include "docengine/engine/utf8_text.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/platform/printer_list.h"
+#include "docengine/platform/profile_file.h"
 
 using namespace vemo::engine;
 
@@ -37,15 +38,6 @@ const std::string* printerAt(int16_t index) {
   const auto& names = printers();
   if (index < 1 || static_cast<std::size_t>(index) > names.size()) return nullptr;
   return &names[static_cast<std::size_t>(index - 1)];
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // A counted text: a 4-byte length, then the bytes and a NUL; callers get the bytes' address.
@@ -95,7 +87,8 @@ int32_t vpIsPrinter(const char* name) {
   const std::string_view wanted = trimSpaces(textArg(name));
   const auto& names = printers();
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (equalsIgnoringCase(trimSpaces(names[i]), wanted)) return static_cast<int32_t>(i + 1);
+    if (vemo::platform::sameNameIgnoringCase(trimSpaces(names[i]), wanted))
+      return static_cast<int32_t>(i + 1);
   return 0;
 }
 
