@@ -2,11 +2,14 @@
 
 #include <stdlib.h>
 
+#include <QFile>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "cli/plan_json.h"
 #include "planner/core/financial.h"
 #include "planner/core/rounding.h"
 
@@ -31,6 +34,15 @@ Cinfo randomPlan(int count) {
 
 Cinfo largestPlan() {
   return randomPlan(236);
+}
+
+Cinfo benchPlan() {
+  QFile file(QStringLiteral(TORVANE_BENCH_PLAN));
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "cannot read %s\n", TORVANE_BENCH_PLAN);
+    std::exit(1);
+  }
+  return planFromJson(file.readAll());
 }
 
 namespace {

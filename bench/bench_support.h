@@ -10,6 +10,8 @@
 Cinfo randomPlan(int count);
 // The same with 236 debts, the most a plan file holds.
 Cinfo largestPlan();
+// ../shared/bench/plan200.json; the program stops when it cannot be read.
+Cinfo benchPlan();
 
 // Job files and the profile go to a private temporary folder, made on first use and removed at
 // exit; the profile pins the printer to the built-in 600 dpi one, so figures do not depend on the

@@ -1,6 +1,7 @@
 // The reports for the largest plan a file holds: writing each job file, and the viewer turning
 // the payment schedule into a PDF.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QProcess>
 #include <QStringList>
@@ -63,13 +64,23 @@ void BM_SummaryJobFile236Debts(benchmark::State& state) {
 }
 BENCHMARK(BM_SummaryJobFile236Debts)->Unit(benchmark::kMillisecond);
 
-// The viewer beside this program, started as torvane-cli report --pdf starts it.
+// CPU seconds of the finished child processes so far.
+double childCpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_CHILDREN, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The viewer beside this program, started as torvane-cli report --pdf starts it. On a loaded
+// machine the wall time mostly waits for a core; viewer_cpu_s is the viewer's own CPU time.
 void BM_SchedulePdf236Debts(benchmark::State& state) {
   const std::string job = benchFolder() + "/schedule.vmc";
   const std::string pdf = benchFolder() + "/schedule.pdf";
   writeReport(job, false);
   const QString vemo = QString::fromStdString(
       std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/vemo");
+  const double cpuBefore = childCpuSeconds();
   for (auto _ : state) {
     QProcess p;
     p.start(vemo,
@@ -79,6 +90,8 @@ void BM_SchedulePdf236Debts(benchmark::State& state) {
       break;
     }
   }
+  state.counters["viewer_cpu_s"] =
+      (childCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
   state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(pdf));
 }
 BENCHMARK(BM_SchedulePdf236Debts)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -3,27 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <QFile>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "bench/bench_support.h"
-#include "cli/plan_json.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
 namespace {
-
-Cinfo benchPlan() {
-  QFile file(QStringLiteral(TORVANE_BENCH_PLAN));
-  if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "cannot read %s\n", TORVANE_BENCH_PLAN);
-    std::exit(1);
-  }
-  return planFromJson(file.readAll());
-}
 
 long rowsOf(const Cinfo& info, const Cdyninfo& dyn) {
   long rows = 0;

@@ -20,6 +20,7 @@ void Frame::paintEvent(QPaintEvent*) {
   painter.setFont(caption);
   QStyleOptionGroupBox option;
   initStyleOption(&option);
+  option.fontMetrics = QFontMetrics(caption);  // the caption's room is measured in bold
   if (m_captionColor.isValid()) {
     // Only the copy handed to the style: the controls inside keep the window's colours.
     option.textColor = m_captionColor;

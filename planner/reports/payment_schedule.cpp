@@ -132,13 +132,8 @@ YearTable ScheduleReport::yearTable(int year) const {
 }
 
 void ScheduleReport::header() {
-  doc_.rect(kLeftEdge, kTop, 10.25f, kTop + 1.26f, kGreen, kBlack);
-  doc_.font(1, 16);
-  doc_.text(5.5f, kTop + 0.09f, kCentre, "Marlowen");
-  doc_.font(1, 12);
-  doc_.text(5.5f, kTop + 0.36f, kCentre, "Payment Schedule");
-  doc_.text(5.5f, kTop + 0.63f, kCentre,
-            "Report Date: " + settings_.regional.reportDate(settings_.today));
+  doc_.titleBlock(10.25f, kTop + 1.26f, 5.5f, "Payment Schedule",
+                  settings_.regional.reportDate(settings_.today));
   const float B = kTop + 1.53f;
   doc_.rect(x(0), B, x(12), B + kRowHeight, kYellow, kWhite);
   doc_.line(x(0), B, x(12), B);
@@ -243,16 +238,10 @@ void ScheduleReport::draw() {
 }  // namespace
 
 void Cprint::PaymentSch(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool NoView) {
-  PayoffOrder order;
-  try {
-    order = Ccalc().DebtOrder(CurBudget);
-    if (order.empty()) throw PlanError("The plan holds no debts.");
-  } catch (const PlanError& e) {
-    settings_.showMessage(e.what());
-    return;
-  }
+  const std::optional<PayoffOrder> order = payoffOrder(CurBudget, CurDynamic);
+  if (!order) return;
   std::optional<ReportDocument> doc = startDocument("Payment Schedule", kLandscape);
   if (!doc) return;
-  ScheduleReport(*doc, CurBudget, CurDynamic, order, settings_).draw();
+  ScheduleReport(*doc, CurBudget, CurDynamic, *order, settings_).draw();
   doc->end(endMode(NoView));
 }

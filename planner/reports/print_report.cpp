@@ -3,6 +3,9 @@
 #include <ctime>
 #include <utility>
 
+#include "planner/core/plan_record.h"
+#include "planner/core/timeline.h"
+
 std::chrono::year_month_day localToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -17,6 +20,20 @@ std::string engineStartMessage(int error) {
 }
 
 Cprint::Cprint(PrintSettings settings) : settings_(std::move(settings)) {}
+
+std::optional<PayoffOrder> Cprint::payoffOrder(const Cinfo& CurBudget, const Cdyninfo& CurDynamic) {
+  // A plan the engine refused leaves the timeline empty; its figures must not be read.
+  if (CurBudget.GetDebtCount() == 0 || CurDynamic.GetMaxTime() == 0) {
+    settings_.showMessage(kNothingToPrint);
+    return std::nullopt;
+  }
+  try {
+    return Ccalc().DebtOrder(CurBudget);
+  } catch (const PlanError& e) {
+    settings_.showMessage(e.what());
+    return std::nullopt;
+  }
+}
 
 std::optional<reports::ReportDocument> Cprint::startDocument(const char* title,
                                                              int16_t orientation) {

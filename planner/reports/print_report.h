@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "planner/core/snowball.h"
 #include "planner/regional/regional.h"
 #include "planner/reports/report_document.h"
 #include "planner/reports/vemo_binding.h"
@@ -35,7 +36,12 @@ struct PrintSettings {
 };
 
 // Created for one report and released. Runs on the user-interface thread and returns once the
-// viewer is started (it runs on its own, so the caller stays responsive).
+// viewer is started (it runs on its own, so the caller stays responsive). The main window calls
+//   PrintSettings s;
+//   s.showMessage = [&](const std::string& m) { boxes.show(this, {QString::fromStdString(m)}); };
+//   Cprint(std::move(s)).PaymentSch(info, dyn, false);
+// with the plan record and the timeline the debt page last computed; SummaryPrint also takes the
+// plan on view (frmDebt::GetPlan).
 class Cprint {
  public:
   explicit Cprint(PrintSettings settings);
@@ -48,6 +54,9 @@ class Cprint {
   void SummaryPrint(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool IsPlan1, bool NoView);
 
  private:
+  // The payoff order, when the timeline holds figures for the plan; otherwise shows why there is
+  // nothing to print and answers nothing.
+  std::optional<PayoffOrder> payoffOrder(const Cinfo& CurBudget, const Cdyninfo& CurDynamic);
   // Binds the engine and opens a document on the printer's default paper; shows the engine
   // message and answers nothing when either fails.
   std::optional<reports::ReportDocument> startDocument(const char* title, int16_t orientation);
@@ -56,6 +65,10 @@ class Cprint {
 
   PrintSettings settings_;
 };
+
+// Shown when the debt page could not compute the plan, so the timeline is empty.
+inline constexpr const char* kNothingToPrint =
+    "There is nothing to print: the plan could not be computed.";
 
 // The message a report shows when the engine cannot start a document: error is vpStartDoc's
 // result or a binding error number.

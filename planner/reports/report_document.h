@@ -36,6 +36,18 @@ class ReportDocument {
   void wrapText(float x1, float y1, float x2, float y2, float lineHeight, const std::string& s) {
     vp_.vpWrapText(doc_, x1, y1, x2, y2, lineHeight, s.c_str());
   }
+  // The title block at the top of every page: a green box from (0.75, 0.5) to (right, bottom),
+  // the program name, the report's title and its date centred on x = centre.
+  void titleBlock(float right, float bottom, float centre, const std::string& title,
+                  const std::string& reportDate) {
+    constexpr float kTop = 0.5f;
+    rect(0.75f, kTop, right, bottom, kGreen, kBlack);
+    font(1, 16);
+    text(centre, kTop + 0.09f, kCentre, "Marlowen");
+    font(1, 12);
+    text(centre, kTop + 0.36f, kCentre, title);
+    text(centre, kTop + 0.63f, kCentre, "Report Date: " + reportDate);
+  }
   void pageNo(float x, float y) { vp_.vpPageNo(doc_, x, y, kLeft, 0); }
   void newPage(int16_t orientation) { vp_.vpNewPage(doc_, 0, orientation, 0); }
   void end(int16_t mode) { vp_.vpEndDoc(doc_, mode); }

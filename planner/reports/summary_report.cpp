@@ -20,7 +20,10 @@ constexpr float kLeftEdge = 0.75f;
 constexpr float kColumn = 0.9f;      // o
 constexpr float kRowHeight = 0.18f;  // t
 constexpr int16_t kPortrait = 0;
-constexpr int kRowsOnFirstPage = 25;
+constexpr size_t kRowsOnFirstPage = 25;
+// A later page holds 45 rows below its heading row; more would run past the bottom of the paper
+// and be lost, so the next row starts another page.
+constexpr size_t kRowsOnLaterPage = 45;
 constexpr std::array<const char*, 7> kHeadings = {
     "Debt",           "Balance",    "Min Payment", "Annual Interest",
     "Saved Interest", "Total Paid", "Payoff Date"};
@@ -71,12 +74,7 @@ class SummaryReport {
 
 // Answers A, the top of what follows the header.
 float SummaryReport::header() {
-  doc_.rect(kLeftEdge, kTop, 7.75f, kTop + 1.35f, kGreen, kBlack);
-  doc_.font(1, 16);
-  doc_.text(4.25f, kTop + 0.09f, kCentre, "Marlowen");
-  doc_.font(1, 12);
-  doc_.text(4.25f, kTop + 0.36f, kCentre, "Summary Report");
-  doc_.text(4.25f, kTop + 0.63f, kCentre, "Report Date: " + s_.regional.reportDate(s_.today));
+  doc_.titleBlock(7.75f, kTop + 1.35f, 4.25f, "Summary Report", s_.regional.reportDate(s_.today));
   return kTop + 1.71f;
 }
 
@@ -129,7 +127,8 @@ void SummaryReport::draw(const Cinfo& info, const SummaryFigures& figures,
         totals(K, y, balance, payment);
         return;
       }
-      if (r == kRowsOnFirstPage) {
+      if (r == kRowsOnFirstPage ||
+          (r > kRowsOnFirstPage && (r - kRowsOnFirstPage) % kRowsOnLaterPage == 0)) {
         doc_.newPage(kPortrait);
         F = header() + 0.27f;
         headingRow(F);
@@ -151,16 +150,11 @@ void SummaryReport::draw(const Cinfo& info, const SummaryFigures& figures,
 
 void Cprint::SummaryPrint(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool IsPlan1,
                           bool NoView) {
-  SummaryFigures figures;
-  std::vector<SummaryRow> rows;
-  try {
-    const PayoffOrder order = Ccalc().DebtOrder(CurBudget);
-    figures = summaryFigures(CurBudget, CurDynamic, IsPlan1);
-    rows = summaryTable(CurBudget, CurDynamic, order, settings_.regional);
-  } catch (const PlanError& e) {
-    settings_.showMessage(e.what());
-    return;
-  }
+  const std::optional<PayoffOrder> order = payoffOrder(CurBudget, CurDynamic);
+  if (!order) return;
+  const SummaryFigures figures = summaryFigures(CurBudget, CurDynamic, IsPlan1);
+  const std::vector<SummaryRow> rows =
+      summaryTable(CurBudget, CurDynamic, *order, settings_.regional);
   std::optional<ReportDocument> doc = startDocument("Summary Report", kPortrait);
   if (!doc) return;
   SummaryReport(*doc, settings_).draw(CurBudget, figures, rows);

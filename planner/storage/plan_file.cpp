@@ -238,19 +238,21 @@ bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& wh
     why = what;
     return false;
   };
-  // Without O_NONBLOCK, opening a FIFO waits for a writer.
+  const auto cannotRead = [&] { return fail(std::string("cannot read: ") + std::strerror(errno)); };
+  // Devices are never opened: opening some of them does something. Checked again once open, and
+  // without O_NONBLOCK opening a FIFO put there meanwhile would wait for a writer.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return cannotRead();
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
   const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+  if (fd < 0) return cannotRead();
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+  if (::fstat(fd, &st) != 0) return cannotRead();
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  const auto tooLarge = [&] {
-    return fail("larger than 1 MiB, far more than any plan");
-  };
+  const auto tooLarge = [&] { return fail("larger than 1 MiB, far more than any plan"); };
   if (static_cast<uintmax_t>(st.st_size) > kMaxPlanFileBytes) return tooLarge();
   // One byte more than allowed tells a file that grew since fstat.
   out.resize(kMaxPlanFileBytes + 1);
@@ -258,7 +260,7 @@ bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& wh
   while (got < out.size()) {
     const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(std::string("cannot read: ") + std::strerror(errno));
+    if (n < 0) return cannotRead();
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include "planner/controls/edit_box.h"
 #include "planner/controls/fit_text.h"
@@ -152,6 +153,7 @@ void frmDebt::createDebtList() {
                        {"This Payment", 1100, Qt::AlignRight},
                        {"Payoff Date", 1000, Qt::AlignRight}});
   m_debts->setRowHeightTwips(0, 500);
+  m_debts->setSelectionBehavior(QAbstractItemView::SelectRows);  // a debt is picked whole
   m_debts->setToolTip(
       QStringLiteral("Click on a debt to make it active.  View additional information from the "
                      "Debt Information and Amortization tabs below."));
@@ -165,10 +167,6 @@ void frmDebt::createDebtList() {
   m_totals->setRowHeightTwips(0, 375);
   m_totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-  // The display option every grid switches on: no focus rectangle inside the highlighted row,
-  // so the selection reads as one bar.
-  for (Grid* grid : {m_debts, m_totals}) grid->setFocusPolicy(Qt::NoFocus);
 }
 
 void frmDebt::createExtraMoney() {
@@ -294,7 +292,9 @@ void frmDebt::createAmortizationPage(QWidget* page) {
                       {"Interest", 1050, Qt::AlignRight},
                       {"Balance", 1050, Qt::AlignRight}});
   m_amor->setToolTip(QStringLiteral("Amortization chart of selected debt"));
-  m_amor->setFocusPolicy(Qt::NoFocus);
+  // The display option every grid switches on: the rows follow the scroll thumb while it is
+  // dragged, so a long list can be searched by eye.
+  for (Grid* grid : {m_debts, m_totals, m_amor}) grid->verticalScrollBar()->setTracking(true);
 }
 
 void frmDebt::resizeEvent(QResizeEvent* event) {

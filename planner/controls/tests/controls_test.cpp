@@ -13,6 +13,7 @@
 #include "planner/controls/grid.h"
 #include "planner/controls/month_picker.h"
 #include "planner/controls/slider.h"
+#include "planner/controls/tab_control.h"
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/controls/toolbar_band.h"
@@ -74,6 +75,8 @@ class ControlsTest : public QObject {
   void longTextsShrinkToFitInsteadOfBeingCut_data();
   void longTextsShrinkToFitInsteadOfBeingCut();
   void boxTypeFollowsItsText();
+  void tabPagesCoverTheWholeControl();
+  void gridFillReplacesTheRowsQuietly();
 };
 
 void ControlsTest::twipsBecomeLogicalPixels() {
@@ -476,6 +479,40 @@ void ControlsTest::boxTypeFollowsItsText() {
           form.first->width() - 6);
   form.first->setText(QStringLiteral("$5.00"));
   QCOMPARE(form.first->font().pointSizeF(), design);
+}
+
+void ControlsTest::tabPagesCoverTheWholeControl() {
+  TabControl tabs;
+  placeTwips(&tabs, 0, 0, 2895, 2775);
+  QWidget* first = tabs.addPage(QStringLiteral("Plan 1"));
+  QWidget* second = tabs.addPage(QStringLiteral("Plan 2"));
+  QSignalSpy changed(&tabs, &TabControl::currentChanged);
+  QVERIFY(testkit::showActive(&tabs));
+  // Controls on a page are placed from the control's corner, tab strip included.
+  QCOMPARE(first->geometry(), tabs.rect());
+  QVERIFY(first->isVisible());
+  QVERIFY(!second->isVisible());
+  tabs.setCurrentIndex(1);
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(tabs.currentIndex(), 1);
+  QVERIFY(second->isVisible());
+  QVERIFY(!first->isVisible());
+  QCOMPARE(tabs.tabText(0), QStringLiteral("Plan 1"));
+}
+
+void ControlsTest::gridFillReplacesTheRowsQuietly() {
+  Grid grid(3);
+  grid.setColAlignment(2, Qt::AlignRight);
+  grid.addItem(QStringLiteral("0\tOld\t$1"));
+  QSignalSpy changed(&grid, &Grid::selectionChanged);
+  grid.fill({{"4", "Car", "$5"}, {"7", "Visa"}});
+  QCOMPARE(grid.rows(), 3);
+  QCOMPARE(grid.cellText(1, 1), QStringLiteral("Car"));
+  QCOMPARE(grid.cellText(2, 2), QString());
+  QCOMPARE(grid.item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+  QCOMPARE(changed.count(), 0);
+  grid.fill({});
+  QCOMPARE(grid.rows(), 1);
 }
 
 QTEST_MAIN(ControlsTest)

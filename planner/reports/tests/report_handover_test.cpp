@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "planner/core/snowball.h"
 #include "planner/reports/tests/report_test_support.h"
 
 namespace {
@@ -49,6 +50,23 @@ TEST_F(ReportHandover, AnEngineThatCannotStartIsReportedAndNothingIsWritten) {
   EXPECT_EQ(engineStartMessage(0), "Unable to initialize the print/preview engine. Error:  0");
 }
 
+TEST_F(ReportHandover, APlanTheEngineRefusedLeavesNothingToPrint) {
+  Cinfo never;
+  never.SetStartDate(std::chrono::year{2027} / 1 / 1);
+  never.AddDebt("Never", 1000, -5, 0.2);
+  Cdyninfo refused;
+  EXPECT_THROW(Ccalc().SnowBall(never, refused, true), PlanError);
+  const Cinfo empty;
+  const std::string path = jobPath("nothing");
+  for (const Cinfo* info : std::vector<const Cinfo*>{&never, &empty}) {
+    messages.clear();
+    Cprint(settings(path)).PaymentSch(*info, refused, false);
+    Cprint(settings(path)).SummaryPrint(*info, refused, true, false);
+    EXPECT_EQ(messages, (std::vector<std::string>{kNothingToPrint, kNothingToPrint}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 TEST_F(ReportHandover, PreviewAndPrintHandTheJobFileToTheViewerToDeleteAfterUse) {
   const Cinfo info = testPlan("september");
   const Cdyninfo dyn = computed(info);
@@ -72,6 +90,30 @@ TEST_F(ReportHandover, PreviewAndPrintHandTheJobFileToTheViewerToDeleteAfterUse)
   EXPECT_EQ(print.deleteAfterUse, 4);
   EXPECT_EQ(fixedText(preview.title), "Payment Schedule");
   EXPECT_EQ(fixedText(print.title), "Summary Report");
+}
+
+TEST_F(ReportHandover, TheReportReturnsWhileTheViewerIsStillRunning) {
+  // This viewer records its arguments only once the test has got control back, so a report
+  // that waited for it would never return.
+  const std::string release = tmpDir() + "/release";
+  const std::string viewer = tmpDir() + "/slow-viewer.sh";
+  std::ofstream(viewer)
+      << "#!/bin/sh\n"
+         "while [ ! -e '" +
+             release +
+             "' ]; do sleep 0.05; done\n"
+             "printf '%s\\n' \"$@\" > \"$VEMO_TEST_RECORD/slow.tmp\" && "
+             "mv \"$VEMO_TEST_RECORD/slow.tmp\" \"$VEMO_TEST_RECORD/slow.args\"\n";
+  std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+  ::setenv("VEMO_VIEWER", viewer.c_str(), 1);
+
+  const Cinfo info = testPlan("september");
+  PrintSettings s = settings("");
+  s.endMode.reset();
+  Cprint(s).PaymentSch(info, computed(info), false);
+  EXPECT_TRUE(viewerRuns(0).empty());
+  std::ofstream(release) << "go";
+  EXPECT_EQ(viewerRuns(1), (std::vector<std::vector<std::string>>{{tmpDir() + "/vmc00001.vmc"}}));
 }
 
 // The text of a report as the real viewer renders it to PDF.

@@ -136,26 +136,35 @@ TEST_F(SummaryReportPages, ThreeDebtsFitOnePageWithTotalsUnderBalanceAndMinPayme
   EXPECT_EQ(sums[1].x, x(3) - 0.1125f);
 }
 
-TEST_F(SummaryReportPages, TwentyFiveDebtsFitTheFirstPageAndTheTwentySixthStartsASecond) {
-  for (int count : {25, 26, 40}) {
-    SCOPED_TRACE(std::to_string(count) + " debts");
-    const Cinfo info = plainDebts(count);
+TEST_F(SummaryReportPages, TwentyFiveDebtsFitTheFirstPageAndLaterPagesHoldFortyFiveEach) {
+  struct Case {
+    int debts;
+    size_t pages;
+  };
+  for (const Case c : {Case{25, 1}, Case{26, 2}, Case{70, 2}, Case{71, 3}, Case{236, 6}}) {
+    SCOPED_TRACE(std::to_string(c.debts) + " debts");
+    const Cinfo info = plainDebts(c.debts);
     const JobDocument doc = summary(info, computed(info));
-    ASSERT_EQ(doc.pages.size(), count > 25 ? 2u : 1u);
-    const std::string last = "Debt " + std::to_string(count);
+    ASSERT_EQ(doc.pages.size(), c.pages);
+    const std::string last = "Debt " + std::to_string(c.debts);
     EXPECT_EQ(countText(doc.pages.back(), last), 1);
-    EXPECT_EQ(countText(doc.pages.back(), kUS.currencyText(50 * count, 2)), 1);
-    if (count == 25) continue;
-    const JobPage& second = doc.pages[1];
-    EXPECT_EQ(second.setup.orientation, 0);
-    EXPECT_EQ(countText(second, "Summary Report"), 1);
-    EXPECT_EQ(countText(second, "Balance"), 1);
-    EXPECT_EQ(countText(second, "Debt 26"), 1);
-    EXPECT_EQ(countText(doc.pages[0], "Debt 25"), 1);
-    EXPECT_EQ(countText(second, "Summary of Debts"), 0);
-    EXPECT_EQ(countText(second, "Debt Ratio:"), 0);
-    for (const TextRecord& t : textsOf(second)) {
-      EXPECT_EQ(t.text.find("minimum payments"), std::string::npos);
+    EXPECT_EQ(countText(doc.pages.back(), kUS.currencyText(50 * c.debts, 2)), 1);
+    for (size_t p = 1; p < doc.pages.size(); ++p) {
+      const JobPage& later = doc.pages[p];
+      EXPECT_EQ(later.setup.orientation, 0);
+      EXPECT_EQ(countText(later, "Summary Report"), 1);
+      EXPECT_EQ(countText(later, "Balance"), 1);
+      // The first row of the page, and no paragraph, debt ratio or title of the table.
+      EXPECT_EQ(countText(later, "Debt " + std::to_string(26 + 45 * (p - 1))), 1);
+      EXPECT_EQ(countText(later, "Summary of Debts"), 0);
+      EXPECT_EQ(countText(later, "Debt Ratio:"), 0);
+      for (const TextRecord& t : textsOf(later)) {
+        EXPECT_EQ(t.text.find("minimum payments"), std::string::npos);
+        EXPECT_LT(t.y, 11.0f);  // on the paper
+      }
+    }
+    if (c.pages > 1) {
+      EXPECT_EQ(countText(doc.pages[0], "Debt 25"), 1);
     }
   }
 }

@@ -1,6 +1,9 @@
 #include "planner/workspace/debt_page.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -81,8 +84,10 @@ class DebtPageTest : public QObject {
   void growthRulesDifferByPlan();
   void attackMoneyOverrides_data();
   void attackMoneyOverrides();
+  void rebuildUnderAnOpenBoxAddsNoOverride();
   void refusedPlanIsUndoneAndSaid();
   void unpayablePlanShowsNoFigures();
+  void worksAsAMaximisedChildWindow();
 
  private:
   template <class T>
@@ -691,6 +696,16 @@ void DebtPageTest::attackMoneyOverrides() {
   }
 }
 
+void DebtPageTest::rebuildUnderAnOpenBoxAddsNoOverride() {
+  QVERIFY(testkit::focusOn(box("blkFM1(0)")));
+  // Another window changes the plan and rebuilds the page while the user is in the box.
+  m_info.SetFMbase(250, true);
+  m_page->BuildDebtPage();
+  QCOMPARE(box("blkFM1(0)")->text(), QStringLiteral("$250.00"));
+  QVERIFY(testkit::focusOn(child<controls::MonthPicker>("sDate")));
+  QCOMPARE(m_info.IsFMOverride(0, true), -1);
+}
+
 void DebtPageTest::refusedPlanIsUndoneAndSaid() {
   showTab("SSTab1", 1);
   const QString freeDate = text("txtDFdate");
@@ -725,6 +740,25 @@ void DebtPageTest::unpayablePlanShowsNoFigures() {
   // Moving the timeline or the start date shows nothing old either.
   child<controls::MonthPicker>("sDate")->setDate(QDate(2028, 3, 1));
   QCOMPARE(text("txtToday"), QString());
+}
+
+void DebtPageTest::worksAsAMaximisedChildWindow() {
+  QMainWindow main;
+  auto* area = new QMdiArea(&main);
+  main.setCentralWidget(area);
+  QMdiSubWindow* hosted = area->addSubWindow(m_page.get());
+  main.resize(900, 700);
+  hosted->showMaximized();
+  QVERIFY(testkit::showActive(&main));
+  QVERIFY(m_page->height() > 410);
+  auto* lower = child<QWidget>("Frame1");
+  QCOMPARE(lower->y() + lower->height(), m_page->height());
+  // Enter still walks the debt boxes inside the main window.
+  showTab("SSTab3", 1);
+  QVERIFY(testkit::focusOn(box("blkName")));
+  testkit::pressEnter();
+  QVERIFY(box("blkBalance")->hasFocus());
+  m_page->setParent(nullptr);  // the fixture keeps the page
 }
 
 QTEST_MAIN(DebtPageTest)
