@@ -35,6 +35,9 @@ class PreviewWindow : public QMainWindow {
   // are taken from the first document shown.
   void setDocument(std::shared_ptr<const jobfile::JobDocument> doc, const QString& jobPath,
                    int visiblePages);
+  // Background view: the first `visiblePages` pages of the document set last are complete. The
+  // page on view is drawn again only when it is the first to arrive.
+  void setArrivedPages(int visiblePages);
   // Background view: whether more pages are still coming, and the engine's progress value.
   void setArriving(bool arriving);
   void setProgress(int value);
@@ -67,6 +70,7 @@ class PreviewWindow : public QMainWindow {
   void createActions();
   void applyWindowOptions(const jobfile::JobDocument& doc);
   void refresh();
+  void updateControls();
   void showError(const QString& text);
   double effectiveZoom() const;
 
