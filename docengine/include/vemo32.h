@@ -17,6 +17,10 @@
  *     1 = x is its centre, 2 = x is its right end; y is the top of the text line.
  *   - Font style bits: 1 bold, 2 italic, 4 underline, 8 strike-through; 0 regular.
  *   - All calls of a program must come from one thread.
+ *   - A job file holds 32-bit positions, so it cannot grow past 2 GiB. A document that would is
+ *     cut before the first record that does not fit: a line in bold red at the top of that
+ *     page says "The document was cut here: a print job file cannot exceed 2 GiB.", every later
+ *     record is dropped, and vpEndDoc still writes a complete file the viewer shows.
  *
  * The viewer: `vemo` from this library's own folder when it is there, otherwise from PATH. The
  * environment variable VEMO_VIEWER, when set, names the viewer program instead of both.
@@ -168,7 +172,8 @@ VEMO_API void vpPie(int16_t doc, float x1, float y1, float x2, float y2, float x
 
 /* ---- Bookmarks and viewer signals --------------------------------------------------------- */
 
-/* Adds a bookmark (trimmed, cut at 100 characters) for the page begun last. */
+/* Adds a bookmark (trimmed, cut at 100 characters) for the page begun last; none on a page past
+ * 32,767, which the job file's 16-bit page numbers cannot hold. */
 VEMO_API void vpBookmark(int16_t doc, const char* text);
 /* Returns 1 after the background-view viewer reported that the user cancelled, else 0. Takes a
  * pending message from the viewer first. */

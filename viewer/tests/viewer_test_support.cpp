@@ -31,7 +31,8 @@ void writeBytes(const std::string& path, const jobfile::Bytes& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
-ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int timeoutMs) {
+ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int timeoutMs,
+                      const QString& shellLimits) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -39,7 +40,11 @@ ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int 
   env.insert("CUPS_SERVER", "/nonexistent/cups.sock");
   for (const QString& pair : extraEnv) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
   process.setProcessEnvironment(env);
-  process.start(VEMO_PROGRAM, args);
+  if (shellLimits.isEmpty())
+    process.start(VEMO_PROGRAM, args);
+  else
+    process.start("/bin/sh",
+                  QStringList{"-c", shellLimits + "; exec \"$0\" \"$@\"", VEMO_PROGRAM} + args);
   ProcessResult result;
   if (!process.waitForFinished(timeoutMs)) {
     process.kill();

@@ -30,9 +30,10 @@ struct ProcessResult {
   QString out;
   QString err;
 };
-// Runs the built vemo with args (offscreen), waiting up to timeoutMs.
+// Runs the built vemo with args (offscreen), waiting up to timeoutMs. shellLimits, when given,
+// is run by sh just before vemo starts (e.g. "ulimit -v 1000000").
 ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv = {},
-                      int timeoutMs = 60000);
+                      int timeoutMs = 60000, const QString& shellLimits = {});
 
 struct PdfWord {
   int page = 0;  // 0-based
