@@ -72,7 +72,6 @@ BENCHMARK(BM_FollowReadingTheWholeFileEachPage)
     ->Arg(500)
     ->Arg(1000)
     ->Arg(2000)
-    ->Arg(4000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
