@@ -314,9 +314,7 @@ TEST(JobText, DecodesByteForByteAsTheEngineMeasures) {
   } cases[] = {
       {"Caf\xC3\xA9", QStringLiteral(u"Caf\u00E9")},
       {"Caf\xE9", QStringLiteral(u"Caf\u00E9")},
-      {"\xC3\xA9 costs \x80"
-       "5",
-       QStringLiteral(u"\u00E9 costs \u20AC5")},
+      {"\xC3\xA9 costs \x80" "5", QStringLiteral(u"\u00E9 costs \u20AC5")},
       {"\x81", QStringLiteral(u"\u0081")},
   };
   for (const auto& c : cases) EXPECT_EQ(c.shown, vemo::viewer::jobText(c.bytes)) << c.bytes;
