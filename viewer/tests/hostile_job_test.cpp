@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -30,23 +29,13 @@ class HostileJobTest : public ::testing::Test {
   QTemporaryDir dir_;
 };
 
-Bytes pngOf(QSize size, QColor colour) {
-  QImage image(size, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(data.begin(), data.end());
-}
-
 }  // namespace
 
 // A FIFO or /dev/stdin named as a picture would block the viewer for good; they are left out and
 // the regular picture beside them is drawn.
 TEST_F(HostileJobTest, PicturesByNameAreReadOnlyFromRegularFiles) {
   ASSERT_EQ(0, ::mkfifo(path("pipe.png").toLocal8Bit().constData(), 0600));
-  writeBytes(path("red.png").toStdString(), pngOf(QSize(8, 8), Qt::red));
+  writeBytes(path("red.png").toStdString(), pngOf(Qt::red));
   JobBuilder b;
   b.page();
   appendGraphic(b.body, 1, 1, 2, 2, "pipe.png");
@@ -58,14 +47,14 @@ TEST_F(HostileJobTest, PicturesByNameAreReadOnlyFromRegularFiles) {
   const ProcessResult r = runVemo({"--png", path("out"), path("named.vmc")}, {}, 60000);
   ASSERT_EQ(0, r.exitCode) << "did not finish, or failed: " << r.err.toStdString();
   const QImage page(path("out/page-001.png"));
-  EXPECT_EQ(QColor(Qt::red), page.pixelColor(525, 225));    // red.png at 3.5", 1.5"
-  EXPECT_EQ(QColor(Qt::white), page.pixelColor(225, 225));  // the FIFO's box
+  EXPECT_EQ("#ff0000", page.pixelColor(525, 225).name());  // red.png at 3.5", 1.5"
+  EXPECT_EQ("#ffffff", page.pixelColor(225, 225).name());  // the FIFO's box
 }
 
 // One small PNG that decodes to 5,600 x 5,600 pixels (125 MB), embedded on 24 pages: decoded once
 // and kept within the cache's budget, the document renders in well under 1 GB of address space.
 TEST_F(HostileJobTest, APictureOnManyPagesRendersWithinBoundedMemory) {
-  const Bytes png = pngOf(QSize(5600, 5600), Qt::blue);
+  const Bytes png = pngOf(Qt::blue, QSize(5600, 5600));
   JobBuilder b;
   for (int i = 0; i < 24; ++i) {
     b.page();
@@ -79,7 +68,7 @@ TEST_F(HostileJobTest, APictureOnManyPagesRendersWithinBoundedMemory) {
   ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
   for (int i = 1; i <= 24; ++i) {
     const QImage page(path(QString("out/page-%1.png").arg(i, 3, 10, QChar('0'))));
-    EXPECT_EQ(QColor(Qt::blue), page.pixelColor(300, 300)) << "page " << i;
+    EXPECT_EQ("#0000ff", page.pixelColor(300, 300).name()) << "page " << i;
   }
 }
 

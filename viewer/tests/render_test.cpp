@@ -2,7 +2,6 @@
 // yet, byte by byte), rendered by `vemo --pdf` / `--png`, read back with poppler.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -56,16 +55,6 @@ bool near(QColor expected, QColor actual) {
   return std::abs(expected.red() - actual.red()) <= 3 &&
          std::abs(expected.green() - actual.green()) <= 3 &&
          std::abs(expected.blue() - actual.blue()) <= 3;
-}
-
-Bytes pngOf(QColor colour) {
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(colour);
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(data.begin(), data.end());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "viewer/tests/viewer_test_support.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,6 +24,16 @@ bool writeEngineJob(const std::string& path, const std::function<void(int16_t do
   draw(doc);
   vpEndDoc(doc, endMode);
   return true;
+}
+
+jobfile::Bytes pngOf(QColor colour, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return jobfile::Bytes(data.begin(), data.end());
 }
 
 void writeBytes(const std::string& path, const jobfile::Bytes& bytes) {

@@ -2,7 +2,9 @@
 // run as a process, and what poppler reads back from its PDF.
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,9 @@ namespace vemo::viewer::testing {
 bool writeEngineJob(const std::string& path, const std::function<void(int16_t doc)>& draw,
                     int16_t orientation = 1, int16_t units = 0, int16_t endMode = 2,
                     int16_t flags = 128, const char* title = "Payment Schedule");
+
+// A PNG of one colour.
+jobfile::Bytes pngOf(QColor colour, QSize size = QSize(8, 8));
 
 // Writes bytes to path.
 void writeBytes(const std::string& path, const jobfile::Bytes& bytes);
