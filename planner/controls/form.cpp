@@ -1,56 +1,44 @@
 #include "planner/controls/form.h"
 
-#include <QFont>
-#include <QKeyEvent>
-#include <QPushButton>
-
 #include "planner/controls/twips.h"
+#include "planner/controls/window_keys.h"
 
 namespace controls {
 
-Form::Form(QWidget* parent) : QDialog(parent) {
-  // The layouts are measured for an 8-point sans serif; larger type would not fit them.
-  QFont design(QStringLiteral("Arial"));
-  design.setStyleHint(QFont::SansSerif);
-  design.setPointSizeF(8.25);
-  setFont(design);
+Form::Form(QWidget* parent) : QDialog(parent), m_keys(new WindowKeys(this)) {
+  useHouseFont(this);
 }
 
 void Form::setDefaultButton(QPushButton* button) {
-  if (m_defaultButton == button) return;
-  if (m_defaultButton) m_defaultButton->setDefault(false);
-  m_defaultButton = button;
-  if (button) button->setDefault(true);
+  m_keys->setDefaultButton(button);
 }
 
 QPushButton* Form::defaultButton() const {
-  return m_defaultButton;
+  return m_keys->defaultButton();
 }
 
 void Form::setCancelButton(QPushButton* button) {
-  m_cancelButton = button;
+  m_keys->setCancelButton(button);
 }
 
 void Form::setDesignSize(int widthTwips, int heightTwips) {
   setFixedSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips));
 }
 
-void Form::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    if (m_cancelButton && m_cancelButton->isEnabled()) m_cancelButton->click();
-    event->accept();
-    return;
-  }
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
-    QDialog::keyPressEvent(event);
-    return;
-  }
-  // Only reached when the focused widget left Enter alone.
-  auto* target = qobject_cast<QPushButton*>(focusWidget());
-  if (!target) target = m_defaultButton;
-  if (target && target->isEnabled()) target->click();
-  event->accept();
+ChildWindow::ChildWindow(QWidget* parent) : QWidget(parent), m_keys(new WindowKeys(this)) {
+  useHouseFont(this);
+}
+
+void ChildWindow::setDefaultButton(QPushButton* button) {
+  m_keys->setDefaultButton(button);
+}
+
+QPushButton* ChildWindow::defaultButton() const {
+  return m_keys->defaultButton();
+}
+
+void ChildWindow::setCancelButton(QPushButton* button) {
+  m_keys->setCancelButton(button);
 }
 
 }  // namespace controls

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
+#include <QWidget>
 
 class QPushButton;
 
 namespace controls {
 
-// Base of every window. It owns the Enter key: Enter presses the focused button, or else the
-// current default button, unless the focused box takes Enter itself. The default button may
-// change at any time and may be one the user cannot see (a catcher hidden behind another).
-// Escape presses the cancel button when the window has one and does nothing otherwise.
+class WindowKeys;
+
+// Base of every dialog window; its Enter and Escape keys follow WindowKeys.
 class Form : public QDialog {
   Q_OBJECT
  public:
@@ -23,12 +22,22 @@ class Form : public QDialog {
   // Fixed client size in twips.
   void setDesignSize(int widthTwips, int heightTwips);
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
+ private:
+  WindowKeys* m_keys;
+};
+
+// Base of the windows that live inside the main window, with the same keys as every dialog.
+class ChildWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ChildWindow(QWidget* parent = nullptr);
+
+  void setDefaultButton(QPushButton* button);
+  QPushButton* defaultButton() const;
+  void setCancelButton(QPushButton* button);
 
  private:
-  QPointer<QPushButton> m_defaultButton;
-  QPointer<QPushButton> m_cancelButton;
+  WindowKeys* m_keys;
 };
 
 }  // namespace controls
