@@ -1,6 +1,7 @@
 #include "viewer/background_view.h"
 
 #include <QSocketNotifier>
+#include <algorithm>
 #include <charconv>
 
 #include "docengine/platform/message_channel.h"
@@ -28,10 +29,10 @@ BackgroundView::BackgroundView(QString jobPath, PreviewWindow* window)
 BackgroundView::~BackgroundView() = default;
 
 QString BackgroundView::start() {
-  const jobfile::JobReadResult read =
-      jobfile::readJobFile(jobPath_.toStdString(), jobfile::ReadMode::Growing);
-  if (!read.document) return QString::fromStdString(read.error);
-  engine_ = read.document->header.engineWindow;
+  growing_ = std::make_unique<jobfile::GrowingJob>(jobPath_.toStdString());
+  if (const std::string error = growing_->readMore(); !error.empty())
+    return QString::fromStdString(error);
+  engine_ = growing_->document()->header.engineWindow;
   if (engine_ <= 0) return jobPath_ + tr(": the job file names no engine to follow");
 
   endpoint_ = platform::MessageEndpoint::open(
@@ -44,7 +45,7 @@ QString BackgroundView::start() {
   });
   connect(window_, &PreviewWindow::cancelRequested, this, &BackgroundView::cancel);
 
-  window_->setDocument(std::make_shared<const jobfile::JobDocument>(*read.document), jobPath_, 0);
+  window_->setDocument(growing_->document(), jobPath_, 0);
   window_->setArriving(true);
   if (!endpoint_->send(engine_, platform::kMsgViewerHello, std::to_string(endpoint_->number()),
                        kHelloTimeoutMs))
@@ -70,19 +71,18 @@ void BackgroundView::onMessage(int32_t dataNumber, const std::string& text) {
 }
 
 // The page whose NewPage record stands at `position` is complete, and so is every page before it.
+// Only the bytes appended since the last page are read, so following a document is linear.
 void BackgroundView::showPagesUpTo(int64_t position) {
   if (cancelled_ || finished_) return;
-  jobfile::JobReadResult read =
-      jobfile::readJobFile(jobPath_.toStdString(), jobfile::ReadMode::Growing);
-  if (!read.document) {
-    emit failed(QString::fromStdString(read.error));
+  if (const std::string error = growing_->readMore(); !error.empty()) {
+    emit failed(QString::fromStdString(error));
     return;
   }
-  int ready = 0;
-  for (const jobfile::JobPage& page : read.document->pages)
-    if (page.position <= position) ++ready;
-  window_->setDocument(std::make_shared<const jobfile::JobDocument>(std::move(*read.document)),
-                       jobPath_, ready);
+  const auto& pages = growing_->document()->pages;
+  const auto ready =
+      std::partition_point(pages.begin(), pages.end(),
+                           [&](const jobfile::JobPage& p) { return p.position <= position; });
+  window_->setArrivedPages(static_cast<int>(ready - pages.begin()));
 }
 
 void BackgroundView::showFinished() {

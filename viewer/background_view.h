@@ -44,6 +44,7 @@ class BackgroundView : public QObject {
 
   QString jobPath_;
   PreviewWindow* window_;
+  std::unique_ptr<jobfile::GrowingJob> growing_;
   std::unique_ptr<platform::MessageEndpoint> endpoint_;
   std::unique_ptr<QSocketNotifier> notifier_;
   int32_t engine_ = 0;

@@ -1,6 +1,7 @@
 #include "viewer/document_output.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
@@ -10,6 +11,7 @@
 
 #include "docengine/jobfile/job_records.h"
 #include "viewer/page_renderer.h"
+#include "viewer/staged_files.h"
 
 namespace vemo::viewer {
 
@@ -24,32 +26,47 @@ QPageSize defaultPaper() {
 }
 
 QString writePdf(const PageRenderer& renderer, const QString& title, const QString& outPath) {
-  QPdfWriter writer(outPath);
-  writer.setTitle(title);
-  writer.setCreator("vemo");
-  writer.setResolution(1200);
-  writer.setPageLayout(renderer.pageLayout(0));
-  QPainter painter;
-  if (!painter.begin(&writer)) return outPath + ": cannot write the PDF file";
-  for (int i = 0; i < renderer.pageCount(); ++i) {
-    if (i > 0) {
-      writer.setPageLayout(renderer.pageLayout(i));
-      writer.newPage();
+  StagedFiles output;
+  const QString error = output.write(outPath, [&](QIODevice& device) -> QString {
+    QPdfWriter writer(&device);
+    writer.setTitle(title);
+    writer.setCreator("vemo");
+    writer.setResolution(1200);
+    writer.setPageLayout(renderer.pageLayout(0));
+    QPainter painter;
+    if (!painter.begin(&writer)) return outPath + ": cannot write the PDF file";
+    for (int i = 0; i < renderer.pageCount(); ++i) {
+      if (i > 0) {
+        writer.setPageLayout(renderer.pageLayout(i));
+        writer.newPage();
+      }
+      renderer.render(painter, i);
     }
-    renderer.render(painter, i);
-  }
-  if (!painter.end()) return outPath + ": cannot finish the PDF file";
-  return {};
+    if (!painter.end()) return outPath + ": cannot finish the PDF file";
+    return {};
+  });
+  return error.isEmpty() ? output.commit() : error;
 }
 
 QString writePngs(const PageRenderer& renderer, const QString& folder, double dpi) {
+  const bool created = !QFileInfo::exists(folder);
   if (!QDir().mkpath(folder)) return folder + ": cannot create the folder";
-  for (int i = 0; i < renderer.pageCount(); ++i) {
-    const QString path =
-        QDir(folder).filePath(QString("page-%1.png").arg(i + 1, 3, 10, QChar('0')));
-    if (!renderer.renderImage(i, dpi).save(path, "PNG")) return path + ": cannot write the picture";
+  QString error;
+  {
+    StagedFiles output;
+    for (int i = 0; i < renderer.pageCount() && error.isEmpty(); ++i) {
+      const QString path =
+          QDir(folder).filePath(QString("page-%1.png").arg(i + 1, 3, 10, QChar('0')));
+      error = output.write(path, [&](QIODevice& device) -> QString {
+        return renderer.renderImage(i, dpi).save(&device, "PNG")
+                   ? QString()
+                   : path + ": cannot write the picture";
+      });
+    }
+    if (error.isEmpty()) error = output.commit();
   }
-  return {};
+  if (!error.isEmpty() && created) QDir().rmdir(folder);  // only when nothing is left in it
+  return error;
 }
 
 void applyJobOptions(QPrinter& printer, const jobfile::JobHeader& header) {

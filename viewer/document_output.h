@@ -19,7 +19,8 @@ class PageRenderer;
 // paper, else Letter where US measures are used (and in the C locale) and A4 elsewhere.
 QPageSize defaultPaper();
 
-// Each returns an empty text on success, else a message naming what failed.
+// Each returns an empty text on success, else a message naming what failed; a failure leaves
+// no output behind, and an older output as it was.
 QString writePdf(const PageRenderer& renderer, const QString& title, const QString& outPath);
 // Writes page-001.png, page-002.png, ... into folder (created when missing).
 QString writePngs(const PageRenderer& renderer, const QString& folder, double dpi);

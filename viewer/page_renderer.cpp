@@ -1,5 +1,6 @@
 #include "viewer/page_renderer.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -39,6 +40,10 @@ constexpr int32_t kStretchFit = 1;     // keep the aspect ratio, centred inside 
 constexpr int32_t kStretchCrop = 2;    // keep the aspect ratio, cover the rectangle, cut to it
 constexpr int32_t kStretchFast = 3;    // fill without smoothing
 constexpr int32_t kStretchActual = 4;  // natural size at the top left corner, cut to the rectangle
+// Decoded pictures kept for reuse; one Qt may decode is at most its allocation limit beside it.
+constexpr qsizetype kPictureBudgetBytes = 128 * 1024 * 1024;
+// A picture file named by a Graphic record is read whole before decoding.
+constexpr int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
 
 bool usable(double v) {
   return std::isfinite(v) && std::abs(v) <= kMaxCoordinate;
@@ -287,15 +292,8 @@ PageRenderer::PageRenderer(std::shared_ptr<const JobDocument> doc, QString jobFo
                            QPageSize defaultPaper)
     : doc_(std::move(doc)),
       jobFolder_(std::move(jobFolder)),
-      defaultPaper_(std::move(defaultPaper)) {
-  // A StretchMode record applies to every later picture, across pages.
-  int32_t mode = 0;
-  for (const JobPage& page : doc_->pages) {
-    stretchModeAtStart_.push_back(mode);
-    for (const DrawRecord& record : page.records)
-      if (const auto* stretch = std::get_if<StretchModeRecord>(&record)) mode = stretch->mode;
-  }
-}
+      defaultPaper_(std::move(defaultPaper)),
+      pictures_(kPictureBudgetBytes) {}
 
 QPageLayout PageRenderer::pageLayout(int index) const {
   // A value of -1 (as label runs start their pages) keeps the page before's.
@@ -328,10 +326,9 @@ void PageRenderer::render(QPainter& painter, int index) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  PagePainter pagePainter(painter, *doc_, index,
-                          stretchModeAtStart_.at(static_cast<std::size_t>(index)), data, file);
-  for (const DrawRecord& record : doc_->pages.at(static_cast<std::size_t>(index)).records)
-    pagePainter.draw(record);
+  const JobPage& page = doc_->pages.at(static_cast<std::size_t>(index));
+  PagePainter pagePainter(painter, *doc_, index, page.stretchModeAtStart, data, file);
+  forEachDrawRecord(*doc_, page, [&](const DrawRecord& record) { pagePainter.draw(record); });
   painter.restore();
 }
 
@@ -351,26 +348,45 @@ QImage PageRenderer::renderImage(int index, double dpi) const {
 }
 
 QImage PageRenderer::pictureFromData(std::size_t offset, std::size_t length) const {
-  const auto key = std::make_pair(offset, length);
-  auto found = dataPictures_.find(key);
-  if (found != dataPictures_.end()) return found->second;
   // The reader has checked that the range lies inside the bytes.
-  const QImage image = QImage::fromData(doc_->bytes.data() + offset, static_cast<int>(length));
+  const QImage image = pictures_.picture(std::span(doc_->bytes).subspan(offset, length));
   if (image.isNull())
     std::fprintf(stderr, "vemo: the picture stored at position %zu (%zu bytes) cannot be read\n",
                  offset + 1, length);
-  dataPictures_.emplace(key, image);
   return image;
 }
 
+// Only regular files, and not too large ones: a FIFO or a device named here would stall the
+// viewer or fill its memory.
 QImage PageRenderer::pictureFromFile(const QString& name) const {
-  auto found = filePictures_.find(name);
-  if (found != filePictures_.end()) return found->second;
   const QString path = QFileInfo(name).isRelative() ? QDir(jobFolder_).filePath(name) : name;
-  const QImage image(path);
+  std::string error;
+  const auto bytes = readRegularFile(path.toStdString(), kMaxPictureFileBytes, error);
+  const QImage image = bytes ? pictures_.picture(*bytes) : QImage();
   if (image.isNull())
     std::fprintf(stderr, "vemo: %s: the picture cannot be read\n", qPrintable(path));
-  filePictures_.emplace(name, image);
+  return image;
+}
+
+QImage PictureCache::picture(std::span<const uint8_t> bytes) {
+  const QByteArray key =
+      QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                               QCryptographicHash::Sha256);
+  if (const auto found = byKey_.find(key); found != byKey_.end()) {
+    entries_.splice(entries_.begin(), entries_, found->second);
+    return found->second->image;
+  }
+  const QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+  const qsizetype cost = image.sizeInBytes();
+  if (cost > budget_) return image;  // drawn, but not kept
+  while (held_ + cost > budget_) {
+    held_ -= entries_.back().image.sizeInBytes();
+    byKey_.erase(entries_.back().key);
+    entries_.pop_back();
+  }
+  entries_.push_front(Entry{key, image});
+  byKey_.emplace(key, entries_.begin());
+  held_ += cost;
   return image;
 }
 

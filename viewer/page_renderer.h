@@ -4,20 +4,43 @@
 // device decides the resolution.
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
+#include <span>
 #include <utility>
-#include <vector>
 
 #include "docengine/jobfile/job_reader.h"
 
 class QPainter;
 
 namespace vemo::viewer {
+
+// Decoded pictures keyed by a digest of their bytes, kept within a memory budget and dropped
+// least recently used first: a picture placed on many pages is decoded once, and a document of
+// any length holds at most the budget in pictures.
+class PictureCache {
+ public:
+  explicit PictureCache(qsizetype budgetBytes) : budget_(budgetBytes) {}
+  QImage picture(std::span<const uint8_t> bytes);
+  qsizetype heldBytes() const { return held_; }
+
+ private:
+  struct Entry {
+    QByteArray key;
+    QImage image;
+  };
+  qsizetype budget_;
+  qsizetype held_ = 0;
+  std::list<Entry> entries_;  // most recently used first
+  std::map<QByteArray, std::list<Entry>::iterator> byKey_;
+};
 
 class PageRenderer {
  public:
@@ -42,9 +65,7 @@ class PageRenderer {
   std::shared_ptr<const jobfile::JobDocument> doc_;
   QString jobFolder_;
   QPageSize defaultPaper_;
-  std::vector<int32_t> stretchModeAtStart_;  // StretchMode in force when each page begins
-  mutable std::map<std::pair<std::size_t, std::size_t>, QImage> dataPictures_;
-  mutable std::map<QString, QImage> filePictures_;
+  mutable PictureCache pictures_;
 };
 
 }  // namespace vemo::viewer

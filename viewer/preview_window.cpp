@@ -283,8 +283,8 @@ void PreviewWindow::setDocument(std::shared_ptr<const jobfile::JobDocument> doc,
 
   bookmarks_->clear();
   for (const jobfile::Bookmark& mark : doc_->bookmarks) {
-    auto* item =
-        new QListWidgetItem(tr("%1 (page %2)").arg(jobText(mark.text).trimmed()).arg(mark.page));
+    auto* item = new QListWidgetItem(
+        tr("%1 (page %2)").arg(jobText(std::string(doc_->text(mark))).trimmed()).arg(mark.page));
     item->setData(Qt::UserRole, static_cast<int>(mark.page));
     bookmarks_->addItem(item);
   }
@@ -297,11 +297,11 @@ void PreviewWindow::setDocument(std::shared_ptr<const jobfile::JobDocument> doc,
 // The document's own words for the buttons, its window placement and its first zoom.
 void PreviewWindow::applyWindowOptions(const jobfile::JobDocument& doc) {
   optionsApplied_ = true;
-  for (const jobfile::ChangedWord& word : doc.words)
+  for (const auto& [word, text] : doc.words)
     for (const auto& [number, name] : kWordActions)
-      if (word.number == number) {
-        actions_[name]->setText(jobText(word.text));
-        actions_[name]->setToolTip(jobText(word.text));
+      if (word == number) {
+        actions_[name]->setText(jobText(text));
+        actions_[name]->setToolTip(jobText(text));
       }
   if (doc.screenOptions) {
     const auto& s = *doc.screenOptions;
@@ -329,6 +329,23 @@ void PreviewWindow::applyWindowOptions(const jobfile::JobDocument& doc) {
       fit_ = Fit::Page;
       break;
   }
+}
+
+void PreviewWindow::setArrivedPages(int visiblePages) {
+  if (asking_) {  // pages arrived while the password question is open
+    pending_ = [this, visiblePages] { setArrivedPages(visiblePages); };
+    return;
+  }
+  // The engine may lock the document after it began; the header read with the pages says so.
+  if (!doc_ || !mayShow(doc_->header)) return;
+  if (pending_) {
+    const auto latest = std::move(pending_);
+    pending_ = nullptr;
+    return latest();
+  }
+  const bool firstArrived = visible_ == 0;
+  visible_ = std::clamp(visiblePages, 0, renderer_ ? renderer_->pageCount() : 0);
+  firstArrived ? refresh() : updateControls();
 }
 
 void PreviewWindow::setArriving(bool arriving) {
@@ -378,7 +395,7 @@ double PreviewWindow::effectiveZoom() const {
   return std::clamp(fit_ == Fit::Width ? byWidth : std::min(byWidth, byHeight), kMinZoom, kMaxZoom);
 }
 
-void PreviewWindow::refresh() {
+void PreviewWindow::updateControls() {
   const bool any = visible_ > 0;
   actions_["first"]->setEnabled(any && current_ > 0);
   actions_["previous"]->setEnabled(any && current_ > 0);
@@ -394,7 +411,11 @@ void PreviewWindow::refresh() {
     const QSignalBlocker quiet(zoomBox_);
     zoomBox_->setEditText(any ? QString("%1%").arg(std::lround(effectiveZoom() * 100)) : QString());
   }
-  if (!any) {
+}
+
+void PreviewWindow::refresh() {
+  updateControls();
+  if (visible_ == 0) {
     pageView_->setPixmap(QPixmap());
     pageView_->adjustSize();
     return;

@@ -44,6 +44,9 @@ class PreviewWindow : public QMainWindow {
   // user gives up, the window closes instead.
   using Unlocker = std::function<bool(const jobfile::JobHeader&)>;
   void setUnlocker(Unlocker unlocker) { unlocker_ = std::move(unlocker); }
+  // Background view: the first `visiblePages` pages of the document set last are complete. The
+  // page on view is drawn again only when it is the first to arrive.
+  void setArrivedPages(int visiblePages);
   // Background view: whether more pages are still coming, and the engine's progress value.
   void setArriving(bool arriving);
   void setProgress(int value);
@@ -76,6 +79,7 @@ class PreviewWindow : public QMainWindow {
   void createActions();
   void applyWindowOptions(const jobfile::JobDocument& doc);
   void refresh();
+  void updateControls();
   void showError(const QString& text);
   double effectiveZoom() const;
 

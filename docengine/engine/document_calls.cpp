@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +114,7 @@ void writeBookmarkTable(Document& d) {
     if (b.doc != d.number || b.page == 0) continue;
     if (!any) d.header.bookmarkTablePos = d.position();
     any = true;
-    d.write([&](jf::Bytes& out) { jf::appendBookmarkEntry(out, b.page, b.text); });
+    d.writeEnd([&](jf::Bytes& out) { jf::appendBookmarkEntry(out, b.page, b.text); });
   }
   if (!any) d.header.bookmarkTablePos = 0;
 }
@@ -202,7 +203,10 @@ void vpNewPage(int16_t doc, int16_t paper, int16_t orientation, int16_t pageValu
   if (!d) return;
   if (d->endpoint) d->endpoint->handleOne(0);
   const int32_t position = d->position();
-  d->write([&](jf::Bytes& out) { jf::appendNewPage(out, paper, orientation, pageValue); });
+  constexpr int64_t kPageTableEntry = 4;
+  if (!d->write([&](jf::Bytes& out) { jf::appendNewPage(out, paper, orientation, pageValue); },
+                kPageTableEntry))
+    return;
   d->header.pageCount += 1;
   d->pageTable.push_back(position);
   d->header.docState = jf::kDocPages;
@@ -221,10 +225,10 @@ void vpNewPage(int16_t doc, int16_t paper, int16_t orientation, int16_t pageValu
 void vpEndDoc(int16_t doc, int16_t mode) {
   Document* d = findDocument(doc);
   if (!d) return;
-  d->write([](jf::Bytes& out) { jf::appendDocEnd(out); });
+  d->writeEnd([](jf::Bytes& out) { jf::appendDocEnd(out); });
   writeBookmarkTable(*d);
   d->header.pageTablePos = d->position();
-  d->write([&](jf::Bytes& out) { jf::appendPageTable(out, d->pageTable); });
+  d->writeEnd([&](jf::Bytes& out) { jf::appendPageTable(out, d->pageTable); });
   d->header.docState = jf::kDocEnded;
   d->header.endMode = mode;
   d->header.deleteAfterUse = static_cast<int16_t>(mode & 4);
@@ -246,9 +250,13 @@ void vpEndDoc(int16_t doc, int16_t mode) {
 void vpBookmark(int16_t doc, const char* text) {
   Document* d = findDocument(doc);
   if (!d) return;
+  // The table holds pages as 16-bit numbers: a page past 32,767 gets no bookmark.
+  if (d->header.pageCount > INT16_MAX) return;
   const std::u32string chars = jf::decodeUtf8(trimSpaces(textArg(text)));
   Bookmark entry{doc, static_cast<int16_t>(d->header.pageCount),
                  jf::encodeUtf8(std::u32string_view(chars).substr(0, 100))};
+  const int64_t entryBytes = 4 + std::max<int64_t>(1, static_cast<int64_t>(entry.text.size()));
+  if (!d->reserveTail(entryBytes)) return;
   auto& table = bookmarkTable();
   auto it = std::find_if(table.begin(), table.end(), [](const Bookmark& b) { return b.page == 0; });
   if (it != table.end())

@@ -26,7 +26,39 @@ bool writeAt(int fd, const uint8_t* data, std::size_t size, off_t at) {
   return true;
 }
 
+constexpr int64_t kDocEndBytes = 2;
+
 }  // namespace
+
+const jobfile::Bytes& cutNotice() {
+  static const jobfile::Bytes notice = [] {
+    jobfile::Bytes out;
+    jobfile::appendFont(out, 1, 10, 0x0000FF, "Arial");
+    jobfile::appendText(out, jobfile::RecordCode::Text, 0.5f, 0.5f, jobfile::kAlignLeft,
+                        "The document was cut here: a print job file cannot exceed 2 GiB.");
+    return out;
+  }();
+  return notice;
+}
+
+Document::Document() : tailBytes_(static_cast<int64_t>(cutNotice().size()) + kDocEndBytes) {}
+
+bool Document::reserveTail(int64_t bytes) {
+  if (cut_) return false;
+  if (written_ + static_cast<int64_t>(pending_.size()) + tailBytes_ + bytes > maxFileBytes) {
+    cutHere();
+    return false;
+  }
+  tailBytes_ += bytes;
+  return true;
+}
+
+void Document::cutHere() {
+  cut_ = true;
+  if (header.pageCount > 0)
+    writeEnd(
+        [](jobfile::Bytes& out) { out.insert(out.end(), cutNotice().begin(), cutNotice().end()); });
+}
 
 void Document::flush() {
   if (pending_.empty()) return;

@@ -3,6 +3,7 @@
 // and the per-document drawing state. All calls come from one thread, so nothing is locked.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,7 +17,12 @@ namespace vemo::engine {
 
 inline constexpr int16_t kSlotCount = 20;
 
+// The records a cut document ends its last page with.
+const jobfile::Bytes& cutNotice();
+
 struct Document {
+  Document();
+
   int16_t number = 0;
   uint64_t serial = 0;  // unique for the process, unlike the slot number, which is reused
   jobfile::JobHeader header;
@@ -41,12 +47,33 @@ struct Document {
   // Background view: this document's endpoint (its number is header.engineWindow).
   std::unique_ptr<platform::MessageEndpoint> endpoint;
 
-  // Appends records with the jobfile encoders: write([&](auto& out) { appendX(out, ...); }).
+  // Appends one record with the jobfile encoders: write([&](auto& out) { appendX(out, ...); }).
+  // Positions are 32-bit, so a job file cannot pass maxFileBytes: the records that end a
+  // document (DocEnd, the tables) keep their room, and once a record would not fit the document
+  // is cut there. The page then says so and every later record is dropped. extraTail: room the
+  // record adds to the end tables (4 for a page). False when the record was dropped.
   template <typename F>
-  void write(F&& encode) {
+  bool write(F&& encode, int64_t extraTail = 0) {
+    if (cut_) return false;
+    const std::size_t before = pending_.size();
     encode(pending_);
+    if (written_ + static_cast<int64_t>(pending_.size()) + tailBytes_ + extraTail > maxFileBytes) {
+      pending_.resize(before);
+      cutHere();
+      return false;
+    }
+    tailBytes_ += extraTail;
     if (pending_.size() >= kFlushBytes) flush();
+    return true;
   }
+  // Records that end the document, in the room kept for them.
+  template <typename F>
+  void writeEnd(F&& encode) {
+    encode(pending_);
+  }
+  // Keeps room for bytes of the end tables (a bookmark entry); false when the document is cut.
+  bool reserveTail(int64_t bytes);
+  bool isCut() const { return cut_; }
   // 1-based file position the next record will take.
   int32_t position() const { return static_cast<int32_t>(written_ + pending_.size() + 1); }
   // Hands buffered records to the file.
@@ -55,10 +82,18 @@ struct Document {
   void writeHeader();
   void close();
 
+  // The largest job file: every position must fit a 32-bit LONG.
+  int64_t maxFileBytes = INT32_MAX;
+
  private:
   static constexpr std::size_t kFlushBytes = 64 * 1024;
+  void cutHere();
+
   jobfile::Bytes pending_;
   int64_t written_ = 0;  // bytes already in the file
+  // Room kept for the cut notice, DocEnd and the page table; bookmark entries add to it.
+  int64_t tailBytes_;
+  bool cut_ = false;
 };
 
 // The open document with this number, or nullptr (out of range, free, or never started).

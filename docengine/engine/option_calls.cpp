@@ -38,21 +38,24 @@ void vpChangeWords(int16_t doc, int16_t word, const char* text) {
   Document* d = findDocument(doc);
   const std::string_view trimmed = trimSpaces(textArg(text));
   if (!d || trimmed.empty()) return;
+  // The header names a record only once it was written: a cut document drops it.
+  const int32_t at = d->position();
+  if (!d->write([&](jf::Bytes& out) { jf::appendChangeWords(out, word, trimmed); })) return;
   const auto& numbers = jf::kWordPosNumbers;
   if (const auto it = std::find(numbers.begin(), numbers.end(), word); it != numbers.end())
-    d->header.wordPos[static_cast<std::size_t>(it - numbers.begin())] = d->position();
-  d->write([&](jf::Bytes& out) { jf::appendChangeWords(out, word, trimmed); });
+    d->header.wordPos[static_cast<std::size_t>(it - numbers.begin())] = at;
 }
 
 void vpSetScreenOptions(int16_t doc, int32_t left, int32_t top, int32_t right, int32_t bottom,
                         int32_t value) {
   Document* d = findDocument(doc);
   if (!d) return;
-  d->header.screenOptionsPos = d->position();
-  d->write([&](jf::Bytes& out) {
-    jf::appendScreenOptions(out, std::min(left, right), std::min(top, bottom),
-                            std::max(left, right), std::max(top, bottom), value);
-  });
+  const int32_t at = d->position();
+  if (d->write([&](jf::Bytes& out) {
+        jf::appendScreenOptions(out, std::min(left, right), std::min(top, bottom),
+                                std::max(left, right), std::max(top, bottom), value);
+      }))
+    d->header.screenOptionsPos = at;
 }
 
 void vpSetEMailOptions(int16_t doc, const char* text1, const char* text2, const char* text3,
@@ -66,8 +69,9 @@ void vpSetEMailOptions(int16_t doc, const char* text1, const char* text2, const 
   if (d->header.flag8192 == 0) d->header.mailFlags |= kMailFlag;
   d->header.mailOptionsPos = 0;
   if (texts[2].empty() || texts[3].empty()) return;
-  d->header.mailOptionsPos = d->position();
-  d->write([&](jf::Bytes& out) { jf::appendEMailOptions(out, option1, option2, texts); });
+  const int32_t at = d->position();
+  if (d->write([&](jf::Bytes& out) { jf::appendEMailOptions(out, option1, option2, texts); }))
+    d->header.mailOptionsPos = at;
 }
 
 void vpSetFaxOptions(int16_t doc, const char* text1, const char* text2, const char* text3,
@@ -80,8 +84,9 @@ void vpSetFaxOptions(int16_t doc, const char* text1, const char* text2, const ch
   d->header.faxFlags |= kFaxFlag;
   d->header.faxOptionsPos = 0;
   if (texts[2].empty()) return;
-  d->header.faxOptionsPos = d->position();
-  d->write([&](jf::Bytes& out) { jf::appendFaxOptions(out, option, texts); });
+  const int32_t at = d->position();
+  if (d->write([&](jf::Bytes& out) { jf::appendFaxOptions(out, option, texts); }))
+    d->header.faxOptionsPos = at;
 }
 
 void vpGetFileName(int16_t doc, char* buffer, int16_t size) {

@@ -55,12 +55,6 @@ std::optional<jf::Bytes> readPictureFile(const char* name) {
   return result;
 }
 
-// A job file's positions are 32-bit: refuse bytes that would carry them past that.
-bool fitsInJob(const Document& d, std::size_t extra) {
-  return static_cast<int64_t>(d.position()) + static_cast<int64_t>(extra) + 64 <
-         std::numeric_limits<int32_t>::max();
-}
-
 }  // namespace
 
 extern "C" {
@@ -76,23 +70,32 @@ int16_t vpEmbedGraphic(int16_t doc, float x1, float y1, float x2, float y2, cons
   Document* d = findDocument(doc);
   if (!d) return 0;
   const auto bytes = readPictureFile(file);
-  if (!bytes || !fitsInJob(*d, bytes->size())) return 0;
-  d->write([&](jf::Bytes& out) {
+  if (!bytes) return 0;
+  // Dropped, with the document cut, when the bytes would carry the file past its limit.
+  const bool written = d->write([&](jf::Bytes& out) {
     jf::appendEmbedGraphicHead(out, x1, y1, x2, y2, static_cast<int32_t>(bytes->size()));
     out.insert(out.end(), bytes->begin(), bytes->end());
   });
-  return 1;
+  return written ? 1 : 0;
 }
 
 int32_t vpAddGraphic(int16_t doc, const char* file) {
   Document* d = findDocument(doc);
   if (!d) return 0;
   const auto bytes = readPictureFile(file);
-  if (!bytes || !fitsInJob(*d, bytes->size())) return 0;
+  if (!bytes) return 0;
   const auto length = static_cast<int32_t>(bytes->size());
-  d->write([&](jf::Bytes& out) { jf::appendAddGraphicHead(out, length); });
-  pictureTable().push_back({d->serial, d->position(), length});
-  d->write([&](jf::Bytes& out) { out.insert(out.end(), bytes->begin(), bytes->end()); });
+  // One record, head and bytes, so a document cut at its size limit never ends inside it.
+  const int32_t start = d->position();
+  int32_t position = 0;
+  const bool written = d->write([&](jf::Bytes& out) {
+    const std::size_t before = out.size();
+    jf::appendAddGraphicHead(out, length);
+    position = start + static_cast<int32_t>(out.size() - before);
+    out.insert(out.end(), bytes->begin(), bytes->end());
+  });
+  if (!written) return 0;
+  pictureTable().push_back({d->serial, position, length});
   return static_cast<int32_t>(pictureTable().size());
 }
 

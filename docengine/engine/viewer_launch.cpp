@@ -64,10 +64,18 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  // The viewer's standard streams go to /dev/null: holding the caller's output open would keep
+  // `program | tail` waiting until the preview closes.
+  const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (devNull < 0) return false;
   int ready[2];
-  if (::pipe2(ready, O_CLOEXEC) != 0) return false;
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    ::close(devNull);
+    return false;
+  }
   const pid_t child = ::fork();
   if (child < 0) {
+    ::close(devNull);
     ::close(ready[0]);
     ::close(ready[1]);
     return false;
@@ -76,11 +84,13 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
     ::setsid();
     const pid_t grandchild = ::fork();
     if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
+    for (int fd = 0; fd <= 2; ++fd) ::dup2(devNull, fd);
     ::execv(program.c_str(), argv.data());
     const char failed = 1;  // the pipe closes without this byte when exec succeeds
     (void)!::write(ready[1], &failed, 1);
     ::_exit(127);
   }
+  ::close(devNull);
   ::close(ready[1]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {

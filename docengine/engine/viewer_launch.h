@@ -18,7 +18,7 @@ std::vector<std::string> viewerArguments(int16_t mode, const std::string& path,
 std::string viewerProgram();
 
 // Starts program with args, not waited for and not a child of the caller (so it leaves no
-// zombie behind). False when it could not be started.
+// zombie behind), its standard streams on /dev/null. False when it could not be started.
 bool startDetached(const std::string& program, const std::vector<std::string>& args);
 
 // Folder of the loaded library (for the viewer and the Qt notice helper beside it).

@@ -17,6 +17,10 @@
  *     1 = x is its centre, 2 = x is its right end; y is the top of the text line.
  *   - Font style bits: 1 bold, 2 italic, 4 underline, 8 strike-through; 0 regular.
  *   - All calls of a program must come from one thread.
+ *   - A job file holds 32-bit positions, so it cannot grow past 2 GiB. A document that would is
+ *     cut before the first record that does not fit: a line in bold red at the top of that
+ *     page says "The document was cut here: a print job file cannot exceed 2 GiB.", every later
+ *     record is dropped, and vpEndDoc still writes a complete file the viewer shows.
  *
  * The viewer: `vemo` from this library's own folder when it is there, otherwise from PATH. The
  * environment variable VEMO_VIEWER, when set, names the viewer program instead of both.
@@ -176,11 +180,13 @@ VEMO_API void vpPie(int16_t doc, float x1, float y1, float x2, float y2, float x
  * folder is looked up beside the job file). Nothing is written for an empty trimmed name. */
 VEMO_API void vpGraphic(int16_t doc, float x1, float y1, float x2, float y2, const char* file);
 /* Copies the picture file's bytes into the job file at this place. Returns 1, or 0 when the file
- * is missing or unreadable (nothing is written then). */
+ * is missing or unreadable, or when its bytes would carry the job file past 2 GiB (the document
+ * is cut there); nothing is written then. */
 VEMO_API int16_t vpEmbedGraphic(int16_t doc, float x1, float y1, float x2, float y2,
                                 const char* file);
 /* Stores the picture file's bytes once in the job file. Returns its picture number (counted
- * across all documents of the process, from 1), or 0 when the file is missing or unreadable.
+ * across all documents of the process, from 1), or 0 when the file is missing or unreadable, or
+ * when its bytes would carry the job file past 2 GiB (the document is cut there).
  * A number is only valid for placing in the document that stored it. */
 VEMO_API int32_t vpAddGraphic(int16_t doc, const char* file);
 /* Places a picture stored with vpAddGraphic. Returns 1, or 0 for an unknown number. */
@@ -240,7 +246,8 @@ VEMO_API void vpDuplex(int16_t doc, int32_t bits);
  * document. This keeps the document from casual opening in the viewer; the pages themselves are
  * not enciphered. */
 VEMO_API void vpSetPassword(int16_t doc, const char* password);
-/* Adds a bookmark (trimmed, cut at 100 characters) for the page begun last. */
+/* Adds a bookmark (trimmed, cut at 100 characters) for the page begun last; none on a page past
+ * 32,767, which the job file's 16-bit page numbers cannot hold. */
 VEMO_API void vpBookmark(int16_t doc, const char* text);
 /* Replaces a word of the viewer's window with text (trimmed; empty does nothing). Word numbers:
  * 11 Print, 12 Save as PDF, 18 First Page, 19 Previous Page, 20 Next Page, 21 Last Page,

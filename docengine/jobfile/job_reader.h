@@ -2,12 +2,19 @@
 // every stored position lies inside the file, that every length fits in what is left, that every
 // record code is known, and that the page table points at the pages' NewPage records. A file
 // that fails a check is refused as a whole with a message naming the file and the fault.
+//
+// The document keeps the file's bytes and, per page, only where its records lie: drawing records
+// are decoded when a page is drawn, so a document costs little more than its file.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -90,16 +97,15 @@ using DrawRecord = std::variant<TextRecord, AngleTextRecord, ClipTextRecord, Pag
 struct JobPage {
   int32_t position = 0;  // 1-based position of the page's NewPage record
   NewPageRecord setup;
-  std::vector<DrawRecord> records;  // in file order: drawing order
+  int32_t stretchModeAtStart = 0;  // a StretchMode record holds for every later picture
+  int32_t recordsEnd = 0;          // byte offset just past the page's last record read
 };
 
+// Text stored as its place in JobDocument::bytes.
 struct Bookmark {
   int16_t page = 0;
-  std::string text;
-};
-struct ChangedWord {
-  int16_t number = 0;
-  std::string text;
+  uint16_t textLength = 0;
+  int32_t textOffset = 0;
 };
 struct ScreenOptionsRecord {
   int32_t left = 0, top = 0, right = 0, bottom = 0, value = 0;
@@ -113,14 +119,22 @@ struct MessageOptionsRecord {
 struct JobDocument {
   JobHeader header;
   std::vector<JobPage> pages;
-  std::vector<Bookmark> bookmarks;
-  std::vector<ChangedWord> words;                    // every ChangeWords record, in file order
+  std::vector<Bookmark> bookmarks;                   // those naming a page of the document
+  std::map<int16_t, std::string> words;              // the last ChangeWords text of each number
   std::optional<ScreenOptionsRecord> screenOptions;  // the last of each kind
   std::optional<MessageOptionsRecord> mailOptions;
   std::optional<MessageOptionsRecord> faxOptions;
   bool finished = false;  // DocEnd and the tables were read
   Bytes bytes;            // the job data, header first; picture records point into it
+
+  std::string_view text(const Bookmark& mark) const {
+    return {reinterpret_cast<const char*>(bytes.data()) + mark.textOffset, mark.textLength};
+  }
 };
+
+// Decodes the drawing records of a page in file order (the reader has checked them).
+void forEachDrawRecord(const JobDocument& doc, const JobPage& page,
+                       const std::function<void(const DrawRecord&)>& draw);
 
 enum class ReadMode {
   Finished,  // a document handed over by vpEndDoc: everything must be there
@@ -132,10 +146,35 @@ struct JobReadResult {
   std::string error;  // set when document is empty
 };
 
-// Reads and checks the file at path.
+// Reads and checks the file at path (a regular file only).
 JobReadResult readJobFile(const std::string& path, ReadMode mode = ReadMode::Finished);
 // Reads and checks job data already in memory; name is used in messages only.
 JobReadResult readJobBytes(Bytes bytes, const std::string& name,
                            ReadMode mode = ReadMode::Finished);
+
+// The whole content of a regular file of at most maxBytes; anything else (a FIFO, a device, a
+// folder, a larger file) is refused without blocking, with the reason in error.
+std::optional<Bytes> readRegularFile(const std::string& path, int64_t maxBytes, std::string& error);
+
+// Background view: follows a job file the engine is still appending to. Each readMore reads only
+// the bytes appended since the last one and decodes the records that are complete, so following
+// a document costs time in proportion to its length.
+class GrowingJob {
+ public:
+  explicit GrowingJob(std::string path);
+  ~GrowingJob();
+  GrowingJob(const GrowingJob&) = delete;
+  GrowingJob& operator=(const GrowingJob&) = delete;
+
+  // Empty on success, else the message naming the file and the fault.
+  std::string readMore();
+  // The document so far. It grows in place with each readMore, so it must be used on the thread
+  // that calls readMore.
+  std::shared_ptr<const JobDocument> document() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace vemo::jobfile

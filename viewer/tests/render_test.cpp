@@ -56,17 +56,6 @@ bool near(QColor expected, QColor actual) {
          std::abs(expected.blue() - actual.blue()) <= 3;
 }
 
-QImage solidPicture(QColor colour) {
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(colour);
-  return image;
-}
-
-bool writeBytesToFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 }  // namespace
 
 TEST_F(RenderTest, ReportTextLandsWhereTheCallsPutIt) {
@@ -190,7 +179,7 @@ TEST_F(RenderTest, ShapesTurnedAndClippedTextShowInTheirColoursAndPlaces) {
 TEST_F(RenderTest, EveryRecordKindRenders) {
   const QString red = path("red.png"), blue = path("blue.png"), green = path("green.png");
   for (const auto& [file, colour] : {std::pair{red, Qt::red}, {blue, Qt::blue}, {green, Qt::green}})
-    ASSERT_TRUE(solidPicture(colour).save(file));
+    writeBytes(file.toStdString(), pngOf(colour));
 
   ASSERT_TRUE(writeEngineJob(
       job("every.vmc"),
@@ -245,7 +234,8 @@ TEST_F(RenderTest, StretchModesPlaceThePictureAsDocumented) {
   wide.setDotsPerMeterX(3937);  // 100 dpi: two inches by one at natural size
   wide.setDotsPerMeterY(3937);
   ASSERT_TRUE(wide.save(path("wide.png")));
-  ASSERT_TRUE(writeBytesToFile(path("broken.png"), "not a picture at all"));
+  const std::string broken = "not a picture at all";
+  writeBytes(path("broken.png").toStdString(), Bytes(broken.begin(), broken.end()));
   ASSERT_TRUE(writeEngineJob(
       job("stretch.vmc"),
       [&](int16_t doc) {
@@ -398,7 +388,7 @@ TEST(JobText, DecodesByteForByteAsTheEngineMeasures) {
 TEST_F(RenderTest, SelfContainedFileOpensTheDocumentItCarries) {
   ASSERT_TRUE(writeEngineJob(
       job("carried.vmc"), [](int16_t doc) { vpRect(doc, 1, 1, 2, 2, 0, 0x00FF00, 0x00FF00); }, 0));
-  ASSERT_TRUE(writeBytesToFile(path("program"), QByteArray(3000, 'P')));
+  writeBytes(path("program").toStdString(), Bytes(3000, 'P'));
   const QString out = path("carried-doc");
   ASSERT_EQ(0, vpSelfExtract(job("carried.vmc").c_str(), path("program").toUtf8().constData(),
                              out.toUtf8().constData(), ""));

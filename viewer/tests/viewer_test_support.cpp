@@ -1,5 +1,6 @@
 #include "viewer/tests/viewer_test_support.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -25,6 +26,16 @@ bool writeEngineJob(const std::string& path, const std::function<void(int16_t do
   return true;
 }
 
+jobfile::Bytes pngOf(QColor colour, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray data;
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return jobfile::Bytes(data.begin(), data.end());
+}
+
 void writeBytes(const std::string& path, const jobfile::Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bytes.data()),
@@ -32,7 +43,7 @@ void writeBytes(const std::string& path, const jobfile::Bytes& bytes) {
 }
 
 ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int timeoutMs,
-                      const QByteArray& input) {
+                      const QByteArray& input, const QString& shellLimits) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -40,7 +51,11 @@ ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int 
   env.insert("CUPS_SERVER", "/nonexistent/cups.sock");
   for (const QString& pair : extraEnv) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
   process.setProcessEnvironment(env);
-  process.start(VEMO_PROGRAM, args);
+  if (shellLimits.isEmpty())
+    process.start(VEMO_PROGRAM, args);
+  else
+    process.start("/bin/sh",
+                  QStringList{"-c", shellLimits + "; exec \"$0\" \"$@\"", VEMO_PROGRAM} + args);
   process.write(input);
   process.closeWriteChannel();
   ProcessResult result;

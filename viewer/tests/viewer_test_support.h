@@ -2,7 +2,9 @@
 // run as a process, and what poppler reads back from its PDF.
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,9 @@ bool writeEngineJob(const std::string& path, const std::function<void(int16_t do
                     int16_t orientation = 1, int16_t units = 0, int16_t endMode = 2,
                     int16_t flags = 128, const char* title = "Payment Schedule");
 
+// A PNG of one colour.
+jobfile::Bytes pngOf(QColor colour, QSize size = QSize(8, 8));
+
 // Writes bytes to path.
 void writeBytes(const std::string& path, const jobfile::Bytes& bytes);
 
@@ -31,9 +36,11 @@ struct ProcessResult {
   QString err;
 };
 // Runs the built vemo with args (offscreen), waiting up to timeoutMs; input goes to its
-// standard input.
+// standard input. shellLimits, when given, is run by sh just before vemo starts (e.g.
+// "ulimit -v 1000000").
 ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv = {},
-                      int timeoutMs = 60000, const QByteArray& input = {});
+                      int timeoutMs = 60000, const QByteArray& input = {},
+                      const QString& shellLimits = {});
 
 struct PdfWord {
   int page = 0;  // 0-based

@@ -39,10 +39,11 @@ class Labels : public EngineTest {
   int16_t doc_ = 0;
 };
 
-std::vector<jf::TextRecord> texts(const jf::JobPage& page) {
+std::vector<jf::TextRecord> texts(const jf::JobDocument& doc, const jf::JobPage& page) {
   std::vector<jf::TextRecord> out;
-  for (const auto& r : page.records)
+  jf::forEachDrawRecord(doc, page, [&](const jf::DrawRecord& r) {
     if (const auto* t = std::get_if<jf::TextRecord>(&r)) out.push_back(*t);
+  });
   return out;
 }
 
@@ -76,7 +77,7 @@ TEST_F(Labels, TextRunsDownTheColumnsAndOntoNewPages) {
 
   ASSERT_EQ(5u, doc.pages.size());
   for (std::size_t p = 1; p < 5; ++p) EXPECT_EQ(-1, doc.pages[p].setup.paper);
-  const auto first = texts(doc.pages[0]);
+  const auto first = texts(doc, doc.pages[0]);
   ASSERT_EQ(7u, first.size());
   EXPECT_FLOAT_EQ(0.6f, first[0].y);
   EXPECT_FLOAT_EQ(1.35f, first[3].y);  // line 4: 0.6 + 3 x 0.25
@@ -85,7 +86,7 @@ TEST_F(Labels, TextRunsDownTheColumnsAndOntoNewPages) {
   EXPECT_FLOAT_EQ(0.45f, first[4].x);
   EXPECT_FLOAT_EQ(2.1f, first[5].y);  // line 3 of label 2
   EXPECT_FLOAT_EQ(2.35f, first[6].y);
-  const auto last = texts(doc.pages[4]);
+  const auto last = texts(doc, doc.pages[4]);
   ASSERT_EQ(1u, last.size());
   EXPECT_FLOAT_EQ(0.6f, last[0].y);
 }
@@ -108,7 +109,7 @@ TEST_F(Labels, PrintTemplateNumbersEveryLineOfEveryLabel) {
   vpPrintTemplate(doc_, 1);
   const jf::JobDocument doc = finish();
   ASSERT_EQ(1u, doc.pages.size());
-  const auto all = texts(doc.pages[0]);
+  const auto all = texts(doc, doc.pages[0]);
   ASSERT_EQ(120u, all.size());
   EXPECT_EQ("Label # 1,   Line # 1", all[0].text);
   EXPECT_EQ(1, all[0].alignment);
@@ -155,7 +156,8 @@ TEST_F(Labels, BadTemplatesReportTheFirstFaultAndStartNothing) {
   float y = 5;
   vpLabelY(doc_, &y);
   EXPECT_EQ(0, y);
-  EXPECT_TRUE(texts(finish().pages.at(0)).empty());
+  const jf::JobDocument doc = finish();
+  EXPECT_TRUE(texts(doc, doc.pages.at(0)).empty());
 }
 
 // The shipped templates: every one loads, and its labels lie on the sheet.

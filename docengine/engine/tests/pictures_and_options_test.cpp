@@ -38,10 +38,16 @@ class PicturesAndOptions : public EngineTest {
   }
 };
 
+std::vector<jf::DrawRecord> records(const jf::JobDocument& doc, const jf::JobPage& page) {
+  std::vector<jf::DrawRecord> out;
+  jf::forEachDrawRecord(doc, page, [&](const jf::DrawRecord& r) { out.push_back(r); });
+  return out;
+}
+
 template <class T>
-std::vector<T> recordsOfKind(const jf::JobPage& page) {
+std::vector<T> recordsOfKind(const jf::JobDocument& doc, const jf::JobPage& page) {
   std::vector<T> out;
-  for (const auto& r : page.records)
+  for (const auto& r : records(doc, page))
     if (const auto* t = std::get_if<T>(&r)) out.push_back(*t);
   return out;
 }
@@ -68,12 +74,12 @@ TEST_F(PicturesAndOptions, StoredPictureIsNumberedAndPlacedByPosition) {
   EXPECT_EQ(1000, raw.i32(303));
   EXPECT_EQ(19, raw.i16(1307));  // the next record starts at position 1308
   const jf::JobDocument job = read(path("pictures.vmc"));
-  const auto placed = recordsOfKind<jf::PictureDataRecord>(job.pages.at(0));
+  const auto placed = recordsOfKind<jf::PictureDataRecord>(job, job.pages.at(0));
   ASSERT_EQ(1u, placed.size());
   EXPECT_EQ(307u, placed[0].offset);  // position 308
   EXPECT_EQ(1000u, placed[0].length);
   EXPECT_FLOAT_EQ(4, placed[0].y2);
-  EXPECT_EQ(VP_STRETCH_FIT, recordsOfKind<jf::StretchModeRecord>(job.pages[0]).at(0).mode);
+  EXPECT_EQ(VP_STRETCH_FIT, recordsOfKind<jf::StretchModeRecord>(job, job.pages[0]).at(0).mode);
 }
 
 TEST_F(PicturesAndOptions, PictureFilesThatCannotBeReadWriteNothing) {
@@ -92,8 +98,8 @@ TEST_F(PicturesAndOptions, PictureFilesThatCannotBeReadWriteNothing) {
   EXPECT_EQ(1, vpEmbedGraphic(doc, 1, 1, 2, 2, picture.c_str()));
   vpEndDoc(doc, 2);
   const jf::JobDocument job = read(path("names.vmc"));
-  EXPECT_EQ("logo.png", recordsOfKind<jf::PictureFileRecord>(job.pages.at(1)).at(0).fileName);
-  const auto embedded = recordsOfKind<jf::PictureDataRecord>(job.pages[1]).at(0);
+  EXPECT_EQ("logo.png", recordsOfKind<jf::PictureFileRecord>(job, job.pages.at(1)).at(0).fileName);
+  const auto embedded = recordsOfKind<jf::PictureDataRecord>(job, job.pages[1]).at(0);
   EXPECT_EQ(std::string(10, 'p'), std::string(job.bytes.begin() + embedded.offset,
                                               job.bytes.begin() + embedded.offset + 10));
 }
@@ -132,8 +138,8 @@ TEST_F(PicturesAndOptions, HeaderOptionsAreStoredAsTheViewerReadsThem) {
   EXPECT_EQ(11, raw.i16(static_cast<std::size_t>(job.header.wordPos[7] - 1)));  // word 12
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(0, job.header.wordPos[i]);
   ASSERT_EQ(2u, job.words.size());
-  EXPECT_EQ(5, job.words[0].number);
-  EXPECT_EQ("Als PDF", job.words[1].text);
+  EXPECT_EQ("Five", job.words.at(5));
+  EXPECT_EQ("Als PDF", job.words.at(12));
   ASSERT_TRUE(job.screenOptions);
   const auto& s = *job.screenOptions;
   EXPECT_EQ((std::array{100, 50, 500, 400, 1}),
@@ -213,7 +219,7 @@ TEST_F(PicturesAndOptions, SelfContainedFileCarriesTheJobAfterTheProgram) {
   EXPECT_NE(fs::perms::none, fs::status(out).permissions() & fs::perms::owner_exec);
   // The reader finds the job inside it.
   const jf::JobDocument carried = read(out);
-  EXPECT_EQ("Carried", std::get<jf::TextRecord>(carried.pages.at(0).records.at(2)).text);
+  EXPECT_EQ("Carried", std::get<jf::TextRecord>(records(carried, carried.pages.at(0)).at(2)).text);
 
   // An existing output file is never touched.
   EXPECT_EQ(-4, vpSelfExtract(path("carried.vmc").c_str(), program.c_str(), program.c_str(), ""));

@@ -12,9 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.document) continue;
     // Every picture range handed out must lie inside the kept bytes.
     for (const JobPage& page : r.document->pages)
-      for (const DrawRecord& record : page.records)
+      forEachDrawRecord(*r.document, page, [&](const DrawRecord& record) {
         if (const auto* picture = std::get_if<PictureDataRecord>(&record))
           if (picture->offset + picture->length > r.document->bytes.size()) __builtin_trap();
+      });
+    for (const Bookmark& mark : r.document->bookmarks)
+      if (r.document->text(mark).data() + mark.textLength >
+          reinterpret_cast<const char*>(r.document->bytes.data() + r.document->bytes.size()))
+        __builtin_trap();
   }
   return 0;
 }

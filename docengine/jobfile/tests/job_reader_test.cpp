@@ -15,9 +15,14 @@ using vemo::jobfile::testing::patchI32;
 
 namespace {
 
+std::vector<DrawRecord> recordsOf(const JobDocument& doc, const JobPage& page) {
+  std::vector<DrawRecord> records;
+  forEachDrawRecord(doc, page, [&](const DrawRecord& r) { records.push_back(r); });
+  return records;
+}
 template <class T>
-const T& recordAs(const JobPage& page, std::size_t index) {
-  return std::get<T>(page.records.at(index));
+T recordAs(const JobDocument& doc, const JobPage& page, std::size_t index) {
+  return std::get<T>(recordsOf(doc, page).at(index));
 }
 
 // A two-page document with every record kind, bookmarks and header positions set.
@@ -87,50 +92,48 @@ TEST(JobReader, EveryRecordKindLandsOnItsPageWithItsValues) {
   EXPECT_EQ(1, p1.setup.orientation);
   // Font and FontSpacing of the page start, then the drawing records (options records and
   // stored pictures are not drawing records).
-  ASSERT_EQ(11u, p1.records.size());
-  EXPECT_EQ("Arial", recordAs<FontRecord>(p1, 0).face);
-  const auto& text = recordAs<TextRecord>(p1, 2);
+  ASSERT_EQ(11u, recordsOf(doc, p1).size());
+  EXPECT_EQ("Arial", recordAs<FontRecord>(doc, p1, 0).face);
+  const auto& text = recordAs<TextRecord>(doc, p1, 2);
   EXPECT_EQ("Centred", text.text);
   EXPECT_FLOAT_EQ(2, text.y);
   EXPECT_EQ(1, text.alignment);
-  EXPECT_EQ(90, recordAs<AngleTextRecord>(p1, 3).angle);
-  const auto& pageNo = recordAs<PageFieldRecord>(p1, 4);
+  EXPECT_EQ(90, recordAs<AngleTextRecord>(doc, p1, 3).angle);
+  const auto& pageNo = recordAs<PageFieldRecord>(doc, p1, 4);
   EXPECT_FALSE(pageNo.isCount);
   EXPECT_EQ(2, pageNo.alignment);
   EXPECT_EQ(7, pageNo.fourth);
-  EXPECT_EQ(255, recordAs<LineRecord>(p1, 5).colour);
-  const auto& rect = recordAs<ShapeRecord>(p1, 6);
+  EXPECT_EQ(255, recordAs<LineRecord>(doc, p1, 5).colour);
+  const auto& rect = recordAs<ShapeRecord>(doc, p1, 6);
   EXPECT_FALSE(rect.isEllipse);
   EXPECT_EQ(65280, rect.colour1);
   EXPECT_FLOAT_EQ(0.65f, rect.width);
-  const auto& font = recordAs<FontRecord>(p1, 7);
+  const auto& font = recordAs<FontRecord>(doc, p1, 7);
   EXPECT_EQ(3, font.style);
   EXPECT_FLOAT_EQ(14.5f, font.size);
   EXPECT_EQ("Liberation Serif", font.face);
-  EXPECT_EQ("logo.png", recordAs<PictureFileRecord>(p1, 8).fileName);
-  const auto& embedded = recordAs<PictureDataRecord>(p1, 9);
+  EXPECT_EQ("logo.png", recordAs<PictureFileRecord>(doc, p1, 8).fileName);
+  const auto& embedded = recordAs<PictureDataRecord>(doc, p1, 9);
   EXPECT_EQ("PICT", std::string(doc.bytes.begin() + embedded.offset,
                                 doc.bytes.begin() + embedded.offset + embedded.length));
-  EXPECT_EQ("Clipped", recordAs<ClipTextRecord>(p1, 10).text);
-  EXPECT_FLOAT_EQ(1.5f, recordAs<ClipTextRecord>(p1, 10).width);
+  EXPECT_EQ("Clipped", recordAs<ClipTextRecord>(doc, p1, 10).text);
+  EXPECT_FLOAT_EQ(1.5f, recordAs<ClipTextRecord>(doc, p1, 10).width);
 
   const JobPage& p2 = doc.pages[1];
-  ASSERT_EQ(9u, p2.records.size());
-  const auto& drawn = recordAs<PictureDataRecord>(p2, 2);
+  ASSERT_EQ(9u, recordsOf(doc, p2).size());
+  const auto& drawn = recordAs<PictureDataRecord>(doc, p2, 2);
   EXPECT_EQ(static_cast<std::size_t>(full.storedPicturePos - 1), drawn.offset);
   EXPECT_EQ(4u, drawn.length);
-  EXPECT_EQ(4, recordAs<StretchModeRecord>(p2, 3).mode);
-  EXPECT_TRUE(recordAs<ShapeRecord>(p2, 4).isEllipse);
-  EXPECT_DOUBLE_EQ(1.5, recordAs<FontSpacingRecord>(p2, 5).spacing);
-  EXPECT_TRUE(recordAs<PageFieldRecord>(p2, 6).isCount);
-  EXPECT_FALSE(recordAs<ArcRecord>(p2, 7).isPie);
-  EXPECT_FLOAT_EQ(2, recordAs<ArcRecord>(p2, 7).values[7]);
-  EXPECT_TRUE(recordAs<ArcRecord>(p2, 8).isPie);
-  EXPECT_EQ(0x00FFFF, recordAs<ArcRecord>(p2, 8).colour);
+  EXPECT_EQ(4, recordAs<StretchModeRecord>(doc, p2, 3).mode);
+  EXPECT_TRUE(recordAs<ShapeRecord>(doc, p2, 4).isEllipse);
+  EXPECT_DOUBLE_EQ(1.5, recordAs<FontSpacingRecord>(doc, p2, 5).spacing);
+  EXPECT_TRUE(recordAs<PageFieldRecord>(doc, p2, 6).isCount);
+  EXPECT_FALSE(recordAs<ArcRecord>(doc, p2, 7).isPie);
+  EXPECT_FLOAT_EQ(2, recordAs<ArcRecord>(doc, p2, 7).values[7]);
+  EXPECT_TRUE(recordAs<ArcRecord>(doc, p2, 8).isPie);
+  EXPECT_EQ(0x00FFFF, recordAs<ArcRecord>(doc, p2, 8).colour);
 
-  ASSERT_EQ(1u, doc.words.size());
-  EXPECT_EQ(20, doc.words[0].number);
-  EXPECT_EQ("Weiter", doc.words[0].text);
+  EXPECT_EQ((std::map<int16_t, std::string>{{20, "Weiter"}}), doc.words);
   ASSERT_TRUE(doc.screenOptions);
   EXPECT_EQ(600, doc.screenOptions->right);
   ASSERT_TRUE(doc.mailOptions);
@@ -139,7 +142,7 @@ TEST(JobReader, EveryRecordKindLandsOnItsPageWithItsValues) {
   ASSERT_TRUE(doc.faxOptions);
   EXPECT_EQ((std::array<std::string, 6>{"a", "b", "number", "", "", "e"}), doc.faxOptions->texts);
   ASSERT_EQ(2u, doc.bookmarks.size());
-  EXPECT_EQ("Start", doc.bookmarks[0].text);
+  EXPECT_EQ("Start", doc.text(doc.bookmarks[0]));
   EXPECT_EQ(2, doc.bookmarks[1].page);
 }
 
@@ -192,7 +195,7 @@ TEST(JobReader, BadFilesAreRefusedNamingTheFileAndTheFault) {
   }
 }
 
-TEST(JobReader, PicturePositionsAndBookmarksOutsideTheirPlaceAreRefused) {
+TEST(JobReader, PicturePositionsOutsideTheFileAreRefused) {
   struct Case {
     const char* name;
     int32_t dataPos;
@@ -207,12 +210,18 @@ TEST(JobReader, PicturePositionsAndBookmarksOutsideTheirPlaceAreRefused) {
     EXPECT_FALSE(r.document) << c.name;
     EXPECT_NE(std::string::npos, r.error.find("DrawGraphic record at position")) << r.error;
   }
+}
 
+// Older engines wrote pages past 32,767 as negative numbers: such an entry is skipped, and the
+// document with its usable bookmarks is shown.
+TEST(JobReader, BookmarksNamingNoPageAreSkipped) {
   JobBuilder b;
-  b.page().bookmark(4, "Nowhere");
-  const JobReadResult r = readJobBytes(b.finish(), "marks.vmc");
-  EXPECT_FALSE(r.document);
-  EXPECT_NE(std::string::npos, r.error.find("names page 4 of a 1-page document")) << r.error;
+  b.page().page();
+  b.bookmark(4, "Nowhere").bookmark(-32768, "Wrapped").bookmark(2, "Kept").bookmark(0, "Zero");
+  const JobDocument doc = readOk(b.finish());
+  ASSERT_EQ(1u, doc.bookmarks.size());
+  EXPECT_EQ(2, doc.bookmarks[0].page);
+  EXPECT_EQ("Kept", doc.text(doc.bookmarks[0]));
 }
 
 TEST(JobReader, GrowingFileShowsWhatIsWrittenAndStopsQuietlyAtTheCut) {
@@ -229,8 +238,8 @@ TEST(JobReader, GrowingFileShowsWhatIsWrittenAndStopsQuietlyAtTheCut) {
   const JobDocument doc = readOk(growing, ReadMode::Growing);
   EXPECT_FALSE(doc.finished);
   ASSERT_EQ(2u, doc.pages.size());
-  EXPECT_EQ("First page", recordAs<TextRecord>(doc.pages[0], 2).text);
-  EXPECT_EQ(2u, doc.pages[1].records.size());  // the cut text is not there yet
+  EXPECT_EQ("First page", recordAs<TextRecord>(doc, doc.pages[0], 2).text);
+  EXPECT_EQ(2u, recordsOf(doc, doc.pages[1]).size());  // the cut text is not there yet
 
   // The same bytes are refused as a finished document.
   EXPECT_FALSE(readJobBytes(growing, "g.vmc", ReadMode::Finished).document);
@@ -256,7 +265,7 @@ TEST(JobReader, SelfContainedFileIsReadAfterItsProgramBytes) {
 
   const JobDocument doc = readOk(file);
   ASSERT_EQ(1u, doc.pages.size());
-  EXPECT_EQ("Inside", recordAs<TextRecord>(doc.pages[0], 2).text);
+  EXPECT_EQ("Inside", recordAs<TextRecord>(doc, doc.pages[0], 2).text);
 
   patchI32(file, file.size() - 21, 999999);
   const JobReadResult r = readJobBytes(file, "self.vmc");

@@ -91,7 +91,7 @@ std::string listJobFile(const std::string& path) {
     const JobPage& page = doc.pages[p];
     out << "page " << p + 1 << " paper " << page.setup.paper << " orientation "
         << page.setup.orientation << " value " << page.setup.pageValue << '\n';
-    for (const DrawRecord& r : page.records) std::visit(RecordLister{out}, r);
+    forEachDrawRecord(doc, page, [&](const DrawRecord& r) { std::visit(RecordLister{out}, r); });
   }
   return out.str();
 }

@@ -24,7 +24,7 @@ int columnOf(const TextRecord& t) {
 
 // The rows of a page whose description reads `name`, top to bottom: each maps month columns to
 // their texts.
-std::vector<std::map<int, std::string>> rowsNamed(const JobPage& page, const std::string& name) {
+std::vector<std::map<int, std::string>> rowsNamed(const ReportPage& page, const std::string& name) {
   std::vector<std::map<int, std::string>> rows;
   for (const TextRecord& d : textsOf(page)) {
     if (d.text != name || d.x != 0.8f) continue;
@@ -38,7 +38,7 @@ std::vector<std::map<int, std::string>> rowsNamed(const JobPage& page, const std
 }
 
 // Year labels: bold 12 texts centred at 1.32.
-std::vector<std::string> yearLabels(const JobPage& page) {
+std::vector<std::string> yearLabels(const ReportPage& page) {
   std::vector<std::string> labels;
   for (const TextRecord& t : textsOf(page)) {
     if (t.x == 1.32f) labels.push_back(t.text);
@@ -47,7 +47,7 @@ std::vector<std::string> yearLabels(const JobPage& page) {
 }
 
 // Green "Paid Off" underlays whose top lies just above the text line y.
-int paidOffRects(const JobPage& page, float y) {
+int paidOffRects(const ReportPage& page, float y) {
   int n = 0;
   for (const DrawRecord& r : page.records) {
     const auto* s = std::get_if<ShapeRecord>(&r);
@@ -56,7 +56,7 @@ int paidOffRects(const JobPage& page, float y) {
   return n;
 }
 
-float lineOf(const JobPage& page, const std::string& name, size_t occurrence) {
+float lineOf(const ReportPage& page, const std::string& name, size_t occurrence) {
   std::vector<float> ys;
   for (const TextRecord& t : textsOf(page)) {
     if (t.text == name && t.x == 0.8f) ys.push_back(t.y);
@@ -69,8 +69,8 @@ class PaymentSchedule : public ReportTest {};
 TEST_F(PaymentSchedule, APlanStartingInSeptemberLeavesJanuaryToAugustEmpty) {
   const Cinfo info = testPlan("september");
   const Cdyninfo dyn = computed(info);
-  const JobDocument doc = schedule(info, dyn);
-  const JobPage& page = doc.pages.at(0);
+  const ReportDocument doc = schedule(info, dyn);
+  const ReportPage& page = doc.pages.at(0);
   EXPECT_EQ(yearLabels(page).front(), "2027");
 
   const PayoffOrder order = Ccalc().DebtOrder(info);
@@ -94,9 +94,9 @@ TEST_F(PaymentSchedule, ALastPayoffInMarchOfTheThirdYearEndsTheDocumentAtTheFour
   const Cinfo info = testPlan("third_year_march");  // Car loan, last in order, ends March 2029
   const Cdyninfo dyn = computed(info);
   ASSERT_EQ(dyn.GetMaxTime(), 27);
-  const JobDocument doc = schedule(info, dyn);
+  const ReportDocument doc = schedule(info, dyn);
   ASSERT_EQ(doc.pages.size(), 1u);
-  const JobPage& page = doc.pages[0];
+  const ReportPage& page = doc.pages[0];
   EXPECT_EQ(yearLabels(page), (std::vector<std::string>{"2027", "2028", "2029"}));
 
   const auto carLoan = rowsNamed(page, "Car loan");
@@ -121,13 +121,13 @@ TEST_F(PaymentSchedule, ALastPayoffInMarchOfTheThirdYearEndsTheDocumentAtTheFour
 
 TEST_F(PaymentSchedule, ManyDebtsContinueTheYearOnANewPageWithHeaderAndYearLabel) {
   const Cinfo info = testPlan("thirty_debts");  // 2028 to January 2030
-  const JobDocument doc = schedule(info, computed(info));
+  const ReportDocument doc = schedule(info, computed(info));
   ASSERT_EQ(doc.pages.size(), 7u);
   const std::vector<std::vector<std::string>> labels = {{"2028"}, {"2028"}, {"2029"}, {"2029"},
                                                         {"2030"}, {"2030"}, {}};
   for (size_t p = 0; p < doc.pages.size(); ++p) {
     SCOPED_TRACE("page " + std::to_string(p + 1));
-    const JobPage& page = doc.pages[p];
+    const ReportPage& page = doc.pages[p];
     EXPECT_EQ(page.setup.orientation, 1);
     EXPECT_EQ(countText(page, "Payment Schedule"), 1);
     EXPECT_EQ(yearLabels(page), labels[p]);

@@ -37,29 +37,36 @@ PrintSettings ReportTest::settings(const std::string& path) {
 
 namespace {
 
-JobDocument read(const std::string& path) {
+ReportDocument read(const std::string& path) {
   JobReadResult r = readJobFile(path);
   if (!r.document) throw std::runtime_error(r.error);
-  return std::move(*r.document);
+  ReportDocument doc{r.document->header, {}};
+  for (const JobPage& page : r.document->pages) {
+    doc.pages.push_back({page.setup, {}});
+    forEachDrawRecord(*r.document, page, [&](const DrawRecord& record) {
+      doc.pages.back().records.push_back(record);
+    });
+  }
+  return doc;
 }
 
 }  // namespace
 
-JobDocument ReportTest::schedule(const Cinfo& info, const Cdyninfo& dyn) {
+ReportDocument ReportTest::schedule(const Cinfo& info, const Cdyninfo& dyn) {
   const std::string path = jobPath("schedule");
   std::filesystem::remove(path);
   Cprint(settings(path)).PaymentSch(info, dyn, false);
   return read(path);
 }
 
-JobDocument ReportTest::summary(const Cinfo& info, const Cdyninfo& dyn, bool IsPlan1) {
+ReportDocument ReportTest::summary(const Cinfo& info, const Cdyninfo& dyn, bool IsPlan1) {
   const std::string path = jobPath("summary");
   std::filesystem::remove(path);
   Cprint(settings(path)).SummaryPrint(info, dyn, IsPlan1, false);
   return read(path);
 }
 
-std::vector<TextRecord> textsOf(const JobPage& page) {
+std::vector<TextRecord> textsOf(const ReportPage& page) {
   std::vector<TextRecord> texts;
   for (const DrawRecord& r : page.records) {
     if (const auto* t = std::get_if<TextRecord>(&r)) texts.push_back(*t);
@@ -67,13 +74,13 @@ std::vector<TextRecord> textsOf(const JobPage& page) {
   return texts;
 }
 
-int countText(const JobPage& page, const std::string& text) {
+int countText(const ReportPage& page, const std::string& text) {
   const auto texts = textsOf(page);
   return static_cast<int>(std::count_if(texts.begin(), texts.end(),
                                         [&](const TextRecord& t) { return t.text == text; }));
 }
 
-std::vector<TextRecord> textsAt(const JobPage& page, float y) {
+std::vector<TextRecord> textsAt(const ReportPage& page, float y) {
   std::vector<TextRecord> line;
   for (const TextRecord& t : textsOf(page)) {
     if (t.y == y) line.push_back(t);

@@ -19,21 +19,31 @@ Cinfo testPlan(const std::string& name);
 // The timeline as the debt page computes it.
 Cdyninfo computed(const Cinfo& info, bool IsPlan1 = true);
 
+// A report's job file read back with every page's drawing records decoded.
+struct ReportPage {
+  vemo::jobfile::NewPageRecord setup;
+  std::vector<vemo::jobfile::DrawRecord> records;
+};
+struct ReportDocument {
+  vemo::jobfile::JobHeader header;
+  std::vector<ReportPage> pages;
+};
+
 class ReportTest : public vemo_test::EngineTest {
  protected:
   // en_US forms, messages recorded, the job file written to `path` and no viewer started.
   PrintSettings settings(const std::string& path);
   std::string jobPath(const std::string& name) const { return tmpDir() + "/" + name + ".vmc"; }
 
-  vemo::jobfile::JobDocument schedule(const Cinfo& info, const Cdyninfo& dyn);
-  vemo::jobfile::JobDocument summary(const Cinfo& info, const Cdyninfo& dyn, bool IsPlan1 = true);
+  ReportDocument schedule(const Cinfo& info, const Cdyninfo& dyn);
+  ReportDocument summary(const Cinfo& info, const Cdyninfo& dyn, bool IsPlan1 = true);
 
   std::vector<std::string> messages;
 };
 
 // The texts of one page, in drawing order.
-std::vector<vemo::jobfile::TextRecord> textsOf(const vemo::jobfile::JobPage& page);
+std::vector<vemo::jobfile::TextRecord> textsOf(const ReportPage& page);
 // How many texts of the page read exactly `text`.
-int countText(const vemo::jobfile::JobPage& page, const std::string& text);
+int countText(const ReportPage& page, const std::string& text);
 // The texts of the page on the line y, in drawing order.
-std::vector<vemo::jobfile::TextRecord> textsAt(const vemo::jobfile::JobPage& page, float y);
+std::vector<vemo::jobfile::TextRecord> textsAt(const ReportPage& page, float y);

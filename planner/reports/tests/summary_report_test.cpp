@@ -98,7 +98,7 @@ class SummaryReportPages : public ReportTest {
  protected:
   static float x(int k) { return 0.75f + 0.7f + 0.9f * static_cast<float>(k); }
   // The totals: the last two texts of the document, right-aligned under Balance and Min Payment.
-  static std::vector<TextRecord> totals(const JobDocument& doc) {
+  static std::vector<TextRecord> totals(const ReportDocument& doc) {
     const auto texts = textsOf(doc.pages.back());
     return {texts.end() - 2, texts.end()};
   }
@@ -113,9 +113,9 @@ Cinfo plainDebts(int count) {
 
 TEST_F(SummaryReportPages, ThreeDebtsFitOnePageWithTotalsUnderBalanceAndMinPaymentOnly) {
   const Cinfo info = testPlan("september");
-  const JobDocument doc = summary(info, computed(info));
+  const ReportDocument doc = summary(info, computed(info));
   ASSERT_EQ(doc.pages.size(), 1u);
-  const JobPage& page = doc.pages[0];
+  const ReportPage& page = doc.pages[0];
   EXPECT_EQ(page.setup.orientation, 0);
   EXPECT_EQ(countText(page, "Summary of Debts"), 1);
   EXPECT_EQ(countText(page, "Debt Ratio:"), 1);
@@ -144,13 +144,13 @@ TEST_F(SummaryReportPages, TwentyFiveDebtsFitTheFirstPageAndLaterPagesHoldFortyF
   for (const Case c : {Case{25, 1}, Case{26, 2}, Case{70, 2}, Case{71, 3}, Case{236, 6}}) {
     SCOPED_TRACE(std::to_string(c.debts) + " debts");
     const Cinfo info = plainDebts(c.debts);
-    const JobDocument doc = summary(info, computed(info));
+    const ReportDocument doc = summary(info, computed(info));
     ASSERT_EQ(doc.pages.size(), c.pages);
     const std::string last = "Debt " + std::to_string(c.debts);
     EXPECT_EQ(countText(doc.pages.back(), last), 1);
     EXPECT_EQ(countText(doc.pages.back(), kUS.currencyText(50 * c.debts, 2)), 1);
     for (size_t p = 1; p < doc.pages.size(); ++p) {
-      const JobPage& later = doc.pages[p];
+      const ReportPage& later = doc.pages[p];
       EXPECT_EQ(later.setup.orientation, 0);
       EXPECT_EQ(countText(later, "Summary Report"), 1);
       EXPECT_EQ(countText(later, "Balance"), 1);
@@ -175,7 +175,7 @@ TEST_F(SummaryReportPages, TotalsAreSinglePrecisionSumsOfTheShownAmounts) {
   info.AddDebt("House", 123456.78, -2000, 0);
   info.AddDebt("Boat", 98765.43, -1500, 0);
   info.AddDebt("Coins", 1.11, -1, 0);
-  const JobDocument doc = summary(info, computed(info));
+  const ReportDocument doc = summary(info, computed(info));
   // Added in payoff order (Coins, House, Boat) as single-precision numbers the total lands on
   // .31; the exact sum is 222,223.32.
   EXPECT_EQ(totals(doc)[0].text, "$222,223.31");
