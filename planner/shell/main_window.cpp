@@ -319,14 +319,21 @@ void MDImain::save() {
   }
 }
 
+PrintSettings MDImain::printSettings() {
+  PrintSettings s;
+  s.regional = m_regional;
+  s.showMessage = [this](const std::string& text) {
+    m_boxes.show(this, {.text = QString::fromStdString(text)});
+  };
+  return s;
+}
+
 void MDImain::printSchedule() {
-  m_boxes.show(this, {.text = QStringLiteral("The payment schedule cannot be printed: this version "
-                                             "of Marlowen has no reports yet.")});
+  Cprint(printSettings()).PaymentSch(m_info, m_dyn, false);
 }
 
 void MDImain::printSummary() {
-  m_boxes.show(this, {.text = QStringLiteral("The summary cannot be printed: this version of "
-                                             "Marlowen has no reports yet.")});
+  Cprint(printSettings()).SummaryPrint(m_info, m_dyn, m_debtPage->GetPlan(), false);
 }
 
 void MDImain::exitProgram() {

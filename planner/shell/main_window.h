@@ -8,6 +8,7 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/timeline.h"
 #include "planner/regional/regional.h"
+#include "planner/reports/print_report.h"
 #include "planner/shell/debt_page.h"
 #include "planner/shell/program_places.h"
 
@@ -63,6 +64,9 @@ class MDImain : public QMainWindow {
   void setPlanCommandsEnabled(bool enabled);
   void showInterview();
   void offerTutorial();
+
+  // How the reports show their messages: in this frame's message boxes.
+  PrintSettings printSettings();
 
   // Commands.
   void save();
