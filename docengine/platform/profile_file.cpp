@@ -14,7 +14,9 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-bool sameName(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -22,8 +24,6 @@ bool sameName(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string systemProfilePath() {
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
@@ -43,13 +43,13 @@ std::optional<std::string> readProfileString(const std::string& path, std::strin
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const auto close = line.find(']');
-      inSection =
-          close != std::string_view::npos && sameName(trim(line.substr(1, close - 1)), section);
+      inSection = close != std::string_view::npos &&
+                  sameNameIgnoringCase(trim(line.substr(1, close - 1)), section);
       continue;
     }
     if (!inSection) continue;
     const auto eq = line.find('=');
-    if (eq != std::string_view::npos && sameName(trim(line.substr(0, eq)), key))
+    if (eq != std::string_view::npos && sameNameIgnoringCase(trim(line.substr(0, eq)), key))
       return std::string(trim(line.substr(eq + 1)));
   }
   return std::nullopt;

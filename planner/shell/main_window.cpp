@@ -15,10 +15,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "planner/controls/form.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/toolbar_band.h"
 #include "planner/controls/twips.h"
-#include "planner/controls/window_keys.h"
+#include "planner/reports/print_report.h"
 #include "planner/shell/program_icon.h"
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
@@ -64,8 +65,7 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
       m_mdi(new QMdiArea),
       m_coolBar(new QWidget),
       m_toolbar(new controls::ToolbarBand) {
-  controls::useHouseFont(this);
-  new controls::WindowKeys(this);
+  setFont(controls::designFont());
   setWindowTitle(controls::kProgramTitle);
   setWindowIcon(programIcon());
 
@@ -283,6 +283,11 @@ void MDImain::UnloadAll() {
   }
 }
 
+void MDImain::keyPressEvent(QKeyEvent* event) {
+  // The frame has no buttons of its own, but Enter behaves here as in every window.
+  if (!m_keys.handleEnter(event, focusWidget())) QMainWindow::keyPressEvent(event);
+}
+
 void MDImain::closeEvent(QCloseEvent* event) {
   if (!m_endingWithoutSave && m_info.IsUpdated()) saveBeforeClosing();
   UnloadAll();
@@ -320,12 +325,9 @@ void MDImain::save() {
 }
 
 PrintSettings MDImain::printSettings() {
-  PrintSettings s;
-  s.regional = m_regional;
-  s.showMessage = [this](const std::string& text) {
-    m_boxes.show(this, {.text = QString::fromStdString(text)});
-  };
-  return s;
+  return {.regional = m_regional, .showMessage = [this](const std::string& message) {
+            m_boxes.show(this, {.text = QString::fromStdString(message)});
+          }};
 }
 
 void MDImain::printSchedule() {

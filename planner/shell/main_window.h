@@ -5,10 +5,10 @@
 #include <array>
 #include <vector>
 
+#include "planner/controls/form.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/timeline.h"
 #include "planner/regional/regional.h"
-#include "planner/reports/print_report.h"
 #include "planner/shell/debt_page.h"
 #include "planner/shell/program_places.h"
 
@@ -17,6 +17,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class frmCalc;
 class frmInterview;
+struct PrintSettings;
 
 namespace controls {
 class MessageBoxService;
@@ -48,6 +49,7 @@ class MDImain : public QMainWindow {
   int minHeightTwips() const { return m_minHeightTwips; }
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -65,11 +67,10 @@ class MDImain : public QMainWindow {
   void showInterview();
   void offerTutorial();
 
-  // How the reports show their messages: in this frame's message boxes.
-  PrintSettings printSettings();
-
   // Commands.
   void save();
+  // The reports' messages go to this window's message boxes.
+  PrintSettings printSettings();
   void printSchedule();
   void printSummary();
   void exitProgram();
@@ -104,6 +105,7 @@ class MDImain : public QMainWindow {
   frmCalc* m_calc;
   QPointer<frmInterview> m_interview;
   std::vector<QPointer<QWidget>> m_loaded;
+  controls::DefaultButton m_keys;
 
   int m_minHeightTwips = 0;
   // Set when the program ends before a plan was opened: no save prompt then.

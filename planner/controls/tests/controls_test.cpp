@@ -10,7 +10,6 @@
 #include "planner/controls/edit_box.h"
 #include "planner/controls/fit_text.h"
 #include "planner/controls/form.h"
-#include "planner/controls/window_keys.h"
 #include "planner/controls/grid.h"
 #include "planner/controls/month_picker.h"
 #include "planner/controls/slider.h"

@@ -78,7 +78,7 @@ class MainWindowTest : public QObject {
   void failedSaveSaysWhyAndNeverClaimsSuccess();
   void exitAsksToSaveChanges();
   void exitRetriesAFailedSave();
-  void printCommandsRunTheReports();
+  void printCommandsReachTheReports();
   void calculatorFromMenuAndToolbar();
   void tutorialStartsFromTheProgramFolder();
   void helpOpensTheHomePage();
@@ -340,7 +340,7 @@ void MainWindowTest::exitRetriesAFailedSave() {
   QVERIFY(!m_frame->isVisible());
 }
 
-void MainWindowTest::printCommandsRunTheReports() {
+void MainWindowTest::printCommandsReachTheReports() {
   m_frame = openPlan();
   QVERIFY(m_frame);
   const std::function<void()> commands[] = {[this] { entry("mnuFile2")->trigger(); },
