@@ -24,7 +24,7 @@ Cprint::Cprint(PrintSettings settings) : settings_(std::move(settings)) {}
 std::optional<PayoffOrder> Cprint::payoffOrder(const Cinfo& CurBudget, const Cdyninfo& CurDynamic) {
   // A plan the engine refused leaves the timeline empty; its figures must not be read.
   if (CurBudget.GetDebtCount() == 0 || CurDynamic.GetMaxTime() == 0) {
-    settings_.showMessage(kNothingToPrint);
+    settings_.showMessage(CurBudget.GetDebtCount() == 0 ? kNoDebtsToPrint : kNothingToPrint);
     return std::nullopt;
   }
   try {

@@ -66,7 +66,10 @@ class Cprint {
   PrintSettings settings_;
 };
 
-// Shown when the debt page could not compute the plan, so the timeline is empty.
+// Shown for a plan without debts, and when the debt page could not compute the plan (the
+// timeline is then empty).
+inline constexpr const char* kNoDebtsToPrint =
+    "There is nothing to print: the plan holds no debts.";
 inline constexpr const char* kNothingToPrint =
     "There is nothing to print: the plan could not be computed.";
 

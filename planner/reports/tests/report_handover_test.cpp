@@ -58,11 +58,13 @@ TEST_F(ReportHandover, APlanTheEngineRefusedLeavesNothingToPrint) {
   EXPECT_THROW(Ccalc().SnowBall(never, refused, true), PlanError);
   const Cinfo empty;
   const std::string path = jobPath("nothing");
-  for (const Cinfo* info : std::vector<const Cinfo*>{&never, &empty}) {
+  const std::pair<const Cinfo*, std::string> cases[] = {{&never, kNothingToPrint},
+                                                        {&empty, kNoDebtsToPrint}};
+  for (const auto& [info, message] : cases) {
     messages.clear();
     Cprint(settings(path)).PaymentSch(*info, refused, false);
     Cprint(settings(path)).SummaryPrint(*info, refused, true, false);
-    EXPECT_EQ(messages, (std::vector<std::string>{kNothingToPrint, kNothingToPrint}));
+    EXPECT_EQ(messages, (std::vector<std::string>{message, message}));
     EXPECT_FALSE(std::filesystem::exists(path));
   }
 }

@@ -1,5 +1,7 @@
 #include "planner/shell/main_window.h"
 
+#include <dlfcn.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -342,20 +344,66 @@ void MainWindowTest::exitRetriesAFailedSave() {
 void MainWindowTest::printCommandsReachTheReports() {
   m_frame = openPlan();
   QVERIFY(m_frame);
-  // No engine library beside the test program: each report says so in the window's box.
   const std::function<void()> commands[] = {[this] { entry("mnuFile2")->trigger(); },
                                             [this] { entry("mnuFile3")->trigger(); },
                                             [this] { testkit::click(toolButton("kReport")); },
                                             [this] { testkit::click(toolButton("kSum")); }};
+  // The engine is neither beside the tests nor on the library path: each report says so and
+  // the frame goes on.
+  const Message noEngine{
+      .text = QStringLiteral("Unable to initialize the print/preview engine. Error: -10")};
   for (const auto& command : commands) {
     m_boxes.clear();
     command();
-    QCOMPARE(m_boxes.shown().size(), 1);
-    QVERIFY2(m_boxes.shown()[0].text.startsWith(
-                 QStringLiteral("Unable to initialize the print/preview engine. Error: ")),
-             qPrintable(m_boxes.shown()[0].text));
-    QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("Marlowen"));
+    QCOMPARE(m_boxes.shown(), QList<Message>{noEngine});
   }
+  QVERIFY(m_frame->isVisible());
+
+  // Once the engine is loaded it is found by its name, and every command hands a job file to
+  // the viewer, here a stand-in that lists its arguments.
+  const QString tmp = m_folder.filePath("tmp");
+  const QString records = m_folder.filePath("records");
+  QDir(m_folder.path()).mkpath("tmp");
+  QDir(m_folder.path()).mkpath("records");
+  QDir(m_folder.path()).mkpath("xdg/vemo");
+  std::ofstream(m_folder.filePath("xdg/vemo/win.ini").toStdString())
+      << "[windows]\nDevice=Print to PDF,vemo,PDF:\n";
+  const QString viewer = m_folder.filePath("viewer.sh");
+  std::ofstream(viewer.toStdString())
+      << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" << records.toStdString() << "/$$.tmp\" && mv \""
+      << records.toStdString() << "/$$.tmp\" \"" << records.toStdString() << "/$$.args\"\n";
+  QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const QByteArray oldTmp = qgetenv("TMPDIR"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+  qputenv("TMPDIR", tmp.toUtf8());
+  qputenv("XDG_CONFIG_HOME", m_folder.filePath("xdg").toUtf8());
+  qputenv("VEMO_VIEWER", viewer.toUtf8());
+  QVERIFY(::dlopen(VEMO32_LIBRARY, RTLD_NOW | RTLD_LOCAL));
+  for (const auto& command : commands) {
+    m_boxes.clear();
+    command();
+    QCOMPARE(m_boxes.shown(), QList<Message>{});
+  }
+  QTRY_COMPARE(QDir(records).entryList({"*.args"}).size(), 4);
+  QStringList handed;
+  for (const QString& name : QDir(records).entryList({"*.args"})) {
+    QFile args(QDir(records).filePath(name));
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    handed << QString::fromUtf8(args.readAll()).trimmed();
+  }
+  handed.sort();
+  QStringList titles;
+  for (const QString& job : handed) {
+    QFile file(job);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    titles << QString::fromUtf8(file.read(110).mid(10)).trimmed();  // the header's title field
+  }
+  QCOMPARE(handed, (QStringList{tmp + "/vmc00001.vmc", tmp + "/vmc00002.vmc", tmp + "/vmc00003.vmc",
+                                tmp + "/vmc00004.vmc"}));
+  QCOMPARE(titles, (QStringList{"Summary Report", "Payment Schedule", "Payment Schedule",
+                                "Summary Report"}));
+  qputenv("TMPDIR", oldTmp);
+  qputenv("XDG_CONFIG_HOME", oldConfig);
+  qunsetenv("VEMO_VIEWER");
 }
 
 void MainWindowTest::calculatorFromMenuAndToolbar() {
