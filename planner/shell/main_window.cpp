@@ -3,27 +3,33 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <sstream>
 
 #include "planner/controls/form.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/toolbar_band.h"
 #include "planner/controls/twips.h"
+#include "planner/core/schedule_csv.h"
 #include "planner/reports/print_report.h"
 #include "planner/shell/program_icon.h"
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
 #include "planner/shell/warning.h"
+#include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
@@ -106,6 +112,14 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   loaded(m_debtPage);
   m_calc = new frmCalc(m_regional, m_boxes, this);
   loaded(m_calc);
+  m_chart = new frmBalanceChart(m_regional, m_boxes, this);
+  m_chart->setWindowFlag(Qt::Window);
+  loaded(m_chart);
+  // The chart follows the debt page while it is open.
+  connect(m_debtPage, &frmDebt::pageBuilt, this, [this] {
+    if (m_chart->isVisible()) m_chart->SetPlan(m_info);
+  });
+  connect(m_debtPage, &frmDebt::monthShown, m_chart, &frmBalanceChart::ShowMonth);
 }
 
 MDImain::~MDImain() = default;
@@ -133,6 +147,9 @@ void MDImain::createMenus() {
       file->addSeparator(),
       addCommand(file, "mnuFile5", QStringLiteral("E&xit"), &MDImain::exitProgram)};
   m_mnuFile[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  file->addSeparator();
+  m_exportSchedule = addCommand(file, "mnuExportSchedule", QStringLiteral("Export Schedule..."),
+                                &MDImain::exportSchedule);
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("mnuMain1"));
@@ -143,6 +160,9 @@ void MDImain::createMenus() {
       addCommand(options, "mnuOption3", QStringLiteral("Financial Calculator"),
                  &MDImain::showCalculator)};
   m_mnuOption[0]->setCheckable(true);
+  options->addSeparator();
+  m_balanceChart = addCommand(options, "mnuBalanceChart", QStringLiteral("Balance Chart"),
+                              &MDImain::showBalanceChart);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mnuMain2"));
@@ -169,6 +189,7 @@ void MDImain::createToolbar() {
       {"kSum", "Summary", "document-print-preview", QStyle::SP_FileDialogContentsView},
       {"kSave", "Save", "document-save", QStyle::SP_DialogSaveButton},
       {"kExit", "Exit Program", "application-exit", QStyle::SP_DialogCloseButton},
+      {"kChart", "Balance Chart", "x-office-presentation", QStyle::SP_FileDialogInfoView},
   };
   for (const Button& b : buttons) {
     const QString caption = QLatin1String(b.caption);
@@ -184,6 +205,7 @@ void MDImain::onToolbarButton(const QString& key) {
   if (key == QLatin1String("kSum")) printSummary();
   if (key == QLatin1String("kSave")) save();
   if (key == QLatin1String("kExit")) exitProgram();
+  if (key == QLatin1String("kChart")) showBalanceChart();
 }
 
 bool MDImain::Load() {
@@ -266,9 +288,10 @@ void MDImain::DisablePlanCommands() {
 }
 
 void MDImain::setPlanCommandsEnabled(bool enabled) {
-  for (const char* key : {"kReport", "kSum", "kSave"})
+  for (const char* key : {"kReport", "kSum", "kSave", "kChart"})
     m_toolbar->setButtonEnabled(QLatin1String(key), enabled);
-  for (QAction* entry : {m_mnuFile[0], m_mnuFile[2], m_mnuFile[3], m_mnuOption[2]})
+  for (QAction* entry :
+       {m_mnuFile[0], m_mnuFile[2], m_mnuFile[3], m_mnuOption[2], m_exportSchedule, m_balanceChart})
     entry->setEnabled(enabled);
 }
 
@@ -336,6 +359,39 @@ void MDImain::printSchedule() {
 
 void MDImain::printSummary() {
   Cprint(printSettings()).SummaryPrint(m_info, m_dyn, m_debtPage->GetPlan(), false);
+}
+
+void MDImain::showBalanceChart() {
+  m_chart->SetPlan(m_info);
+  m_chart->show();
+  m_chart->raise();
+  m_chart->activateWindow();
+}
+
+void MDImain::exportSchedule() {
+  // The timeline is empty when the engine refused the plan on view.
+  if (m_dyn.GetMaxTime() == 0) {
+    m_boxes.show(this, {.text = QStringLiteral("There is no schedule to export: the plan on view "
+                                               "cannot be computed."),
+                        .title = kError});
+    return;
+  }
+  const QString path = QFileDialog::getSaveFileName(
+      this, QStringLiteral("Export Schedule"),
+      QDir::home().filePath(QStringLiteral("schedule.csv")), QStringLiteral("CSV files (*.csv)"));
+  if (path.isEmpty()) return;
+  std::ostringstream csv;
+  WriteScheduleCsv(csv, m_info, m_dyn);
+  const std::string text = csv.str();
+  QSaveFile file(path);
+  const bool written = file.open(QIODevice::WriteOnly) &&
+                       file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
+                       file.commit();
+  if (!written) {
+    m_boxes.show(
+        this, {.text = QStringLiteral("The schedule could not be exported.\n") + file.errorString(),
+               .title = kError});
+  }
 }
 
 void MDImain::exitProgram() {

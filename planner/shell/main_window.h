@@ -14,6 +14,7 @@
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+class frmBalanceChart;
 class frmCalc;
 class frmDebt;
 class frmInterview;
@@ -75,6 +76,8 @@ class MDImain : public QMainWindow {
   void printSummary();
   void exitProgram();
   void showCalculator();
+  void showBalanceChart();
+  void exportSchedule();
   void toggleToolbar();
   void changePassword();
   void startTutorial();
@@ -99,10 +102,14 @@ class MDImain : public QMainWindow {
   std::array<QAction*, 6> m_mnuFile{};
   std::array<QAction*, 4> m_mnuOption{};
   std::array<QAction*, 3> m_mnuHelp{};
+  // Entries beyond the classic menus, after them in their menus.
+  QAction* m_exportSchedule = nullptr;
+  QAction* m_balanceChart = nullptr;
 
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
   frmCalc* m_calc;
+  frmBalanceChart* m_chart;
   QPointer<frmInterview> m_interview;
   std::vector<QPointer<QWidget>> m_loaded;
   controls::DefaultButton m_keys;

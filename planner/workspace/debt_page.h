@@ -44,6 +44,12 @@ class frmDebt : public controls::ChildWindow {
   // True when Plan 1 is on view.
   bool GetPlan() const { return m_isOption1; }
 
+ signals:
+  // After every rebuild, whether the engine could compute the plan or not.
+  void pageBuilt();
+  // The month index whose figures the debt list shows.
+  void monthShown(int16_t month);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 

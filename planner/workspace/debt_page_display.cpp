@@ -145,6 +145,7 @@ void frmDebt::refresh() {
   for (QPushButton* command : {m_change, m_delete}) command->setEnabled(true);
   keepEntryTexts();
   m_building = false;
+  emit pageBuilt();
 }
 
 void frmDebt::clearFigures() {
@@ -173,6 +174,7 @@ void frmDebt::clearFigures() {
   ShowDebtRatio();
   keepEntryTexts();
   m_building = false;
+  emit pageBuilt();
 }
 
 void frmDebt::ShowMonth(int16_t month) {
@@ -203,6 +205,7 @@ void frmDebt::ShowMonth(int16_t month) {
   if (balanceTotal <= 1) balanceTotal = 0;
   m_totals->setCellText(0, 2, amount(balanceTotal, 0));
   m_totals->setCellText(0, 3, amount(paymentTotal, 0));
+  emit monthShown(month);
 }
 
 void frmDebt::selectDebt() {

@@ -7,9 +7,11 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -19,13 +21,18 @@
 #include <QUrl>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "planner/controls/edit_box.h"
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/controls/toolbar_band.h"
 #include "planner/controls/twips.h"
+#include "planner/core/balance_series.h"
+#include "planner/core/schedule_csv.h"
+#include "planner/core/snowball.h"
 #include "planner/shell/settings.h"
+#include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
@@ -89,6 +96,8 @@ class MainWindowTest : public QObject {
   void hideToolbarMovesTheMinimumHeight();
   void menusCarryTheirCaptionsAndShortcuts();
   void screenHeightBelow600IsTooSmall();
+  void balanceChartFollowsTheDebtPage();
+  void exportScheduleWritesThePlanOnView();
 
  private:
   std::unique_ptr<MDImain> makeFrame();
@@ -180,6 +189,9 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   QVERIFY(interview->parentWidget()->isMaximized());
   QVERIFY(!m_frame->findChild<frmDebt*>()->isVisible());
   QVERIFY(!commandsEnabled());
+  QVERIFY(!toolButton("kChart")->isEnabled());
+  QVERIFY(!entry("mnuBalanceChart")->isEnabled());
+  QVERIFY(!entry("mnuExportSchedule")->isEnabled());
   for (const char* open : {"mnuFile5", "mnuOption0", "mnuOption3", "mnuHelp0", "mnuHelp1"})
     QVERIFY2(entry(open)->isEnabled(), open);
   QVERIFY(toolButton("kCalc")->isEnabled());
@@ -533,10 +545,19 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   for (const auto& e : entries) QCOMPARE(entry(e.name)->text(), QLatin1String(e.caption));
   QCOMPARE(entry("mnuFile0")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
   QCOMPARE(entry("mnuHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
-  const char* keys[] = {"kCalc", "kReport", "kSum", "kSave", "kExit"};
+  // The newer commands come after the classic ones.
+  const QList<QAction*> file = find<QMenu>(m_frame.get(), "mnuMain0")->actions();
+  QCOMPARE(file.back(), entry("mnuExportSchedule"));
+  QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 3);
+  QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("Export Schedule..."));
+  const QList<QAction*> options = find<QMenu>(m_frame.get(), "mnuMain1")->actions();
+  QCOMPARE(options.back(), entry("mnuBalanceChart"));
+  QCOMPARE(options.indexOf(entry("mnuOption3")), options.size() - 3);
+  QCOMPARE(entry("mnuBalanceChart")->text(), QStringLiteral("Balance Chart"));
+  const char* keys[] = {"kCalc", "kReport", "kSum", "kSave", "kExit", "kChart"};
   const char* texts[] = {"Financial Calculator", "Payment Schedule", "Summary", "Save",
-                         "Exit Program"};
-  for (int i = 0; i < 5; ++i) {
+                         "Exit Program",         "Balance Chart"};
+  for (int i = 0; i < 6; ++i) {
     QToolButton* button = toolButton(keys[i]);
     QCOMPARE(button->text(), QLatin1String(texts[i]));
     QVERIFY2(!button->icon().isNull(), keys[i]);
@@ -548,6 +569,60 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
 void MainWindowTest::screenHeightBelow600IsTooSmall() {
   QVERIFY(screenTooSmall(576));   // 1024 x 576
   QVERIFY(!screenTooSmall(600));  // 640 x 600
+}
+
+void MainWindowTest::balanceChartFollowsTheDebtPage() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  auto* chart = m_frame->findChild<frmBalanceChart*>();
+  QVERIFY(chart && !chart->isVisible());
+  entry("mnuBalanceChart")->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(chart));
+  QVERIFY(chart->isWindow());
+  QCOMPARE(chart->series().plan1, BuildBalanceSeries(m_frame->info()).plan1);
+  const size_t before = chart->series().plan1.size();
+
+  // More Attack Money on the debt page: the chart follows at once.
+  auto* page = m_frame->findChild<frmDebt*>();
+  QVERIFY(testkit::showActive(m_frame.get()));
+  QVERIFY(testkit::typeInto(find<controls::EditBox>(page, "blkBase1"), QStringLiteral("200")));
+  QVERIFY(testkit::focusOn(find<controls::EditBox>(page, "blkGrowth1")));
+  QCOMPARE(m_frame->info().GetFM(0, Cinfo::kFMBase, true).number(), 200.0);
+  QCOMPARE(chart->series().plan1, BuildBalanceSeries(m_frame->info()).plan1);
+  QVERIFY(chart->series().plan1.size() < before);
+
+  // The toolbar button opens the same window.
+  chart->close();
+  testkit::click(toolButton("kChart"));
+  QVERIFY(chart->isVisible());
+}
+
+void MainWindowTest::exportScheduleWritesThePlanOnView() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  QFile plan(QString::fromStdString(m_places.planFile.string()));
+  QVERIFY(plan.open(QIODevice::ReadOnly));
+  const QByteArray planBefore = plan.readAll();
+  plan.close();
+
+  const QString target = m_folder.filePath("schedule.csv");
+  QVERIFY(testkit::driveModal([&] { entry("mnuExportSchedule")->trigger(); },
+                              [&](QDialog& dialog) {
+                                auto* save = qobject_cast<QFileDialog*>(&dialog);
+                                QVERIFY(save);
+                                save->selectFile(target);
+                                dialog.accept();
+                              }));
+  QVERIFY(m_boxes.shown().isEmpty());
+  QFile written(target);
+  QVERIFY(written.open(QIODevice::ReadOnly));
+  Cdyninfo dyn;
+  Ccalc().SnowBall(m_frame->info(), dyn, true);
+  std::ostringstream expected;
+  WriteScheduleCsv(expected, m_frame->info(), dyn);
+  QCOMPARE(written.readAll().toStdString(), expected.str());
+  QVERIFY(plan.open(QIODevice::ReadOnly));
+  QCOMPARE(plan.readAll(), planBefore);
 }
 
 QTEST_MAIN(MainWindowTest)
