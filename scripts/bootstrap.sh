@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libsystemd-dev
   libicu-dev libsodium-dev libcups2-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth

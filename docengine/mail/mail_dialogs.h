@@ -1,0 +1,16 @@
+// The library side of the mail dialogs.
+#pragma once
+
+#include "docengine/mail/mail_ui.h"
+
+namespace vemo::mail {
+
+// The mail dialogs' windowing half, or null (with a note on standard error) when no window can
+// be shown; what names the dialog in the note.
+MailUi* mailUi(const char* what);
+
+// Shows the e-mail dialog made by DLGEMAIL_CREATE: true after Send, which set the last e-mail
+// fields; false after Cancel or when there is no dialog to show.
+bool showEmailDialog();
+
+}  // namespace vemo::mail
