@@ -26,8 +26,13 @@ void ModalScript::poll() {
     return;
   }
   last_ = dialog;
-  // The step may open further modal windows; the timer keeps serving them meanwhile.
-  steps_[next_++](*dialog);
+  // Run outside this timer's slot: Qt does not fire a timer again while its slot runs, and the
+  // step may open further modal windows that the timer must serve.
+  QTimer::singleShot(0, dialog, [this, dialog, step = steps_[next_++]] {
+    step(*dialog);
+    // A failed check ends the step early; close what it left open so the test goes on.
+    if (QTest::currentTestFailed() && dialog->isVisible()) dialog->reject();
+  });
 }
 
 ModalScript::Step acknowledge(ShownMessage& seen) {
