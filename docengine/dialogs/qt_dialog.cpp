@@ -74,6 +74,9 @@ UnitDialog::UnitDialog(QWidget* owner, const QString& title, int width, int heig
   baseX_ = (letters / 26 + 1) / 2;
   baseY_ = metrics.height();
   setWindowTitle(title);
+  // A fixed frame with a caption and a close box, nothing to minimise or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(unitRect(0, 0, width, height).size());
 }
 
