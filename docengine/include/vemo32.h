@@ -270,6 +270,39 @@ VEMO_API int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const ZQTEXT* file, const 
 /* The engine's own mail options (file "vemo.ini", section "smtp") in the options dialog. */
 VEMO_API int32_t vpSMTPOptions(int32_t ownerWindow);
 
+/* ---- Sending mail ------------------------------------------------------------------------- */
+
+/* Results of the senders: 0 sent; -1 (vmSendMail) no complete options and the options dialog
+ * was cancelled; -2 cancelled (e-mail dialog, password prompt or progress window); -3 the
+ * dial-up entry does not exist; -4 dialling failed; -5 the reply address, subject, an attachment
+ * or display name holds a line break (refused before anything is sent); any other value is the
+ * reply code of the SMTP command that failed, or the network error number (errno). Recipients
+ * are separated by ";", "," or line ends; attachments and display names by ";" or ",". Every
+ * wait for the network is limited to 60 seconds. A connection dialled by the call is hung up
+ * at its end. */
+
+/* Sends with every setting given; server is "host" or "host:port" (port 25 when none). An
+ * empty entry means no dialling. The message's To: line reads <recipient.list.suppressed>. */
+VEMO_API int32_t vmSendMailEx(int32_t reserved, const char* server, const char* reply,
+                              const char* entry, const char* user, const char* password,
+                              const char* recipients, const char* subject, const char* note,
+                              const char* files, const char* names);
+/* As vmSendMailEx, with the recipients in the To: line (line ends there become ";"). */
+VEMO_API int32_t vmSendBlindEx(int32_t reserved, const char* server, const char* reply,
+                               const char* entry, const char* user, const char* password,
+                               const char* recipients, const char* subject, const char* note,
+                               const char* files, const char* names, int32_t reserved2);
+/* Sends with the mail options of file and section (the server on the stored port), asking for
+ * them first when incomplete; with showDialog, the "Send Internet EMail" dialog comes first. */
+VEMO_API int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file,
+                            const char* section, const char* subject, const char* note,
+                            const char* files, const char* names, int32_t showDialog);
+/* Encodes input as one Base64 attachment part into output, ended by boundaryLine, with progress
+ * in the progress window given. 1 when written completely; 0 when a file could not be opened,
+ * the name holds a line break, or the user cancelled. */
+VEMO_API int32_t ZQFILETOMIME(const char* input, const char* output, const char* displayName,
+                              const char* boundaryLine, int32_t progressWindow);
+
 #ifdef __cplusplus
 }
 #endif

@@ -73,16 +73,9 @@ const char* vmSMTPLastEMailFieldZ(int32_t field) {
 int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const ZQTEXT* file, const ZQTEXT* section,
                         const ZQTEXT* recipients, const ZQTEXT* subject, const ZQTEXT* note,
                         const ZQTEXT* attachments) {
-  mail::EmailDialogRequest request;
-  request.owner = ownerWindow;
-  request.file = countedAt(file);
-  request.section = countedAt(section);
-  request.fields = {countedAt(recipients), countedAt(subject), countedAt(note),
-                    countedAt(attachments)};
-  request.setup = [](int32_t dialogWindow, const std::string& f, const std::string& s) {
-    vmSMTPOptions(dialogWindow, f.c_str(), s.c_str());
-  };
-  if (auto* ui = mail::mailUi("Send Internet EMail dialog")) ui->createEmailDialog(request);
+  mail::createEmailDialog(
+      ownerWindow, countedAt(file), countedAt(section),
+      {countedAt(recipients), countedAt(subject), countedAt(note), countedAt(attachments)});
   return 0;
 }
 

@@ -9,7 +9,11 @@ namespace vemo::mail {
 // be shown; what names the dialog in the note.
 MailUi* mailUi(const char* what);
 
-// Shows the e-mail dialog made by DLGEMAIL_CREATE: true after Send, which set the last e-mail
+// Makes the e-mail dialog, not yet shown; its "Setup ..." opens the options dialog.
+void createEmailDialog(int32_t owner, const std::string& file, const std::string& section,
+                       const EmailFields& fields);
+
+// Shows the e-mail dialog made by createEmailDialog: true after Send, which set the last e-mail
 // fields; false after Cancel or when there is no dialog to show.
 bool showEmailDialog();
 
