@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -19,6 +21,7 @@
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/email_dialog.h"
 #include "docengine/mail/qt_mail_ui.h"
+#include "docengine/mail/tests/smtp_peer.h"
 
 using vemo::testing::acknowledge;
 using vemo::testing::ModalScript;
@@ -35,6 +38,13 @@ T* child(QWidget& window, const char* name) {
 
 void click(QWidget& window, const char* name) {
   QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton);
+}
+
+// The library's progress window now on screen.
+QWidget* progressWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->findChild<QProgressBar*>(QStringLiteral("bar"))) return w;
+  return nullptr;
 }
 
 void type(QWidget& window, const char* name, const QString& text) {
@@ -225,6 +235,67 @@ class MailDialogsTest : public QObject {
     QCOMPARE(sent.note, std::string("  Hello,\n\n see attached.  "));
     QCOMPARE(sent.attachments, std::string("one.txt;two.txt;three.txt"));
     QVERIFY(!ui.runEmailDialog(sent));  // shown once
+  }
+
+  void cancelDuringTheBodyEndsWithoutFinishingTheMessage() {
+    const QString big = home_.filePath(QStringLiteral("big.bin"));
+    QFile out(big);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QByteArray(2 * 1024 * 1024, 'x'));
+    out.close();
+    const QString in = home_.filePath(QStringLiteral("in"));
+    QDir().mkpath(in);
+    int32_t result = 0;
+    {
+      vemo::testing::SmtpPeer peer("script", in.toStdString());
+      // Presses Cancel once the body is on its way.
+      QTimer watch;
+      QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget* w = progressWindow();
+        if (!w || !w->findChild<QLabel*>(QStringLiteral("status"))
+                       ->text()
+                       .startsWith(QStringLiteral("Sending E-Mail Data")))
+          return;
+        watch.stop();
+        click(*w, "cancel");
+      });
+      watch.start(0);
+      result = vmSendMailEx(0, peer.server().c_str(), "me@example.org", "", "", "",
+                            "ann@example.org", "Big", "", big.toUtf8().constData(), "");
+    }
+    QCOMPARE(result, -2);
+    const std::string log = fileText(in + QStringLiteral("/session.log"));
+    QVERIFY(log.find("\r\nDATA\r\n") != std::string::npos);
+    QVERIFY(log.find("\r\n.\r\n") == std::string::npos);
+    QVERIFY(log.find("QUIT") == std::string::npos);
+    QVERIFY(!progressWindow());
+  }
+
+  void sendMailAsksForTheDialUpPasswordAndHangsUpAfterwards() {
+    dialUpEntries({"Office", "Home"});
+    const QString in = home_.filePath(QStringLiteral("dialled"));
+    QDir().mkpath(in);
+    vemo::testing::SmtpPeer peer("mailbox", in.toStdString());
+    writeProfile("[vmsmtp]\nsmtpServer=127.0.0.1\nsmtpPort=" + std::to_string(peer.port()) +
+                 "\nsmtpReply=me@example.org\nsmtpUseRas=Y\nsmtpRasEntry=home\n"
+                 "smtpRasUser=ann\n");
+    ModalScript script({[](QDialog& box) {
+      QCOMPARE(box.windowTitle(), QStringLiteral("Password Needed"));
+      QCOMPARE(box.findChild<QLabel*>()->text(),
+               QStringLiteral("Please enter the password for your Ras Account: ann"));
+      box.findChild<QLineEdit*>(QStringLiteral("input"))->setText(QStringLiteral("typed pw"));
+      click(box, "ok");
+    }});
+    QCOMPARE(vmSendMail(0, "bob@example.org", profile_.toUtf8().constData(), "", "Dialled", "", "",
+                        "", 0),
+             0);
+    QVERIFY(script.finished());
+    const auto* log = reinterpret_cast<StandinLogFn>(::dlsym(standin_, "standinLog"))();
+    QCOMPARE(QString::fromUtf8(log->lastUser), QStringLiteral("ann"));
+    QCOMPARE(QString::fromUtf8(log->lastPassword), QStringLiteral("typed pw"));
+    QCOMPARE(log->hangUps, 1);
+    QCOMPARE(log->liveConnections, 0);
+    QVERIFY(QFile::exists(in + QStringLiteral("/1.eml")));
   }
 
   void filesAreAddedThroughTheFileDialogAndRemoved() {
