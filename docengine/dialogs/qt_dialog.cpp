@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QThread>
@@ -93,6 +94,12 @@ void UnitDialog::showEvent(QShowEvent* event) {
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
+}
+
+QLabel* rightAlignedLabel(Qt::Alignment vertical, const char* text) {
+  auto* label = new QLabel(QString::fromUtf8(text));
+  label->setAlignment(Qt::AlignRight | vertical);
+  return label;
 }
 
 void showInformation(QWidget* parent, const QString& title, const QString& text) {

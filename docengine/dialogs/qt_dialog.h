@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-class QMessageBox;
+class QLabel;
 
 namespace vemo::dialogs {
 
@@ -45,6 +45,9 @@ class UnitDialog : public QDialog {
   int baseX_;
   int baseY_;
 };
+
+// A label for the box beside it, right-aligned; vertical says where it sits against the box.
+QLabel* rightAlignedLabel(Qt::Alignment vertical, const char* text);
 
 // A message box with an information icon and an OK button, modal over parent.
 void showInformation(QWidget* parent, const QString& title, const QString& text);

@@ -15,12 +15,6 @@ namespace {
 
 using dialogs::qtText;
 
-QLabel* rightLabel(const char* text) {
-  auto* label = new QLabel(QString::fromUtf8(text));
-  label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  return label;
-}
-
 QPushButton* button(const char* name, const char* text) {
   auto* b = new QPushButton(QString::fromUtf8(text));
   b->setObjectName(QString::fromUtf8(name));
@@ -39,10 +33,11 @@ EmailDialog::EmailDialog(QWidget* owner, QWidget* fileDialogOwner,
   file_->setObjectName(QStringLiteral("ctl900"));
   section_ = place(new QLabel(qtText(request.section)), 0, 300, 10, 10);
   section_->setObjectName(QStringLiteral("ctl901"));
-  place(rightLabel("EMail Addresses"), 5, 10, 35, 15)->setWordWrap(true);
-  place(rightLabel("Subject"), 5, 70, 35, 15);
-  place(rightLabel("Note"), 5, 90, 35, 15);
-  place(rightLabel("Files"), 5, 155, 35, 15);
+  place(dialogs::rightAlignedLabel(Qt::AlignTop, "EMail Addresses"), 5, 10, 35, 15)
+      ->setWordWrap(true);
+  place(dialogs::rightAlignedLabel(Qt::AlignTop, "Subject"), 5, 70, 35, 15);
+  place(dialogs::rightAlignedLabel(Qt::AlignTop, "Note"), 5, 90, 35, 15);
+  place(dialogs::rightAlignedLabel(Qt::AlignTop, "Files"), 5, 155, 35, 15);
 
   recipients_ = place(new QPlainTextEdit(qtText(request.fields.recipients)), 45, 10, 265, 58);
   recipients_->setObjectName(QStringLiteral("ctl203"));

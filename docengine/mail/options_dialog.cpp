@@ -12,12 +12,6 @@ namespace {
 
 using dialogs::qtText;
 
-QLabel* rightLabel(const char* text) {
-  auto* label = new QLabel(QString::fromUtf8(text));
-  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  return label;
-}
-
 QLineEdit* lineEdit(const char* name, const std::string& text, int maxLength) {
   auto* edit = new QLineEdit(qtText(text));
   edit->setObjectName(QString::fromUtf8(name));
@@ -34,11 +28,12 @@ OptionsDialog::OptionsDialog(QWidget* owner, const OptionsDialogRequest& request
   file_->setObjectName(QStringLiteral("ctl900"));
   section_ = place(new QLabel(qtText(request.section)), 0, 300, 10, 10);
   section_->setObjectName(QStringLiteral("ctl901"));
-  place(rightLabel("Server"), 5, 10, 35, 15);
-  place(rightLabel("Port"), 5, 30, 35, 15);
-  place(rightLabel("Reply Address"), 5, 50, 35, 15)->setWordWrap(true);
-  place(rightLabel("UserID"), 5, 120, 35, 15);
-  place(rightLabel("Password"), 5, 140, 35, 15);
+  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Server"), 5, 10, 35, 15);
+  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Port"), 5, 30, 35, 15);
+  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Reply Address"), 5, 50, 35, 15)
+      ->setWordWrap(true);
+  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "UserID"), 5, 120, 35, 15);
+  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Password"), 5, 140, 35, 15);
 
   const MailOptions& o = request.options;
   server_ = place(lineEdit("ctl200", o.server, 300), 45, 10, 100, 15);
