@@ -1,34 +1,12 @@
 // Document engine speed: wrapping a long text, and writing a report-sized document.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "docengine/include/vemo32.h"
 
 namespace {
-
-// Job files and the profile go to a private temporary folder; the profile pins the printer to
-// the built-in 600 dpi one, so figures do not depend on the machine's CUPS set-up.
-struct BenchEnvironment {
-  BenchEnvironment() {
-    char pattern[] = "/tmp/vemo-bench-XXXXXX";
-    root = ::mkdtemp(pattern);
-    std::filesystem::create_directories(root + "/vemo");
-    std::ofstream(root + "/vemo/win.ini") << "[windows]\nDevice=Print to PDF,vemo,PDF:\n";
-    ::setenv("TMPDIR", root.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-  }
-  ~BenchEnvironment() { std::filesystem::remove_all(root); }
-  std::string root;
-};
-
-const BenchEnvironment& environment() {
-  static BenchEnvironment env;
-  return env;
-}
 
 std::string words(int count) {
   static const char* const pool[] = {"payment", "the",      "interest", "of",     "balance",
@@ -43,7 +21,7 @@ std::string words(int count) {
 }
 
 void BM_WrapText2000Words(benchmark::State& state) {
-  environment();
+  benchFolder();
   const std::string text = words(2000);
   const int16_t doc = vpStartDoc(0, "bench", "", 0, 0, 0, 0, 0);
   vpFont(doc, 0, 10, 0, "Arial");
@@ -61,7 +39,7 @@ BENCHMARK(BM_WrapText2000Words)->Unit(benchmark::kMicrosecond);
 // A 300-page document shaped like the payment schedule: a title block, a ruled table of rows
 // with right-aligned amounts, and a page number on every page.
 void BM_Write300PageDocument(benchmark::State& state) {
-  environment();
+  benchFolder();
   for (auto _ : state) {
     const int16_t doc = vpStartDoc(0, "Payment Schedule", "", 0, 0, 1, 0, 128);
     for (int page = 0; page < 300; ++page) {

@@ -14,7 +14,13 @@ class UsageError : public std::runtime_error {
 };
 
 int runSchedule(const std::vector<std::string>& args);
+int runReport(const std::vector<std::string>& args);
+
+// Prints {"error": message} on standard error, so that scripts read errors like results, and
+// returns exitCode.
+int failJson(const std::string& message, int exitCode = 2);
 int runCalc(const std::vector<std::string>& args);
+int runBalances(const std::vector<std::string>& args);
 
 // A plain number such as -12.5 or 1e3, the whole text, independent of the locale.
 std::optional<double> parseNumber(std::string_view text);

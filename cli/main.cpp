@@ -1,5 +1,6 @@
 // torvane-cli: the plan engine from the command line.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"schedule", runSchedule, "schedule PLAN.json|FILE [--plan 1|2] [--csv]"},
+    {"balances", runBalances, "balances PLAN.json|FILE [--csv]"},
+    {"report", runReport,
+     "report schedule|summary PLAN.json|FILE [--plan 1|2] (--job OUT.vmc | --pdf OUT.pdf)"},
     {"import", runImport, "import PLAN.json [FILE]"},
     {"export", runExport, "export [FILE]"},
     {"check", runCheck, "check [FILE]"},
@@ -43,6 +47,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "torvane-cli %s: %s\nusage: torvane-cli %s\n", c.name, e.what(),
                    c.usage);
       return 2;
+    } catch (const std::bad_alloc&) {
+      // A plan too large for the memory at hand is an error to report, not a reason to abort.
+      return failJson("out of memory: the plan is too large to compute with the memory available");
     }
   }
   std::fprintf(stderr, "torvane-cli: unknown command \"%s\"\n", name.c_str());

@@ -3,9 +3,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -20,13 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Errors go to standard error as {"error": "..."}, as the schedule command does.
-int fail(const std::string& message) {
-  const QJsonObject error{{QStringLiteral("error"), QString::fromStdString(message)}};
-  std::fprintf(stderr, "%s\n", QJsonDocument(error).toJson(QJsonDocument::Compact).constData());
-  return 2;
-}
 
 // The named plan file, or the planner's own; empty (and the reason) when there is none.
 fs::path planFileArgument(const std::vector<std::string>& rest, std::string& why) {
@@ -114,6 +107,27 @@ std::optional<Cinfo> openPlan(const fs::path& file, std::string& why) {
   return info;
 }
 
+// The engine walks the overrides in stored order, and a plan file keeps them as written: by hand
+// or by an older version, in any order or before the start month. Sorted as the windows keep them.
+bool sortOverrides(Cinfo& plan, std::string& why) {
+  for (const bool IsOption1 : {true, false}) {
+    const std::vector<int16_t> months = plan.GetFMIndex(IsOption1);
+    // GetFMIndex answers [-1] both for no override and for one override at month -1.
+    if (months == std::vector<int16_t>{-1} && plan.IsFMOverride(-1, IsOption1) < 0) continue;
+    const auto before = std::find_if(months.begin(), months.end(), [](int16_t m) { return m < 0; });
+    if (before != months.end()) {
+      why = std::string(IsOption1 ? "Plan 1" : "Plan 2") + " has Attack Money for month index " +
+            std::to_string(*before) + ", before the start month";
+      return false;
+    }
+    // Adding an entry again with sorting asked for sorts the list.
+    if (!std::is_sorted(months.begin(), months.end()))
+      plan.AddFM(months.front(), plan.GetFM(0, Cinfo::kFMAmount, IsOption1).number(), IsOption1,
+                 true);
+  }
+  return true;
+}
+
 bool looksLikeJson(const QByteArray& bytes) {
   const QByteArray start = bytes.trimmed();
   return !start.isEmpty() && start.front() == '{';
@@ -125,16 +139,15 @@ int runImport(const std::vector<std::string>& args) {
   if (args.empty()) throw UsageError("the JSON plan is missing");
   std::string why;
   const fs::path file = planFileArgument({args.begin() + 1, args.end()}, why);
-  if (file.empty()) return fail(why);
+  if (file.empty()) return failJson(why);
 
-  QFile json(QString::fromStdString(args.front()));
-  if (!json.open(QIODevice::ReadOnly))
-    return fail("cannot read " + args.front() + ": " + json.errorString().toStdString());
+  std::string json;
+  if (!PlanFile::readWhole(args.front(), json, why)) return failJson(args.front() + ": " + why);
   Cinfo plan;
   try {
-    plan = planFromJson(json.readAll());
+    plan = planFromJson(QByteArray::fromStdString(json));
   } catch (const PlanJsonError& e) {
-    return fail(args.front() + ": " + e.what());
+    return failJson(args.front() + ": " + e.what());
   }
 
   // A locked plan is replaced only by someone who can open it, and it stays locked.
@@ -143,20 +156,20 @@ int runImport(const std::vector<std::string>& args) {
     Cinfo old;
     PlanFile::read(old, file);
     if (old.ReqPW()) {
-      if (!unlock(old)) return fail(file.string() + ": wrong password");
+      if (!unlock(old)) return failJson(file.string() + ": wrong password");
       plan.SetPW(old.GetPW());
     }
   }
-  if (!plan.SaveInfo(file, &why)) return fail(why);
+  if (!plan.SaveInfo(file, &why)) return failJson(why);
   return 0;
 }
 
 int runExport(const std::vector<std::string>& args) {
   std::string why;
   const fs::path file = planFileArgument(args, why);
-  if (file.empty()) return fail(why);
+  if (file.empty()) return failJson(why);
   const auto plan = openPlan(file, why);
-  if (!plan) return fail(why);
+  if (!plan) return failJson(why);
   std::printf("%s", QJsonDocument(planToJson(*plan)).toJson(QJsonDocument::Indented).constData());
   return 0;
 }
@@ -164,7 +177,7 @@ int runExport(const std::vector<std::string>& args) {
 int runCheck(const std::vector<std::string>& args) {
   std::string why;
   const fs::path file = planFileArgument(args, why);
-  if (file.empty()) return fail(why);
+  if (file.empty()) return failJson(why);
   std::error_code ec;
   if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
     std::printf("%s: no such file\n", file.string().c_str());
@@ -183,15 +196,15 @@ int runCheck(const std::vector<std::string>& args) {
 }
 
 std::optional<Cinfo> readPlanArgument(const std::string& path, std::string& why) {
-  QFile given(QString::fromStdString(path));
-  if (!given.open(QIODevice::ReadOnly)) {
-    why = "cannot read " + path + ": " + given.errorString().toStdString();
+  std::string bytes;
+  if (!PlanFile::readWhole(path, bytes, why)) {
+    why = path + ": " + why;
     return std::nullopt;
   }
-  const QByteArray bytes = given.readAll();
-  if (looksLikeJson(bytes)) {
+  const QByteArray given = QByteArray::fromStdString(bytes);
+  if (looksLikeJson(given)) {
     try {
-      return planFromJson(bytes);
+      return planFromJson(given);
     } catch (const PlanJsonError& e) {
       why = path + ": " + e.what();
       return std::nullopt;
@@ -200,6 +213,10 @@ std::optional<Cinfo> readPlanArgument(const std::string& path, std::string& why)
   auto plan = openPlan(path, why);
   if (plan && !plan->GetStartDate().ok()) {
     why = path + ": the plan has no start month";
+    return std::nullopt;
+  }
+  if (plan && !sortOverrides(*plan, why)) {
+    why = path + ": " + why;
     return std::nullopt;
   }
   return plan;

@@ -6,8 +6,13 @@
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "planner/storage/plan_file.h"
 
 namespace {
 
@@ -52,20 +57,25 @@ void readAttackPlan(const QJsonObject& root, const char* key, bool IsOption1, Ci
   info.SetFMbase(numberAt(member(p, "base", name + "."), name + ".base"), IsOption1);
   info.SetFMgrowthFraction(numberAt(member(p, "growth", name + "."), name + ".growth"), IsOption1);
   const QJsonArray overrides = arrayAt(member(p, "overrides", name + "."), name + ".overrides");
+  std::vector<std::pair<int16_t, double>> entries;
   for (qsizetype i = 0; i < overrides.size(); ++i) {
     const std::string field = name + ".overrides[" + std::to_string(i) + "]";
     const QJsonArray pair = arrayAt(overrides[i], field);
     if (pair.size() != 2) wrong(field, "expected [month, amount]");
     const double month = numberAt(pair[0], field + "[0]");
-    if (month != std::floor(month) || month < INT16_MIN || month > INT16_MAX) {
-      wrong(field + "[0]", "expected a whole month index from -32768 to 32767");
+    if (month != std::floor(month) || month < 0 || month > INT16_MAX) {
+      wrong(field + "[0]", "expected a whole month index from 0 to 32767");
     }
-    const double amount = numberAt(pair[1], field + "[1]");
-    try {
-      info.AddFM(static_cast<int16_t>(month), amount, IsOption1, false);
-    } catch (const std::length_error& e) {
-      wrong(name + ".overrides", e.what());
-    }
+    entries.emplace_back(static_cast<int16_t>(month), numberAt(pair[1], field + "[1]"));
+  }
+  // The engine walks overrides in stored order, so they are kept by month, as the windows keep
+  // them. A month given twice keeps its last amount.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  try {
+    for (const auto& [month, amount] : entries) info.AddFM(month, amount, IsOption1, false);
+  } catch (const std::length_error& e) {
+    wrong(name + ".overrides", e.what());
   }
 }
 
@@ -93,6 +103,10 @@ Cinfo planFromJson(const QByteArray& json) {
   readAttackPlan(root, "plan1", true, info);
   readAttackPlan(root, "plan2", false, info);
   const QJsonArray debts = arrayAt(member(root, "debts", ""), "debts");
+  if (debts.size() > kMaxPlanFileDebts) {
+    wrong("debts", "a plan holds at most " + std::to_string(kMaxPlanFileDebts) +
+                       " debts, as its file does; this one has " + std::to_string(debts.size()));
+  }
   for (qsizetype i = 0; i < debts.size(); ++i) {
     const std::string field = "debts[" + std::to_string(i) + "]";
     const QJsonObject d = objectAt(debts[i], field);

@@ -12,7 +12,8 @@
 //    "plan1": {"base": 300, "growth": 0.05, "overrides": [[5, 400]]},
 //    "plan2": {"base": 0, "growth": 0, "overrides": []},
 //    "debts": [{"name": "Visa", "balance": 1000, "payment": -100, "rate": 0.18}]}
-// Overrides are added in the given order, without sorting, as loading a plan file does.
+// Overrides are kept sorted by month; a month below 0 is refused. At most 236 debts, as a plan
+// file holds.
 
 // A plan text that is not this form; what() names the field that is wrong.
 class PlanJsonError : public std::runtime_error {

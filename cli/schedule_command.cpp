@@ -3,11 +3,13 @@
 #include <QJsonObject>
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "cli/commands.h"
 #include "cli/plan_commands.h"
 #include "planner/core/plan_record.h"
+#include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
@@ -15,24 +17,9 @@ namespace {
 
 using namespace std::chrono;
 
-// Errors go to standard error as {"error": "..."} so that scripts read them like results.
-int fail(const std::string& message) {
-  const QJsonObject error{{QStringLiteral("error"), QString::fromStdString(message)}};
-  std::fprintf(stderr, "%s\n", QJsonDocument(error).toJson(QJsonDocument::Compact).constData());
-  return 2;
-}
-
 // -0.00 (a rounded sub-cent credit) prints as 0.
 double amount(double x) {
   return x + 0.0;
-}
-
-std::string monthAfter(year_month_day start, int months) {
-  const year_month ym = year_month{start.year(), start.month()} + std::chrono::months{months};
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u", static_cast<int>(ym.year()),
-                static_cast<unsigned>(ym.month()));
-  return text;
 }
 
 double at(const Cdyninfo& dyn, int16_t debt, int16_t row, int32_t code) {
@@ -41,27 +28,6 @@ double at(const Cdyninfo& dyn, int16_t debt, int16_t row, int32_t code) {
 
 int16_t rowCount(const Cdyninfo& dyn, int16_t debt) {
   return static_cast<int16_t>(at(dyn, debt, 0, Cdyninfo::kRowCount));
-}
-
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-void printCsv(const Cinfo& info, const Cdyninfo& dyn) {
-  std::printf("debt,payment_number,month,payment,principal,interest,saved\n");
-  for (int16_t d = 0; d < info.GetDebtCount(); ++d) {
-    const std::string name = csvField(info.GetDebt(d, Cinfo::kDebtName).text());
-    for (int16_t m = 0; m < rowCount(dyn, d); ++m) {
-      std::printf(
-          "%s,%d,%s,%.2f,%.2f,%.2f,%.2f\n", name.c_str(), m + 1,
-          monthAfter(info.GetStartDate(), m).c_str(), amount(at(dyn, d, m, Cdyninfo::kPayment)),
-          amount(at(dyn, d, m, Cdyninfo::kPrincipal)), amount(at(dyn, d, m, Cdyninfo::kInterest)),
-          amount(at(dyn, d, m, Cdyninfo::kSaved)));
-    }
-  }
 }
 
 void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order, int planNo) {
@@ -89,7 +55,7 @@ void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order,
     debts.append(QJsonObject{
         {QStringLiteral("position"), d},
         {QStringLiteral("name"), QString::fromStdString(info.GetDebt(d, Cinfo::kDebtName).text())},
-        {QStringLiteral("payoff"), QString::fromStdString(monthAfter(start, rowCount(dyn, d) - 1))},
+        {QStringLiteral("payoff"), QString::fromStdString(MonthKey(start, rowCount(dyn, d) - 1))},
         {QStringLiteral("min_interest"), info.GetDebt(d, Cinfo::kDebtMinInterest).number()},
         {QStringLiteral("saved_interest"), amount(calc.SavedInterest(d, info, dyn))},
         {QStringLiteral("rows"), rows}});
@@ -101,7 +67,7 @@ void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order,
       {QStringLiteral("months"), dyn.GetMaxTime()},
       // The month after the last debt of the payoff order makes its final payment.
       {QStringLiteral("debt_free"),
-       QString::fromStdString(monthAfter(start, rowCount(dyn, order.back().position)))},
+       QString::fromStdString(MonthKey(start, rowCount(dyn, order.back().position)))},
       {QStringLiteral("saved_interest"), amount(calc.SavedInterest(-1, info, dyn))},
       {QStringLiteral("planned"), planned},
       {QStringLiteral("applied"), applied},
@@ -135,19 +101,19 @@ int runSchedule(const std::vector<std::string>& args) {
 
   std::string why;
   const std::optional<Cinfo> plan = readPlanArgument(path, why);
-  if (!plan) return fail(why);
+  if (!plan) return failJson(why);
   try {
     const Cinfo& info = *plan;
     Cdyninfo dyn;
     const Ccalc calc;
     calc.SnowBall(info, dyn, planNo == 1);
     if (csv) {
-      printCsv(info, dyn);
+      WriteScheduleCsv(std::cout, info, dyn);
     } else {
       printJson(info, dyn, calc.DebtOrder(info), planNo);
     }
   } catch (const PlanError& e) {
-    return fail(e.what());
+    return failJson(e.what());
   }
   return 0;
 }

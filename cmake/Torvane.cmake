@@ -25,6 +25,13 @@ function(torvane_add_qtest name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}")
 endfunction()
 
+# A fuzz build instruments every library, so the fuzzers follow the edges of the code they feed
+# and the sanitizers watch it, not only the fuzz entry points.
+if(TORVANE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # torvane_add_fuzzer(NAME SOURCES fuzz.cpp ... LIBS lib ... CORPUS dir)
 # With TORVANE_FUZZ (clang) a libFuzzer program; otherwise the same entry point linked with a
 # replay driver that runs every file of the kept corpus, registered as a test.

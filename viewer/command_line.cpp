@@ -1,19 +1,40 @@
 #include "viewer/command_line.h"
 
+#include <QFile>
 #include <array>
 #include <utility>
 
 namespace vemo::viewer {
 
-ParsedCommand parseCommandLine(const QStringList& args) {
+bool carriesDocument(const QString& path) {
+  static constexpr QLatin1String kMarker("VEMO_SELF_EXTRACT");
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() < kMarker.size())
+    return false;
+  return file.seek(file.size() - kMarker.size()) && file.read(kMarker.size()) == kMarker.data();
+}
+
+ParsedCommand parseCommandLine(const QStringList& givenArgs, const QString& programPath) {
   auto refuse = [](const QString& why) { return ParsedCommand{std::nullopt, why}; };
+  if (givenArgs.isEmpty() && carriesDocument(programPath))
+    return ParsedCommand{ViewerCommand{ViewerAction::Preview, programPath, {}, {}, {}}, {}};
+  QStringList args = givenArgs;
+  std::optional<QString> password;
+  if (!args.isEmpty() && args[0] == "--password") {
+    if (args.size() < 2) return refuse("--password needs the password, or - to read it");
+    password = args[1];
+    args = args.mid(2);
+    if (args.isEmpty() || (args[0] != "--pdf" && args[0] != "--png"))
+      return refuse("--password goes with --pdf or --png; the window asks for it itself");
+  }
   if (!args.isEmpty() && (args[0] == "--pdf" || args[0] == "--png")) {
     if (args.size() < 3 || args[1].isEmpty())
       return refuse(args[0] + " needs an output and a job file");
     ViewerCommand c{args[0] == "--pdf" ? ViewerAction::Pdf : ViewerAction::Png,
                     args.mid(2).join(' '),
                     {},
-                    args[1]};
+                    args[1],
+                    password};
     return ParsedCommand{c, {}};
   }
 

@@ -27,6 +27,9 @@ struct ViewerCommand {
   QString jobPath;
   QString printer;  // PrintOn
   QString output;   // Pdf: the file; Png: the folder
+  // Pdf, Png: the password of a locked document ("--password -" reads it from standard input,
+  // which keeps it out of the process list).
+  std::optional<QString> password;
 };
 
 struct ParsedCommand {
@@ -34,13 +37,18 @@ struct ParsedCommand {
   QString error;  // set when command is empty
 };
 
-// args: the program's arguments without the program name.
-ParsedCommand parseCommandLine(const QStringList& args);
+// args: the program's arguments without the program name. programPath: the running program's
+// own file; started without arguments from a self-contained file (a copy of vemo with a job
+// joined to it), the command previews the document it carries.
+ParsedCommand parseCommandLine(const QStringList& args, const QString& programPath = {});
+
+// True when the file ends with the self-contained marker "VEMO_SELF_EXTRACT".
+bool carriesDocument(const QString& path);
 
 inline constexpr const char* kUsage =
     "usage: vemo JOBFILE\n"
     "       vemo -P JOBFILE | -PA JOBFILE | -S PRINTER,JOBFILE | -F JOBFILE | -E JOBFILE\n"
     "       vemo /BV JOBFILE\n"
-    "       vemo --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE";
+    "       vemo [--password PASSWORD|-] --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE";
 
 }  // namespace vemo::viewer

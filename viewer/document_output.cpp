@@ -8,6 +8,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 
+#include "docengine/jobfile/job_records.h"
 #include "viewer/page_renderer.h"
 
 namespace vemo::viewer {
@@ -49,6 +50,15 @@ QString writePngs(const PageRenderer& renderer, const QString& folder, double dp
     if (!renderer.renderImage(i, dpi).save(path, "PNG")) return path + ": cannot write the picture";
   }
   return {};
+}
+
+void applyJobOptions(QPrinter& printer, const jobfile::JobHeader& header) {
+  constexpr int32_t kLongEdge = 0x10000, kShortEdge = 0x20000;
+  printer.setCopyCount(std::clamp(header.copies, 1, 2000));
+  if (header.startFlags & kLongEdge)
+    printer.setDuplex(QPrinter::DuplexLongSide);
+  else if (header.startFlags & kShortEdge)
+    printer.setDuplex(QPrinter::DuplexShortSide);
 }
 
 QString printPages(const PageRenderer& renderer, QPrinter& printer) {

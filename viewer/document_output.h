@@ -7,6 +7,10 @@
 
 class QPrinter;
 
+namespace vemo::jobfile {
+struct JobHeader;
+}
+
 namespace vemo::viewer {
 
 class PageRenderer;
@@ -19,6 +23,9 @@ QPageSize defaultPaper();
 QString writePdf(const PageRenderer& renderer, const QString& title, const QString& outPath);
 // Writes page-001.png, page-002.png, ... into folder (created when missing).
 QString writePngs(const PageRenderer& renderer, const QString& folder, double dpi);
+// The job's print options: its copies (1..2000) and its two-sided bits (0x10000 long edge,
+// 0x20000 short edge, in the start flags), which CUPS receives as "copies" and "sides".
+void applyJobOptions(QPrinter& printer, const jobfile::JobHeader& header);
 // Prints the pages in the printer's page range (all when none is chosen).
 QString printPages(const PageRenderer& renderer, QPrinter& printer);
 

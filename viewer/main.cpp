@@ -1,7 +1,12 @@
 // vemo: previews, prints and saves the job files written by the vemo32 document engine.
 #include <QApplication>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <cstdio>
+#include <iostream>
+#include <string>
 
 #include "viewer/command_line.h"
 #include "viewer/viewer_session.h"
@@ -10,7 +15,8 @@ int main(int argc, char** argv) {
   using namespace vemo::viewer;
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-  const ParsedCommand parsed = parseCommandLine(args);
+  const ParsedCommand parsed =
+      parseCommandLine(args, QFileInfo("/proc/self/exe").canonicalFilePath());
   const bool windowless = parsed.command && (parsed.command->action == ViewerAction::Pdf ||
                                              parsed.command->action == ViewerAction::Png);
   // Rendering to files needs no display.
@@ -23,15 +29,29 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  ViewerSession session(*parsed.command,
-                        [windowless](QWidget* parent, const QString& text, bool isError) {
-                          std::fprintf(stderr, "vemo: %s\n", qPrintable(text));
-                          if (windowless) return;
-                          if (isError)
-                            QMessageBox::critical(parent, "vemo", text);
-                          else
-                            QMessageBox::information(parent, "vemo", text);
-                        });
+  ViewerCommand command = *parsed.command;
+  if (command.password == "-") {
+    std::string line;
+    std::getline(std::cin, line);
+    command.password = QString::fromStdString(line);
+  }
+  ViewerSession session(
+      command,
+      [windowless](QWidget* parent, const QString& text, bool isError) {
+        std::fprintf(stderr, "vemo: %s\n", qPrintable(text));
+        if (windowless) return;
+        if (isError)
+          QMessageBox::critical(parent, "vemo", text);
+        else
+          QMessageBox::information(parent, "vemo", text);
+      },
+      [](QWidget* parent, int) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(
+            parent, "vemo", QObject::tr("This document is locked.\nPassword:"), QLineEdit::Password,
+            {}, &ok);
+        return ok ? std::optional<QString>(typed) : std::nullopt;
+      });
   if (!session.start()) return session.exitCode();
   QObject::connect(&session, &ViewerSession::finished, &app,
                    [](int code) { QApplication::exit(code); });

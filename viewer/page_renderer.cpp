@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <numbers>
 #include <variant>
@@ -33,8 +34,11 @@ constexpr double kMaxCoordinate = 1000;  // document units
 constexpr double kMaxFontPoints = 1000;
 constexpr double kMaxLinePoints = 720;
 constexpr double kMaxImagePixels = 64.0 * 1024 * 1024;
-// StretchMode value for fast scaling (colour on colour); every other mode scales smoothly.
-constexpr int32_t kStretchFast = 3;
+// StretchMode values (the engine's VP_STRETCH_*); any other value fills smoothly.
+constexpr int32_t kStretchFit = 1;     // keep the aspect ratio, centred inside the rectangle
+constexpr int32_t kStretchCrop = 2;    // keep the aspect ratio, cover the rectangle, cut to it
+constexpr int32_t kStretchFast = 3;    // fill without smoothing
+constexpr int32_t kStretchActual = 4;  // natural size at the top left corner, cut to the rectangle
 
 bool usable(double v) {
   return std::isfinite(v) && std::abs(v) <= kMaxCoordinate;
@@ -201,13 +205,46 @@ class PagePainter {
     p_.restore();
   }
 
+  // A picture that cannot be decoded leaves its rectangle outlined and empty.
   void picture(const QImage& image, double x1, double y1, double x2, double y2) {
-    const QRectF target = rect(x1, y1, x2, y2);
-    if (image.isNull() || target.isEmpty()) return;
+    const QRectF box = rect(x1, y1, x2, y2);
+    if (box.isEmpty()) return;
     p_.save();
+    if (image.isNull()) {
+      p_.setPen(QPen(Qt::darkGray, 0.75 * dpiX_ / 72));
+      p_.setBrush(Qt::NoBrush);
+      p_.drawRect(box);
+      p_.restore();
+      return;
+    }
+    p_.setClipRect(box, Qt::IntersectClip);
     p_.setRenderHint(QPainter::SmoothPixmapTransform, state_.stretchMode != kStretchFast);
-    p_.drawImage(target, image);
+    p_.drawImage(pictureTarget(image, box), image);
     p_.restore();
+  }
+
+  // Where the whole picture goes for the stretch mode; the caller cuts it to the box.
+  QRectF pictureTarget(const QImage& image, const QRectF& box) const {
+    const QSizeF natural(image.width(), image.height());
+    switch (state_.stretchMode) {
+      case kStretchFit:
+      case kStretchCrop: {
+        const QSizeF size = natural.scaled(box.size(), state_.stretchMode == kStretchFit
+                                                           ? Qt::KeepAspectRatio
+                                                           : Qt::KeepAspectRatioByExpanding);
+        return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
+      }
+      case kStretchActual: {
+        // The picture's own resolution, else the screen's 96 dpi.
+        auto inches = [](int pixels, int dotsPerMeter) {
+          return pixels / (dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0);
+        };
+        return QRectF(box.topLeft(), QSizeF(inches(image.width(), image.dotsPerMeterX()) * dpiX_,
+                                            inches(image.height(), image.dotsPerMeterY()) * dpiY_));
+      }
+      default:
+        return box;
+    }
   }
 
   // Box x1 y1 x2 y2; drawn counter-clockwise from the ray through the start point to the ray
@@ -261,14 +298,24 @@ PageRenderer::PageRenderer(std::shared_ptr<const JobDocument> doc, QString jobFo
 }
 
 QPageLayout PageRenderer::pageLayout(int index) const {
-  const NewPageRecord& setup = doc_->pages.at(static_cast<std::size_t>(index)).setup;
+  // A value of -1 (as label runs start their pages) keeps the page before's.
+  auto inherited = [&](int16_t NewPageRecord::*field) {
+    for (int i = index; i >= 0; --i) {
+      const int16_t value = doc_->pages.at(static_cast<std::size_t>(i)).setup.*field;
+      if (value != -1) return value;
+    }
+    return int16_t{0};
+  };
+  const int16_t paper = inherited(&NewPageRecord::paper);
   QPageSize size = defaultPaper_;
-  if (setup.paper != 0) {
-    const QPageSize::PageSizeId id = QPageSize::id(setup.paper);
+  if (paper != 0) {
+    const QPageSize::PageSizeId id = QPageSize::id(paper);
     if (id != QPageSize::Custom) size = QPageSize(id);
   }
-  return QPageLayout(size, setup.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
-                     QMarginsF(0, 0, 0, 0));
+  return QPageLayout(
+      size,
+      inherited(&NewPageRecord::orientation) == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+      QMarginsF(0, 0, 0, 0));
 }
 
 void PageRenderer::render(QPainter& painter, int index) const {
@@ -309,6 +356,9 @@ QImage PageRenderer::pictureFromData(std::size_t offset, std::size_t length) con
   if (found != dataPictures_.end()) return found->second;
   // The reader has checked that the range lies inside the bytes.
   const QImage image = QImage::fromData(doc_->bytes.data() + offset, static_cast<int>(length));
+  if (image.isNull())
+    std::fprintf(stderr, "vemo: the picture stored at position %zu (%zu bytes) cannot be read\n",
+                 offset + 1, length);
   dataPictures_.emplace(key, image);
   return image;
 }
@@ -318,6 +368,8 @@ QImage PageRenderer::pictureFromFile(const QString& name) const {
   if (found != filePictures_.end()) return found->second;
   const QString path = QFileInfo(name).isRelative() ? QDir(jobFolder_).filePath(name) : name;
   const QImage image(path);
+  if (image.isNull())
+    std::fprintf(stderr, "vemo: %s: the picture cannot be read\n", qPrintable(path));
   filePictures_.emplace(name, image);
   return image;
 }

@@ -2,11 +2,15 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QIcon>
+#include <QIntValidator>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPixmap>
@@ -15,11 +19,18 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
+#include "docengine/jobfile/password_seal.h"
 #include "viewer/document_output.h"
 #include "viewer/job_text.h"
 
@@ -33,7 +44,7 @@ constexpr double kZoomStep = 1.25;
 constexpr int kPageMargin = 24;  // pixels of grey around the page
 
 // Interface words a document may replace (ChangeWords), by word number.
-constexpr std::array<std::pair<int16_t, const char*>, 8> kWordActions = {{
+constexpr std::array<std::pair<int16_t, const char*>, 10> kWordActions = {{
     {11, "print"},
     {12, "savePdf"},
     {18, "first"},
@@ -42,7 +53,40 @@ constexpr std::array<std::pair<int16_t, const char*>, 8> kWordActions = {{
     {21, "last"},
     {22, "zoomIn"},
     {23, "zoomOut"},
+    {24, "bookmarks"},
+    {25, "close"},
 }};
+
+constexpr std::array<int, 7> kZoomPercents = {50, 75, 100, 125, 150, 200, 400};
+
+// The desktop theme's icon; themes such as Adwaita have only the symbolic form. Null when the
+// theme has neither, and the tool button then shows the action's text.
+QIcon themeIcon(const QString& name) {
+  // Without a desktop (no theme named, or only the base "hicolor") the common Adwaita stands in.
+  static const bool themeChosen = [] {
+    const QString theme = QIcon::themeName();
+    if (!theme.isEmpty() && theme != "hicolor") return true;
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir : QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                        "icons", QStandardPaths::LocateDirectory))
+      if (!paths.contains(dir)) paths << dir;
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName("Adwaita");
+    return true;
+  }();
+  (void)themeChosen;
+  QIcon icon = QIcon::fromTheme(name);
+  if (icon.isNull()) icon = QIcon::fromTheme(name + "-symbolic");
+  return icon;
+}
+
+// "125%", "125 %" or "125" as 1.25; nullopt for anything else.
+std::optional<double> zoomFromText(QString text) {
+  text.remove('%');
+  bool ok = false;
+  const double percent = text.trimmed().toDouble(&ok);
+  return ok && percent > 0 ? std::optional<double>(percent / 100) : std::nullopt;
+}
 
 }  // namespace
 
@@ -88,44 +132,116 @@ void PreviewWindow::createActions() {
   QToolBar* bar = addToolBar(tr("Pages"));
   bar->setObjectName("toolbar");
   bar->setMovable(false);
-  auto add = [&](const char* name, const QString& text, QKeySequence key, auto slot) {
-    QAction* a = bar->addAction(text);
+  bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  auto make = [&](const char* name, const QString& text, const char* icon, QKeySequence key,
+                  auto slot) {
+    QAction* a = new QAction(themeIcon(icon), text, this);
     a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
+    if (!key.isEmpty()) {
+      a->setShortcut(key);
+      a->setToolTip(text + " (" + key.toString(QKeySequence::NativeText) + ")");
+    }
     connect(a, &QAction::triggered, this, slot);
+    addAction(a);  // shortcuts work whether the action is on the toolbar or not
     actions_[name] = a;
     return a;
   };
-  add("first", tr("First"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { goToPage(0); });
-  add("previous", tr("Previous"), QKeySequence(Qt::Key_PageUp), [this] { goToPage(current_ - 1); });
-  add("next", tr("Next"), QKeySequence(Qt::Key_PageDown), [this] { goToPage(current_ + 1); });
-  add("last", tr("Last"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { goToPage(visible_ - 1); });
+  auto add = [&](auto&&... args) {
+    QAction* a = make(args...);
+    bar->addAction(a);
+    return a;
+  };
+
+  QAction* sidebar = bookmarkDock_->toggleViewAction();
+  sidebar->setObjectName("bookmarks");
+  sidebar->setIcon(themeIcon("sidebar-show"));
+  sidebar->setText(tr("Bookmarks"));
+  sidebar->setToolTip(tr("Show or hide the bookmarks"));
+  actions_["bookmarks"] = sidebar;
+  bar->addAction(sidebar);
   bar->addSeparator();
-  add("zoomOut", tr("Zoom Out"), QKeySequence::ZoomOut,
-      [this] { setZoom(effectiveZoom() / kZoomStep); });
-  add("zoomIn", tr("Zoom In"), QKeySequence::ZoomIn,
-      [this] { setZoom(effectiveZoom() * kZoomStep); });
-  add("fitWidth", tr("Fit Width"), QKeySequence(), [this] { setFit(Fit::Width); });
-  add("fitPage", tr("Fit Page"), QKeySequence(), [this] { setFit(Fit::Page); });
-  bar->addSeparator();
-  add("print", tr("Print..."), QKeySequence::Print, [this] { printWithDialog(); });
-  add("savePdf", tr("Save as PDF..."), QKeySequence::SaveAs, [this] {
-    const QString title =
-        doc_ ? jobText(std::string(jobfile::fixedText(doc_->header.title))) : QString();
-    const QString suggested =
-        (title.isEmpty() ? QFileInfo(jobPath_).completeBaseName() : title) + ".pdf";
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested, tr("PDF files (*.pdf)"));
-    if (path.isEmpty()) return;
-    const QString error = saveAsPdf(path);
-    if (!error.isEmpty()) showError(error);
+
+  add("first", tr("First Page"), "go-first", QKeySequence(Qt::Key_Home), [this] { goToPage(0); });
+  add("previous", tr("Previous Page"), "go-previous", QKeySequence(Qt::Key_PageUp),
+      [this] { goToPage(current_ - 1); });
+  pageBox_ = new QLineEdit(this);
+  pageBox_->setObjectName("pageBox");
+  pageBox_->setAlignment(Qt::AlignRight);
+  pageBox_->setMaximumWidth(56);
+  pageBox_->setToolTip(tr("Type a page number and press Enter"));
+  // Digits only; a number beyond the document goes to its last page.
+  pageBox_->setValidator(new QIntValidator(1, 999999, pageBox_));
+  connect(pageBox_, &QLineEdit::returnPressed, this, [this] {
+    goToPage(pageBox_->text().toInt() - 1);
+    refresh();  // shows the page actually reached
+    scroll_->setFocus();
   });
-  add("cancel", tr("Cancel"), QKeySequence(), [this] {
+  bar->addWidget(pageBox_);
+  pageCountLabel_ = new QLabel(this);
+  pageCountLabel_->setObjectName("pageCountLabel");
+  pageCountLabel_->setContentsMargins(4, 0, 4, 0);
+  bar->addWidget(pageCountLabel_);
+  add("next", tr("Next Page"), "go-next", QKeySequence(Qt::Key_PageDown),
+      [this] { goToPage(current_ + 1); });
+  add("last", tr("Last Page"), "go-last", QKeySequence(Qt::Key_End),
+      [this] { goToPage(visible_ - 1); });
+  bar->addSeparator();
+
+  add("zoomOut", tr("Zoom Out"), "zoom-out", QKeySequence::ZoomOut,
+      [this] { setZoom(effectiveZoom() / kZoomStep); });
+  zoomBox_ = new QComboBox(this);
+  zoomBox_->setObjectName("zoomBox");
+  zoomBox_->setEditable(true);
+  zoomBox_->setInsertPolicy(QComboBox::NoInsert);
+  zoomBox_->setToolTip(tr("Zoom"));
+  zoomBox_->addItem(tr("Fit Page"), -1);
+  zoomBox_->addItem(tr("Fit Width"), -2);
+  for (int percent : kZoomPercents) zoomBox_->addItem(QString("%1%").arg(percent), percent);
+  zoomBox_->setMinimumContentsLength(8);
+  connect(zoomBox_, &QComboBox::activated, this, [this](int index) {
+    const int value = zoomBox_->itemData(index).toInt();
+    if (value == -1)
+      setFit(Fit::Page);
+    else if (value == -2)
+      setFit(Fit::Width);
+    else
+      setZoom(value / 100.0);
+  });
+  connect(zoomBox_->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+    if (const auto zoom = zoomFromText(zoomBox_->currentText()))
+      setZoom(*zoom);
+    else
+      refresh();  // puts the figure in force back
+  });
+  bar->addWidget(zoomBox_);
+  add("zoomIn", tr("Zoom In"), "zoom-in", QKeySequence::ZoomIn,
+      [this] { setZoom(effectiveZoom() * kZoomStep); });
+  make("fitWidth", tr("Fit Width"), "zoom-fit-width", QKeySequence(),
+       [this] { setFit(Fit::Width); });
+  make("fitPage", tr("Fit Page"), "zoom-fit-best", QKeySequence(Qt::CTRL | Qt::Key_0),
+       [this] { setFit(Fit::Page); });
+  bar->addSeparator();
+
+  add("print", tr("Print"), "document-print", QKeySequence(Qt::CTRL | Qt::Key_P),
+      [this] { printWithDialog(); });
+  add("savePdf", tr("Save as PDF"), "document-save-as",
+      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] {
+        const QString title =
+            doc_ ? jobText(std::string(jobfile::fixedText(doc_->header.title))) : QString();
+        const QString suggested =
+            (title.isEmpty() ? QFileInfo(jobPath_).completeBaseName() : title) + ".pdf";
+        const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested,
+                                                          tr("PDF files (*.pdf)"));
+        if (path.isEmpty()) return;
+        const QString error = saveAsPdf(path);
+        if (!error.isEmpty()) showError(error);
+      });
+  add("cancel", tr("Cancel"), "process-stop", QKeySequence(), [this] {
     emit cancelRequested();
     setArriving(false);
   })->setVisible(false);
-  bar->addSeparator();
-  add("close", tr("Close"), QKeySequence::Close, [this] { close(); });
+  make("close", tr("Close"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_W),
+       [this] { close(); });
 }
 
 QAction* PreviewWindow::action(const QString& objectName) const {
@@ -133,8 +249,29 @@ QAction* PreviewWindow::action(const QString& objectName) const {
   return found == actions_.end() ? nullptr : found->second;
 }
 
+bool PreviewWindow::mayShow(const jobfile::JobHeader& header) {
+  if (unlocked_ || !jobfile::isLocked(header)) return true;
+  if (refused_) return false;  // asked once already: the window is closing
+  asking_ = true;
+  unlocked_ = unlocker_ && unlocker_(header);
+  asking_ = false;
+  refused_ = !unlocked_;
+  if (refused_) QTimer::singleShot(0, this, &QWidget::close);
+  return unlocked_;
+}
+
 void PreviewWindow::setDocument(std::shared_ptr<const jobfile::JobDocument> doc,
                                 const QString& jobPath, int visiblePages) {
+  if (asking_) {  // pages arrived while the password question is open
+    pending_ = [this, doc, jobPath, visiblePages] { setDocument(doc, jobPath, visiblePages); };
+    return;
+  }
+  if (!mayShow(doc->header)) return;
+  if (pending_) {
+    const auto latest = std::move(pending_);
+    pending_ = nullptr;
+    return latest();
+  }
   doc_ = std::move(doc);
   jobPath_ = jobPath;
   renderer_ =
@@ -152,6 +289,7 @@ void PreviewWindow::setDocument(std::shared_ptr<const jobfile::JobDocument> doc,
     bookmarks_->addItem(item);
   }
   bookmarkDock_->setVisible(!doc_->bookmarks.empty());
+  actions_["bookmarks"]->setEnabled(!doc_->bookmarks.empty());
   if (!optionsApplied_) applyWindowOptions(*doc_);
   refresh();
 }
@@ -161,7 +299,10 @@ void PreviewWindow::applyWindowOptions(const jobfile::JobDocument& doc) {
   optionsApplied_ = true;
   for (const jobfile::ChangedWord& word : doc.words)
     for (const auto& [number, name] : kWordActions)
-      if (word.number == number) actions_[name]->setText(jobText(word.text));
+      if (word.number == number) {
+        actions_[name]->setText(jobText(word.text));
+        actions_[name]->setToolTip(jobText(word.text));
+      }
   if (doc.screenOptions) {
     const auto& s = *doc.screenOptions;
     if (s.right > s.left && s.bottom > s.top)
@@ -246,6 +387,13 @@ void PreviewWindow::refresh() {
   actions_["print"]->setEnabled(any && !arriving_);
   actions_["savePdf"]->setEnabled(any && !arriving_);
   pageLabel_->setText(pageLabelText());
+  pageBox_->setEnabled(any);
+  pageBox_->setText(any ? QString::number(current_ + 1) : QString());
+  pageCountLabel_->setText(tr("of %1").arg(visible_));
+  {
+    const QSignalBlocker quiet(zoomBox_);
+    zoomBox_->setEditText(any ? QString("%1%").arg(std::lround(effectiveZoom() * 100)) : QString());
+  }
   if (!any) {
     pageView_->setPixmap(QPixmap());
     pageView_->adjustSize();
@@ -270,7 +418,7 @@ QString PreviewWindow::printOn(QPrinter& printer) {
 void PreviewWindow::printWithDialog() {
   if (!renderer_ || visible_ == 0) return;
   QPrinter printer(QPrinter::HighResolution);
-  printer.setCopyCount(std::clamp(doc_->header.copies, 1, 2000));
+  applyJobOptions(printer, doc_->header);
   printer.setDocName(windowTitle());
   QPrintDialog dialog(&printer, this);
   dialog.setMinMax(1, visible_);
@@ -293,6 +441,15 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
 bool PreviewWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fit_ != Fit::None)
     refresh();
+  // Ctrl and the wheel zoom, one step per notch, as document viewers do.
+  if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+    const auto* wheel = static_cast<QWheelEvent*>(event);
+    if (wheel->modifiers() & Qt::ControlModifier) {
+      const int notches = wheel->angleDelta().y() / 120;
+      if (notches != 0) setZoom(effectiveZoom() * std::pow(kZoomStep, notches));
+      return true;
+    }
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 

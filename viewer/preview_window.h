@@ -1,10 +1,12 @@
-// The preview: one page at a time with its number and the page count, first/previous/next/last,
-// zoom and fit, printing through Qt's print dialog, saving as PDF, the document's bookmarks, and
-// in background view the progress and a way to cancel.
+// The preview: one page at a time; a toolbar with the desktop theme's icons, a page box to type a
+// page number ("3 of 12"), a zoom box with percentages and fit modes, printing through Qt's print
+// dialog (Ctrl+P), saving as PDF (Ctrl+Shift+S), the bookmarks panel, Home/End and PgUp/PgDn,
+// Ctrl+wheel zoom; in background view the progress and a way to cancel.
 #pragma once
 
 #include <QMainWindow>
 #include <QPageSize>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -12,6 +14,8 @@
 #include "viewer/page_renderer.h"
 
 class QAction;
+class QComboBox;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QPrinter;
@@ -35,6 +39,11 @@ class PreviewWindow : public QMainWindow {
   // are taken from the first document shown.
   void setDocument(std::shared_ptr<const jobfile::JobDocument> doc, const QString& jobPath,
                    int visiblePages);
+  // Asks for a locked document's password and says whether it was given right. Documents that
+  // arrive locked (background view) are shown only after that; without an unlocker, or when the
+  // user gives up, the window closes instead.
+  using Unlocker = std::function<bool(const jobfile::JobHeader&)>;
+  void setUnlocker(Unlocker unlocker) { unlocker_ = std::move(unlocker); }
   // Background view: whether more pages are still coming, and the engine's progress value.
   void setArriving(bool arriving);
   void setProgress(int value);
@@ -70,7 +79,16 @@ class PreviewWindow : public QMainWindow {
   void showError(const QString& text);
   double effectiveZoom() const;
 
+  // False until the unlocker let a locked document through.
+  bool mayShow(const jobfile::JobHeader& header);
+
   std::shared_ptr<const jobfile::JobDocument> doc_;
+  Unlocker unlocker_;
+  bool unlocked_ = false;
+  bool asking_ = false;
+  bool refused_ = false;
+  // What arrived while the password question was open: shown once it is answered.
+  std::function<void()> pending_;
   std::unique_ptr<PageRenderer> renderer_;
   QString jobPath_;
   int visible_ = 0;
@@ -83,6 +101,9 @@ class PreviewWindow : public QMainWindow {
   QScrollArea* scroll_ = nullptr;
   QLabel* pageView_ = nullptr;
   QLabel* pageLabel_ = nullptr;
+  QLineEdit* pageBox_ = nullptr;
+  QLabel* pageCountLabel_ = nullptr;
+  QComboBox* zoomBox_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QDockWidget* bookmarkDock_ = nullptr;
   QListWidget* bookmarks_ = nullptr;

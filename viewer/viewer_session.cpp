@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "docengine/include/vemo32.h"
+#include "docengine/jobfile/password_seal.h"
 #include "viewer/background_view.h"
 #include "viewer/document_output.h"
 #include "viewer/job_text.h"
@@ -27,8 +28,12 @@ QString titleOf(const jobfile::JobDocument& doc) {
 
 }  // namespace
 
-ViewerSession::ViewerSession(ViewerCommand command, Notifier notifier, QObject* parent)
-    : QObject(parent), command_(std::move(command)), notify_(std::move(notifier)) {}
+ViewerSession::ViewerSession(ViewerCommand command, Notifier notifier, PasswordAsker askPassword,
+                             QObject* parent)
+    : QObject(parent),
+      command_(std::move(command)),
+      notify_(std::move(notifier)),
+      askPassword_(std::move(askPassword)) {}
 
 ViewerSession::~ViewerSession() = default;
 
@@ -44,6 +49,11 @@ bool ViewerSession::start() {
     return false;
   }
   doc_ = std::make_shared<const jobfile::JobDocument>(std::move(*read.document));
+  if (!unlock(doc_->header)) {
+    doc_.reset();  // a locked document's header is not followed: its file stays
+    exitCode_ = kExitLocked;
+    return false;
+  }
   const QString folder = QFileInfo(command_.jobPath).absolutePath();
 
   switch (command_.action) {
@@ -122,8 +132,39 @@ bool ViewerSession::sendByEmail() {
                      .arg(sendFailure(result)));
 }
 
-bool ViewerSession::preview(const QString& notice) {
+bool ViewerSession::unlock(const jobfile::JobHeader& header) {
+  if (unlocked_ || !jobfile::isLocked(header)) return true;
+  const bool windowless =
+      command_.action == ViewerAction::Pdf || command_.action == ViewerAction::Png;
+  if (windowless) {
+    if (!command_.password) {
+      notify_(nullptr,
+              command_.jobPath + tr(": the document is locked; give its password with --password"),
+              true);
+      return false;
+    }
+    if (jobfile::passwordMatches(header, command_.password->toStdString())) return true;
+    notify_(nullptr, command_.jobPath + tr(": the password is not correct"), true);
+    return false;
+  }
+  constexpr int kAttempts = 3;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    const std::optional<QString> typed = askPassword_(nullptr, attempt);
+    if (!typed) return false;
+    unlocked_ = jobfile::passwordMatches(header, typed->toStdString());
+    if (unlocked_) return true;
+    notify_(nullptr, tr("The password is not correct."), true);
+  }
+  return false;
+}
+
+void ViewerSession::createWindow() {
   window_ = std::make_unique<PreviewWindow>();
+  window_->setUnlocker([this](const jobfile::JobHeader& header) { return unlock(header); });
+}
+
+bool ViewerSession::preview(const QString& notice) {
+  createWindow();
   window_->setDocument(doc_, command_.jobPath, static_cast<int>(doc_->pages.size()));
   connect(window_.get(), &PreviewWindow::closed, this, [this] { end(exitCode_); });
   window_->show();
@@ -149,7 +190,7 @@ bool ViewerSession::printWithDialog() {
 }
 
 void ViewerSession::preparePrinter(QPrinter& printer) const {
-  printer.setCopyCount(std::clamp(doc_->header.copies, 1, 2000));
+  applyJobOptions(printer, doc_->header);
   printer.setDocName(titleOf(*doc_));
 }
 
@@ -166,7 +207,7 @@ bool ViewerSession::printOn(QPrinter& printer) {
 }
 
 void ViewerSession::startBackgroundView() {
-  window_ = std::make_unique<PreviewWindow>();
+  createWindow();
   background_ = std::make_unique<BackgroundView>(command_.jobPath, window_.get());
   const QString error = background_->start();
   if (!error.isEmpty()) {
@@ -193,7 +234,9 @@ void ViewerSession::end(int code) {
 }
 
 void ViewerSession::deleteJobWhenAsked() {
-  if (doc_ && doc_->header.deleteAfterUse != 0) QFile::remove(command_.jobPath);
+  // A self-contained file is the program itself: it is never deleted.
+  if (doc_ && doc_->header.deleteAfterUse != 0 && doc_->header.selfContained == 0)
+    QFile::remove(command_.jobPath);
 }
 
 }  // namespace vemo::viewer

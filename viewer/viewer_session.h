@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "docengine/jobfile/job_reader.h"
 #include "viewer/command_line.h"
@@ -23,6 +24,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitBadJob = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitOutputFailed = 3;
+inline constexpr int kExitLocked = 4;  // a locked document without its password
 
 class ViewerSession : public QObject {
   Q_OBJECT
@@ -32,7 +34,12 @@ class ViewerSession : public QObject {
   // preview when one is open.
   using Notifier = std::function<void(QWidget* parent, const QString& text, bool isError)>;
 
-  ViewerSession(ViewerCommand command, Notifier notifier, QObject* parent = nullptr);
+  // Asks the user for a locked document's password; nullopt when they give up. attempt counts
+  // from 1.
+  using PasswordAsker = std::function<std::optional<QString>(QWidget* parent, int attempt)>;
+
+  ViewerSession(ViewerCommand command, Notifier notifier, PasswordAsker askPassword,
+                QObject* parent = nullptr);
   ~ViewerSession() override;
 
   // True when a preview stays open; finished() follows when it is closed. False when the
@@ -45,6 +52,10 @@ class ViewerSession : public QObject {
   void finished(int exitCode);
 
  private:
+  // True when the document is open, or was unlocked with its password.
+  bool unlock(const jobfile::JobHeader& header);
+  // The preview, asking through unlock() for documents that arrive locked.
+  void createWindow();
   bool preview(const QString& notice);
   // Prints on the printer; on failure says so and falls back to the preview.
   bool print(const QString& printerName);
@@ -62,10 +73,12 @@ class ViewerSession : public QObject {
 
   ViewerCommand command_;
   Notifier notify_;
+  PasswordAsker askPassword_;
   std::shared_ptr<const jobfile::JobDocument> doc_;
   std::unique_ptr<PreviewWindow> window_;
   std::unique_ptr<BackgroundView> background_;
   int exitCode_ = kExitOk;
+  bool unlocked_ = false;  // the password was given right
 };
 
 }  // namespace vemo::viewer

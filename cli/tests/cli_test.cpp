@@ -1,5 +1,6 @@
 // Runs the real torvane-cli on plan files in a temporary folder.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,6 +14,8 @@
 #include "planner/core/snowball.h"
 
 namespace {
+
+constexpr rlim_t kAddressSpace = 256u << 20;
 
 struct CliRun {
   int exitCode;
@@ -151,7 +154,9 @@ TEST_F(Schedule, MalformedPlanNamesTheWrongField) {
       {R"({"start": "2027-13"})", "start: expected a month"},
       {R"({"start": "2027-09", "income": "lots"})", "income: expected a number"},
       {R"({"start": "2027-09", "income": 0, "plan1": {"base": 1, "growth": 0, "overrides": [[1.5, 3]]}})",
-       "plan1.overrides[0][0]: expected a whole month"},
+       "plan1.overrides[0][0]: expected a whole month index from 0"},
+      {R"({"start": "2027-09", "income": 0, "plan1": {"base": 1, "growth": 0, "overrides": [[2, 3], [-3, 1200]]}})",
+       "plan1.overrides[1][0]: expected a whole month index from 0"},
       {R"({"start": "2027-09", "income": 0, "plan1": {"base": 1, "growth": 0, "overrides": []},
           "plan2": {"base": 0, "overrides": []}})",
        "plan2.growth: missing"},
@@ -166,10 +171,116 @@ TEST_F(Schedule, MalformedPlanNamesTheWrongField) {
   }
 }
 
+TEST_F(Schedule, BalancesOfBothPlansAndMinimumsOnly) {
+  const CliRun r = cli({QStringLiteral("balances"), write(kTwoDebts)});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QJsonObject b = QJsonDocument::fromJson(r.out).object();
+  EXPECT_EQ(b[QStringLiteral("start")].toString(), QStringLiteral("2027-09"));
+  EXPECT_EQ(b[QStringLiteral("plan1")].toArray(),
+            (QJsonArray{4000, 3650, 3300, 2950, 2600, 2250, 1900, 1550, 1200, 850, 500, 150, 0}));
+  // Plan 2: nothing extra in month 0, then 500 a month; A is gone in month 2, B in month 5.
+  EXPECT_EQ(b[QStringLiteral("plan2")].toArray(),
+            (QJsonArray{4000, 3750, 3000, 2250, 1500, 750, 0}));
+  const QJsonArray minimums = b[QStringLiteral("minimums")].toArray();
+  ASSERT_EQ(minimums.size(), 21);
+  EXPECT_EQ(minimums[13].toDouble(), 1050);
+  EXPECT_EQ(minimums[20].toDouble(), 0);
+
+  const CliRun csv = cli({QStringLiteral("balances"), write(kTwoDebts), QStringLiteral("--csv")});
+  ASSERT_EQ(csv.exitCode, 0) << csv.err.toStdString();
+  const QList<QByteArray> lines = csv.out.trimmed().split('\n');
+  ASSERT_EQ(lines.size(), 1 + 21);
+  EXPECT_EQ(lines[0], "month,plan1,plan2,minimums");
+  EXPECT_EQ(lines[1], "2027-09,4000.00,4000.00,4000.00");
+  EXPECT_EQ(lines[7], "2028-03,1900.00,0.00,2500.00");
+  EXPECT_EQ(lines[14], "2028-10,,,1050.00");
+  EXPECT_EQ(lines[21], "2029-05,,,0.00");
+}
+
+TEST_F(Schedule, BalancesOfARefusedPlanIsAnError) {
+  const CliRun r = cli({QStringLiteral("balances"), write(R"({"start": "2027-09", "income": 0,
+    "plan1": {"base": 0, "growth": 0, "overrides": []},
+    "plan2": {"base": 0, "growth": 0, "overrides": []},
+    "debts": [{"name": "Visa", "balance": 1000, "payment": -10, "rate": 0.18}]})")});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(r.out.isEmpty());
+  EXPECT_TRUE(QJsonDocument::fromJson(r.err).object().contains(QStringLiteral("error")))
+      << r.err.toStdString();
+}
+
+// The engine walks overrides in stored order: given out of order, month 3's amount was lost.
+TEST_F(Schedule, OverridesOutOfMonthOrderCountAsSorted) {
+  const auto withOverrides = [](const char* overrides) {
+    return QByteArray(R"({"start": "2027-09", "income": 3000,
+      "plan1": {"base": 100, "growth": 0, "overrides": )") +
+           overrides + R"(},
+      "plan2": {"base": 0, "growth": 0, "overrides": []},
+      "debts": [{"name": "A", "balance": 5000, "payment": -100, "rate": 0}]})";
+  };
+  const QJsonObject given = schedule(withOverrides("[[15, 0], [3, 1200]]"));
+  EXPECT_EQ(given, schedule(withOverrides("[[3, 1200], [15, 0]]")));
+  const QJsonArray planned = given[QStringLiteral("planned")].toArray();
+  EXPECT_EQ(planned[2].toDouble(), 100);
+  EXPECT_EQ(planned[3].toDouble(), 1200);
+  EXPECT_EQ(planned[15].toDouble(), 0);
+}
+
+TEST_F(Schedule, APlanLargerThanAPlanFileIsRefused) {
+  QByteArray debts;
+  for (int i = 0; i < 237; ++i)
+    debts += QByteArray(i ? "," : "") + R"({"name": "d", "balance": 10, "payment": -1, "rate": 0})";
+  const std::string message = refusal(R"({"start": "2027-09", "income": 0,
+    "plan1": {"base": 0, "growth": 0, "overrides": []},
+    "plan2": {"base": 0, "growth": 0, "overrides": []}, "debts": [)" +
+                                      debts + "]}");
+  EXPECT_NE(message.find("debts: a plan holds at most 236 debts"), std::string::npos) << message;
+}
+
+// 236 debts of 32,000 months each: millions of rows. With too little memory for them the
+// schedule says so and exits with 2; it never aborts.
+TEST_F(Schedule, RunningOutOfMemoryIsAnErrorNotAnAbort) {
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
+  QByteArray debts;
+  for (int i = 0; i < 236; ++i)
+    debts +=
+        QByteArray(i ? "," : "") + R"({"name": "d", "balance": 32000, "payment": -1, "rate": 0})";
+  const QString plan = write(R"({"start": "2027-09", "income": 0,
+    "plan1": {"base": 0, "growth": 0, "overrides": []},
+    "plan2": {"base": 0, "growth": 0, "overrides": []}, "debts": [)" +
+                             debts + "]}");
+  QProcess p;
+  p.setChildProcessModifier([] {
+    // Room for the program and a small plan, far less than the rows need (7.5 million).
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  p.start(QStringLiteral(TORVANE_CLI), {QStringLiteral("schedule"), plan});
+  ASSERT_TRUE(p.waitForFinished(120000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "killed by a signal";
+  EXPECT_EQ(p.exitCode(), 2);
+  const QByteArray err = p.readAllStandardError();
+  EXPECT_TRUE(err.startsWith(R"({"error":"out of memory)")) << err.toStdString();
+  EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+
+  // The same limit leaves room for an ordinary plan.
+  QProcess small;
+  small.setChildProcessModifier([] {
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  small.start(QStringLiteral(TORVANE_CLI), {QStringLiteral("schedule"), write(kTwoDebts)});
+  ASSERT_TRUE(small.waitForFinished(30000));
+  EXPECT_EQ(small.exitCode(), 0) << small.readAllStandardError().toStdString();
+}
+
 TEST(Cli, MissingFileAndBadArgumentsExitWithTwo) {
   CliRun r = cli({QStringLiteral("schedule"), QStringLiteral("/nonexistent/plan.json")});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(r.err.contains("cannot read /nonexistent/plan.json")) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("/nonexistent/plan.json: cannot read")) << r.err.toStdString();
   for (const QStringList& args :
        {QStringList{}, QStringList{QStringLiteral("frobnicate")},
         QStringList{QStringLiteral("schedule")},

@@ -15,10 +15,10 @@ TEST(PlanJson, RoundTripsEverythingTheRecordKeeps) {
   info.SetIncome(4321.5);
   info.SetFMbase(250, true);
   info.SetFMgrowthFraction(1.5, true);  // 150 %: a fraction of 1 or more survives the trip
+  info.AddFM(2, 20.25, true, false);
   info.AddFM(9, 90, true, false);
-  info.AddFM(2, 20.25, true, false);  // file order, not sorted
   info.SetFMbase(-10, false);
-  info.AddFM(-1, 5, false, false);  // an override at month -1 is not "no override"
+  info.AddFM(0, 5, false, false);
   info.AddDebt("Visa \"gold\"", 1234.56, -45.67, 0.1899);
   info.AddDebt("Car", 9000, -260, 0.069);
 
@@ -35,7 +35,6 @@ TEST(PlanJson, RoundTripsEverythingTheRecordKeeps) {
       EXPECT_EQ(back.GetFM(i, Cinfo::kFMAmount, plan1), info.GetFM(i, Cinfo::kFMAmount, plan1));
     }
   }
-  EXPECT_EQ(back.IsFMOverride(-1, false), 0);
   ASSERT_EQ(back.GetDebtCount(), 2);
   for (int16_t d = 0; d < 2; ++d) {
     for (int32_t code = Cinfo::kDebtName; code <= Cinfo::kDebtMinInterest; ++code) {
@@ -44,6 +43,29 @@ TEST(PlanJson, RoundTripsEverythingTheRecordKeeps) {
   }
   // Writing the read plan gives the same text again.
   EXPECT_EQ(QJsonDocument(planToJson(back)).toJson(), json);
+}
+
+// A plan file may hold overrides out of order or before the start month; its JSON form shows
+// them as they are, and reading that form back sorts them or refuses the month.
+TEST(PlanJson, OverridesAreReadByMonthAndNeverBeforeTheStart) {
+  Cinfo info;
+  info.SetStartDate(2031y / March / 1d);
+  info.AddFM(15, 0, true, false);
+  info.AddFM(3, 1200, true, false);
+  info.AddFM(3, 1300, true, false);  // the same month again replaces the amount
+  const QByteArray json = QJsonDocument(planToJson(info)).toJson();
+  const Cinfo back = planFromJson(json);
+  EXPECT_EQ(back.GetFMIndex(true), (std::vector<int16_t>{3, 15}));
+  EXPECT_EQ(back.GetFM(0, Cinfo::kFMAmount, true).number(), 1300);
+  EXPECT_EQ(back.GetFM(1, Cinfo::kFMAmount, true).number(), 0);
+
+  info.AddFM(-1, 5, false, false);
+  try {
+    planFromJson(QJsonDocument(planToJson(info)).toJson());
+    ADD_FAILURE() << "month -1 was read";
+  } catch (const PlanJsonError& e) {
+    EXPECT_STREQ(e.what(), "plan2.overrides[0][0]: expected a whole month index from 0 to 32767");
+  }
 }
 
 TEST(PlanJson, PlanWithoutOverridesWritesEmptyLists) {

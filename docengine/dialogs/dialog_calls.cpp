@@ -64,18 +64,12 @@ char* folderText(std::string folder) {
 
 extern "C" {
 
-ZQTEXT zqTextAlloc(const char* text) {
+VPTEXT vpNewText(const char* text) {
   return pf::newCountedText(textOf(text));
-}
-uint32_t zqTextLength(const char* text) {
-  return static_cast<uint32_t>(pf::countedTextView(text).size());
-}
-void zqTextFree(ZQTEXT text) {
-  pf::freeCountedText(text);
 }
 
 int32_t ZQINPUTBOX(int32_t owner, const char* title, const char* prompt, const char* defaultText,
-                   ZQTEXT* result, int32_t allowBlank) {
+                   VPTEXT* result, int32_t allowBlank) {
   std::string answer;
   bool ok = false;
   if (auto* ui = dialogsUi("input box"))
@@ -120,13 +114,13 @@ int32_t zqProgressIsCancelled(int32_t handle) {
   return !ui || ui->progressIsCancelled(*window) ? 1 : 0;
 }
 
-ZQTEXT GETTEMPORARYDIR(void) {
+VPTEXT GETTEMPORARYDIR(void) {
   return folderText(pf::temporaryFolder());
 }
-ZQTEXT GETWINDOWSDIR(void) {
+VPTEXT GETWINDOWSDIR(void) {
   return folderText(pf::systemProfileFolder());
 }
-ZQTEXT GETSYSTEMDIR(void) {
+VPTEXT GETSYSTEMDIR(void) {
   return folderText(pf::libraryFolder());
 }
 

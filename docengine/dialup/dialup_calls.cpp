@@ -1,10 +1,10 @@
 // The exported dial-up calls.
-#include <algorithm>
 #include <string>
 
 #include "docengine/dialup/dialup_service.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/platform/counted_text.h"
+#include "docengine/platform/profile_file.h"
 
 namespace du = vemo::dialup;
 namespace pf = vemo::platform;
@@ -16,12 +16,6 @@ std::string trimmed(const char* text) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string lowerAscii(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; });
-  return s;
 }
 
 template <class List, class Get>
@@ -47,7 +41,7 @@ int32_t rsAvailableEntries(void) {
   return static_cast<int32_t>(du::entryNames().size());
 }
 
-ZQTEXT rsGetEntryName(int32_t position) {
+VPTEXT rsGetEntryName(int32_t position) {
   return pf::newCountedText(entryName(position));
 }
 
@@ -58,10 +52,10 @@ const char* rsGetEntryNameZ(int32_t position) {
 }
 
 int32_t rsValidEntry(const char* name) {
-  const std::string wanted = lowerAscii(trimmed(name));
+  const std::string wanted = trimmed(name);
   const auto names = du::entryNames();
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (lowerAscii(names[i]) == wanted) return static_cast<int32_t>(i + 1);
+    if (vemo::platform::sameNameIgnoringCase(names[i], wanted)) return static_cast<int32_t>(i + 1);
   return 0;
 }
 
@@ -77,7 +71,7 @@ int32_t rsActiveConnections(void) {
   return static_cast<int32_t>(du::activeConnections().size());
 }
 
-ZQTEXT rsGetConnectionName(int32_t position) {
+VPTEXT rsGetConnectionName(int32_t position) {
   return pf::newCountedText(connectionName(position));
 }
 

@@ -252,6 +252,12 @@ void vpBookmark(int16_t doc, const char* text) {
   d->header.bookmarkCount += 1;
 }
 
+void vpSetProgress(int16_t doc, int16_t value) {
+  Document* d = findDocument(doc);
+  if (d && inBackgroundView(*d))
+    d->endpoint->send(d->header.viewerWindow, pf::kMsgProgress, std::to_string(value));
+}
+
 int32_t vpCheckAbort(int16_t doc) {
   Document* d = findDocument(doc);
   if (!d) return 0;

@@ -67,6 +67,8 @@ Document* takeSlot() {
     if (!table[i]) {
       table[i] = std::make_unique<Document>();
       table[i]->number = static_cast<int16_t>(i + 1);
+      static uint64_t opened = 0;
+      table[i]->serial = ++opened;
       return table[i].get();
     }
   }

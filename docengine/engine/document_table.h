@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "docengine/engine/label_run.h"
 #include "docengine/jobfile/job_records.h"
 #include "docengine/platform/message_channel.h"
 
@@ -17,6 +18,7 @@ inline constexpr int16_t kSlotCount = 20;
 
 struct Document {
   int16_t number = 0;
+  uint64_t serial = 0;  // unique for the process, unlike the slot number, which is reused
   jobfile::JobHeader header;
   std::string path;  // full path of the job file
   int fd = -1;
@@ -34,6 +36,7 @@ struct Document {
   std::string tabs;
   std::u32string wrapRemainder;
   int32_t wrapCount = 0;
+  LabelRun labels;
 
   // Background view: this document's endpoint (its number is header.engineWindow).
   std::unique_ptr<platform::MessageEndpoint> endpoint;

@@ -166,23 +166,161 @@ VEMO_API void vpArc(int16_t doc, float x1, float y1, float x2, float y2, float x
 VEMO_API void vpPie(int16_t doc, float x1, float y1, float x2, float y2, float x3, float y3,
                     float x4, float y4, int32_t colour);
 
-/* ---- Bookmarks and viewer signals --------------------------------------------------------- */
+/* ---- Pictures ---------------------------------------------------------------------------- */
 
+/* The viewer draws PNG, JPEG, BMP and GIF pictures into their rectangle (x1, y1)-(x2, y2) by
+ * the stretch mode in force (vpStretchMode). A picture it cannot decode leaves an outlined empty
+ * rectangle. */
+
+/* Places the picture file by name: the viewer reads it when it draws the page (a name without a
+ * folder is looked up beside the job file). Nothing is written for an empty trimmed name. */
+VEMO_API void vpGraphic(int16_t doc, float x1, float y1, float x2, float y2, const char* file);
+/* Copies the picture file's bytes into the job file at this place. Returns 1, or 0 when the file
+ * is missing or unreadable (nothing is written then). */
+VEMO_API int16_t vpEmbedGraphic(int16_t doc, float x1, float y1, float x2, float y2,
+                                const char* file);
+/* Stores the picture file's bytes once in the job file. Returns its picture number (counted
+ * across all documents of the process, from 1), or 0 when the file is missing or unreadable.
+ * A number is only valid for placing in the document that stored it. */
+VEMO_API int32_t vpAddGraphic(int16_t doc, const char* file);
+/* Places a picture stored with vpAddGraphic. Returns 1, or 0 for an unknown number. */
+VEMO_API int32_t vpDrawGraphic(int16_t doc, int32_t picture, float x1, float y1, float x2,
+                               float y2);
+
+/* Stretch modes for the pictures that follow (on this and later pages); the default is 0. */
+#define VP_STRETCH_FILL 0      /* fill the rectangle, smooth scaling */
+#define VP_STRETCH_FIT 1       /* keep the aspect ratio, centred inside the rectangle */
+#define VP_STRETCH_CROP 2      /* keep the aspect ratio, cover the rectangle, cut to it */
+#define VP_STRETCH_FILL_FAST 3 /* fill the rectangle without smoothing (sharp pixels) */
+#define VP_STRETCH_ACTUAL                                         \
+  4 /* natural size (from the picture's resolution, else 96 dpi), \
+       top left corner at (x1, y1), cut to the rectangle */
+/* Any other value counts as VP_STRETCH_FILL. */
+VEMO_API void vpStretchMode(int16_t doc, int32_t mode);
+
+/* ---- Printers ----------------------------------------------------------------------------- */
+
+/* The printer list: the CUPS destinations (without instances), numbered from 1. It is built by
+ * the first call that needs it and rebuilt only by vpPrinterCount. */
+
+/* Rebuilds the printer list and returns the number of printers. */
+VEMO_API int32_t vpPrinterCount(void);
+/* A counted text: the bytes, NUL-terminated, with their byte count as an int32_t in the 4 bytes
+ * before the first one (vpTextLength reads it). Allocated by the library; free it with
+ * vpFreeText, never with free(). */
+typedef char* VPTEXT;
+/* The name of printer index (1..count) as a new counted text owned by the caller; an empty text
+ * for another index. NULL only when memory ran out. */
+VEMO_API VPTEXT vpGetPrinter(int16_t index);
+/* The byte count of a counted text (0 for NULL). */
+VEMO_API int32_t vpTextLength(VPTEXT text);
+/* Frees a counted text the library returned; NULL is allowed. */
+VEMO_API void vpFreeText(VPTEXT text);
+/* The name of printer index as a NUL-terminated text kept by the library, valid until the next
+ * vpGetPrinterZ call; "" for an index outside 1..count. */
+VEMO_API const char* vpGetPrinterZ(int16_t index);
+/* The number of the first printer whose name equals name, ignoring case and surrounding
+ * spaces; 0 when none. */
+VEMO_API int32_t vpIsPrinter(const char* name);
+
+/* ---- Output options ------------------------------------------------------------------------ */
+
+/* Chooses the printer for vpEndDoc(VP_END_SPECIFIED_PRINTER): 1 when vpIsPrinter knows the name
+ * (stored as given), else 0 and the choice is cleared (the viewer is then given an empty name). */
+VEMO_API int32_t vpSpecifyPrinter(int16_t doc, const char* printer);
+/* Copies to print, kept within 1..2000; the viewer hands it to the print job (CUPS "copies"). */
+VEMO_API void vpPrinterCopies(int16_t doc, int32_t copies);
+/* Two-sided printing bits, ORed into the job's start flags (CUPS "sides"); long edge wins when
+ * both are given. */
+#define VP_DUPLEX_LONG_EDGE 0x10000  /* two-sided, turned on the long edge (book) */
+#define VP_DUPLEX_SHORT_EDGE 0x20000 /* two-sided, turned on the short edge (tablet) */
+VEMO_API void vpDuplex(int16_t doc, int32_t bits);
+/* Locks the document with a password (trimmed; empty removes it). The job file keeps only a
+ * salted hash; the viewer asks for the password before it shows, prints or renders the
+ * document. This keeps the document from casual opening in the viewer; the pages themselves are
+ * not enciphered. */
+VEMO_API void vpSetPassword(int16_t doc, const char* password);
 /* Adds a bookmark (trimmed, cut at 100 characters) for the page begun last. */
 VEMO_API void vpBookmark(int16_t doc, const char* text);
+/* Replaces a word of the viewer's window with text (trimmed; empty does nothing). Word numbers:
+ * 11 Print, 12 Save as PDF, 18 First Page, 19 Previous Page, 20 Next Page, 21 Last Page,
+ * 22 Zoom In, 23 Zoom Out, 24 Bookmarks, 25 Close; other numbers change nothing. */
+VEMO_API void vpChangeWords(int16_t doc, int16_t word, const char* text);
+/* Places the viewer's window: the rectangle in screen pixels (stored smaller coordinates first;
+ * an empty one keeps the viewer's own size); value 1 shows it maximised. */
+VEMO_API void vpSetScreenOptions(int16_t doc, int32_t left, int32_t top, int32_t right,
+                                 int32_t bottom, int32_t value);
+/* E-mail parameters for the viewer's mail: texts 1 to 6 are recipient, copy, subject, message,
+ * sender, attachment name; written only when subject and message are both given. */
+VEMO_API void vpSetEMailOptions(int16_t doc, const char* text1, const char* text2,
+                                const char* text3, const char* text4, const char* text5,
+                                const char* text6, int16_t option1, int16_t option2);
+/* Fax parameters for the viewer: texts 1 to 5 are recipient, company, fax number, sender, cover
+ * note; written only when the fax number is given. */
+VEMO_API void vpSetFaxOptions(int16_t doc, const char* text1, const char* text2, const char* text3,
+                              const char* text4, const char* text5, int16_t option);
+/* Background view: tells the viewer the progress (0..100, shown as a bar). Nothing otherwise. */
+VEMO_API void vpSetProgress(int16_t doc, int16_t value);
 /* Returns 1 after the background-view viewer reported that the user cancelled, else 0. Takes a
  * pending message from the viewer first. */
 VEMO_API int32_t vpCheckAbort(int16_t doc);
+/* Copies at most size bytes of the job file's full path into buffer (which must hold size + 1
+ * bytes), cut at a character boundary and NUL-terminated. Nothing for an invalid document. */
+VEMO_API void vpGetFileName(int16_t doc, char* buffer, int16_t size);
+
+/* ---- Library ------------------------------------------------------------------------------ */
+
+VEMO_API int16_t vpGetMajorVersion(void); /* 1 */
+VEMO_API int16_t vpGetMinorVersion(void); /* 72 */
+/* Opens the mail options dialog ("SMTP EMail Options", see vmSMTPOptions) over ownerWindow for
+ * the engine's own options (file "vemo.ini", section "smtp"): 1 when the user saved, 0 when
+ * cancelled or when no window can be shown. */
+VEMO_API int16_t vpSMTPOptions(int32_t ownerWindow);
+/* Builds a self-contained file: a copy of program (empty: the viewer vemo) followed by the job
+ * file and a trailer; started, it opens the document it carries. reserved is not used.
+ * The output file is created, never overwritten, and made executable.
+ * Returns 0 done, -5 the job file is missing, -4 the output file exists, -3 the job file cannot
+ * be opened, -2 the output file cannot be created, -1 the program cannot be opened (or is not a
+ * regular file). A job file that is not a finished job gives -3. */
+VEMO_API int16_t vpSelfExtract(const char* jobFile, const char* program, const char* output,
+                               const char* reserved);
+
+/* ---- Labels ------------------------------------------------------------------------------- */
+
+/* Labels are placed by a template: a section of a settings file ("[name]", "key=value") with the
+ * keys pageheight, pagewidth, tm, bm, lm, rm, cols, rows, labtm, labHeight, lablm, labWidth,
+ * lines, in the document's units. Labels are numbered down the columns. The library ships
+ * vemo.ini with common sheets (see that file). */
+
+/* Starts a label run. templateFile: a path, or a name without a folder that is looked up in
+ * ~/.config/vemo/ ($XDG_CONFIG_HOME honoured), then beside the library. alignment: as vpText;
+ * 1 centres lines in the label. Returns 0 when started; 1 the file does not exist, 2 a key is
+ * missing or empty (or the section is), 4 pageheight, 5 pagewidth below 0.1, 6 labHeight,
+ * 7 labWidth below 0.001, 8 cols, 9 rows, 10 lines below 1 (or 1000 and above); 1 also for an
+ * invalid document number. */
+VEMO_API int16_t vpMailInit(int16_t doc, const char* templateFile, const char* templateName,
+                            int16_t alignment);
+/* Writes text as the next line of the current label, moving on to the next label and page. */
+VEMO_API void vpLabelText(int16_t doc, const char* text);
+/* Moves to the next label (a new page after the last one of the page). */
+VEMO_API void vpNextLabel(int16_t doc);
+/* Makes label number (1..labels per page) the current one, before its first line. */
+VEMO_API void vpSetLabel(int16_t doc, int16_t number);
+/* The next vpLabelText writes line (1..lines). */
+VEMO_API void vpSetLabelLine(int16_t doc, int16_t line);
+VEMO_API int16_t vpLabelLines(int16_t doc);    /* lines per label; 0 without a run */
+VEMO_API int16_t vpLabelsPerPage(int16_t doc); /* 0 without a run */
+/* The text origin of the current label (its first line); 0 without a run. */
+VEMO_API void vpLabelX(int16_t doc, float* x);
+VEMO_API void vpLabelY(int16_t doc, float* y);
+/* Writes "Label # n,   Line # i" on every line of every label of the current page. */
+VEMO_API void vpPrintTemplate(int16_t doc, int16_t alignment);
 
 /* ---- Counted texts and the utility calls -------------------------------------------------- */
 
-/* A counted text: NUL-terminated UTF-8 with its byte length stored just before the first byte.
- * Calls marked "counted" return a new one owned by the caller, to be freed with zqTextFree;
- * calls that take a counted text read it by its length. NULL counts as the empty text. */
-typedef char* ZQTEXT;
-VEMO_API ZQTEXT zqTextAlloc(const char* text);
-VEMO_API uint32_t zqTextLength(const char* text);
-VEMO_API void zqTextFree(ZQTEXT text);
+/* Calls below that return a VPTEXT give a new counted text (see vpFreeText); calls that take
+ * one read it by its length. vpNewText makes one from a C text, for those calls. */
+VEMO_API VPTEXT vpNewText(const char* text);
 
 /* Owner windows below are native window ids of the calling program's Qt widgets
  * (QWidget::winId()); 0 means none. The windows are Qt widgets from libvemo32_qtui.so beside the
@@ -197,7 +335,7 @@ VEMO_API void zqTextFree(ZQTEXT text);
  * freed. OK on a blank text says "You cannot leave the input blank." and asks again, unless
  * allowBlank is non-zero. Returns 1 after OK, 0 after Cancel. */
 VEMO_API int32_t ZQINPUTBOX(int32_t ownerWindow, const char* title, const char* prompt,
-                            const char* defaultText, ZQTEXT* result, int32_t allowBlank);
+                            const char* defaultText, VPTEXT* result, int32_t allowBlank);
 
 /* Shows a progress window (status line, bar 0..100, Cancel button) and returns its handle. The
  * plain call takes a counted title, the Z call a plain C text; the same for the status. */
@@ -216,9 +354,9 @@ VEMO_API int32_t zqProgressIsCancelled(int32_t handle);
 /* Folders as counted texts ending in "/": the temporary folder ($TMPDIR, else /tmp); the
  * folder of the system profile ($XDG_CONFIG_HOME/vemo/, else ~/.config/vemo/); the folder this
  * library was loaded from. */
-VEMO_API ZQTEXT GETTEMPORARYDIR(void);
-VEMO_API ZQTEXT GETWINDOWSDIR(void);
-VEMO_API ZQTEXT GETSYSTEMDIR(void);
+VEMO_API VPTEXT GETTEMPORARYDIR(void);
+VEMO_API VPTEXT GETWINDOWSDIR(void);
+VEMO_API VPTEXT GETSYSTEMDIR(void);
 
 /* ---- Dial-up connections ------------------------------------------------------------------ */
 
@@ -228,7 +366,7 @@ VEMO_API ZQTEXT GETSYSTEMDIR(void);
  * from 1 in the layer's order. Counted names are new texts for the caller; Z names stay valid
  * until the next call of the same function. */
 VEMO_API int32_t rsAvailableEntries(void);
-VEMO_API ZQTEXT rsGetEntryName(int32_t position);
+VEMO_API VPTEXT rsGetEntryName(int32_t position);
 VEMO_API const char* rsGetEntryNameZ(int32_t position);
 /* Position of the first entry equal to name (trimmed, ASCII letters in any case); 0 for none. */
 VEMO_API int32_t rsValidEntry(const char* name);
@@ -238,7 +376,7 @@ VEMO_API int32_t rsValidEntry(const char* name);
 VEMO_API int32_t rsDialEntry(int32_t position);
 VEMO_API int32_t rsDialEntryEx(int32_t position, const char* user, const char* password);
 VEMO_API int32_t rsActiveConnections(void);
-VEMO_API ZQTEXT rsGetConnectionName(int32_t position);
+VEMO_API VPTEXT rsGetConnectionName(int32_t position);
 VEMO_API const char* rsGetConnectionNameZ(int32_t position);
 VEMO_API int32_t rsGetConnectionHandle(int32_t position);
 /* Hangs a connection up and waits (at most ten seconds) until it is gone. Returns 0. */
@@ -260,15 +398,13 @@ VEMO_API int32_t vmSMTPOptionsValid(const char* file, const char* section);
 VEMO_API int32_t vmSMTPBuild(void);
 /* The last e-mail fields: 0 recipients, 1 subject, 2 note, 3 attachments joined by ";". Counted
  * (new text) and Z (valid until the next call); the empty text for another number. */
-VEMO_API ZQTEXT vmSMTPLastEMailField(int32_t field);
+VEMO_API VPTEXT vmSMTPLastEMailField(int32_t field);
 VEMO_API const char* vmSMTPLastEMailFieldZ(int32_t field);
 /* Creates, without showing, the "Send Internet EMail" dialog filled with the given counted texts
  * (each passed by reference; NULL counts as empty); the mailer shows it. Returns 0. */
-VEMO_API int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const ZQTEXT* file, const ZQTEXT* section,
-                                 const ZQTEXT* recipients, const ZQTEXT* subject,
-                                 const ZQTEXT* note, const ZQTEXT* attachments);
-/* The engine's own mail options (file "vemo.ini", section "smtp") in the options dialog. */
-VEMO_API int32_t vpSMTPOptions(int32_t ownerWindow);
+VEMO_API int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const VPTEXT* file, const VPTEXT* section,
+                                 const VPTEXT* recipients, const VPTEXT* subject,
+                                 const VPTEXT* note, const VPTEXT* attachments);
 
 /* ---- Sending mail ------------------------------------------------------------------------- */
 

@@ -14,7 +14,7 @@ namespace {
 std::string textOf(const char* text) {
   return text ? text : "";
 }
-std::string countedAt(const ZQTEXT* text) {
+std::string countedAt(const VPTEXT* text) {
   return text ? std::string(pf::countedTextView(*text)) : std::string();
 }
 
@@ -45,8 +45,8 @@ int32_t vmSMTPOptions(int32_t ownerWindow, const char* file, const char* section
   return ui && ui->optionsDialog(request) ? 1 : 0;
 }
 
-int32_t vpSMTPOptions(int32_t ownerWindow) {
-  return vmSMTPOptions(ownerWindow, "vemo.ini", "smtp");
+int16_t vpSMTPOptions(int32_t ownerWindow) {
+  return static_cast<int16_t>(vmSMTPOptions(ownerWindow, "vemo.ini", "smtp"));
 }
 
 int32_t vmSMTPOptionsValid(const char* file, const char* section) {
@@ -60,7 +60,7 @@ int32_t vmSMTPBuild(void) {
   return 5;
 }
 
-ZQTEXT vmSMTPLastEMailField(int32_t field) {
+VPTEXT vmSMTPLastEMailField(int32_t field) {
   return pf::newCountedText(mail::lastEmailField(field));
 }
 
@@ -70,9 +70,9 @@ const char* vmSMTPLastEMailFieldZ(int32_t field) {
   return kept.c_str();
 }
 
-int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const ZQTEXT* file, const ZQTEXT* section,
-                        const ZQTEXT* recipients, const ZQTEXT* subject, const ZQTEXT* note,
-                        const ZQTEXT* attachments) {
+int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const VPTEXT* file, const VPTEXT* section,
+                        const VPTEXT* recipients, const VPTEXT* subject, const VPTEXT* note,
+                        const VPTEXT* attachments) {
   mail::createEmailDialog(
       ownerWindow, countedAt(file), countedAt(section),
       {countedAt(recipients), countedAt(subject), countedAt(note), countedAt(attachments)});

@@ -9,6 +9,7 @@
 #include "docengine/mail/mime_encoding.h"
 #include "docengine/mail/smtp_session.h"
 #include "docengine/platform/counted_text.h"
+#include "docengine/platform/profile_file.h"
 
 namespace mail = vemo::mail;
 
@@ -32,13 +33,6 @@ bool safeFields(const std::string& reply, const std::string& subject, const std:
                 const std::string& names) {
   return !hasLineBreak(reply) && !hasLineBreak(subject) && !hasLineBreak(files) &&
          !hasLineBreak(names);
-}
-
-std::string upperTrimmed(const std::string& text) {
-  std::string s = mail::trimSpaces(text);
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  return s;
 }
 
 // The progress window and a connection dialled here, both closed however the send ends.
@@ -134,7 +128,9 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
                             {textOf(recipients), textOf(subject), textOf(note), textOf(files)});
     if (!mail::showEmailDialog()) return mail::kCancelled;
     // Names pair with files by position; a changed list leaves them unmatched.
-    if (upperTrimmed(fields.attachments) != upperTrimmed(textOf(files))) displayNames.clear();
+    if (!vemo::platform::sameNameIgnoringCase(mail::trimSpaces(fields.attachments),
+                                              mail::trimSpaces(textOf(files))))
+      displayNames.clear();
   } else {
     fields = {textOf(recipients), textOf(subject), textOf(note), textOf(files)};
   }
@@ -154,13 +150,13 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
     if (rsActiveConnections() == 0) {
       std::string password = options.password;
       if (password.empty()) {
-        ZQTEXT typed = nullptr;
+        VPTEXT typed = nullptr;
         const std::string prompt =
             "Please enter the password for your Ras Account: " + options.user;
         const int32_t ok =
             ZQINPUTBOX(ownerWindow, "Password Needed", prompt.c_str(), "", &typed, 1);
         password = std::string(vemo::platform::countedTextView(typed));
-        zqTextFree(typed);
+        vpFreeText(typed);
         if (ok == 0) return mail::kCancelled;
       }
       run.show(0, "Dialing " + options.entry + "...");

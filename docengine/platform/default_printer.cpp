@@ -2,7 +2,6 @@
 
 #include <cups/cups.h>
 
-#include <cctype>
 #include <cstdio>
 #include <map>
 #include <string_view>
@@ -18,15 +17,6 @@ std::string_view trimSpaces(std::string_view s) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 // The printer's default resolution as CUPS reports it, else a resolution among the
@@ -96,7 +86,7 @@ std::optional<PrinterInfo> defaultPrinter() {
   }
   for (auto part : parts)
     if (part.empty()) return std::nullopt;
-  if (equalsIgnoringCase(parts[0], kBuiltInPrinter)) return PrinterInfo{kBuiltInPrinter};
+  if (sameNameIgnoringCase(parts[0], kBuiltInPrinter)) return PrinterInfo{kBuiltInPrinter};
   return cupsDestination(std::string(parts[0]));
 }
 

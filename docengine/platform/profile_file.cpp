@@ -21,7 +21,9 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-bool sameName(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -29,6 +31,8 @@ bool sameName(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+namespace {
 
 std::optional<std::string_view> sectionName(std::string_view line) {
   line = trim(line);
@@ -64,7 +68,7 @@ std::vector<std::string> withEntries(std::vector<std::string> lines, std::string
       end = i;
       break;
     }
-    if (sameName(*name, section)) begin = i + 1;
+    if (sameNameIgnoringCase(*name, section)) begin = i + 1;
   }
   if (begin == lines.size()) {
     lines.push_back("[" + std::string(section) + "]");
@@ -72,7 +76,7 @@ std::vector<std::string> withEntries(std::vector<std::string> lines, std::string
   }
   for (const auto& [key, value] : entries) {
     std::size_t i = begin;
-    while (i < end && !(keyName(lines[i]) && sameName(*keyName(lines[i]), key))) ++i;
+    while (i < end && !(keyName(lines[i]) && sameNameIgnoringCase(*keyName(lines[i]), key))) ++i;
     if (i < end) {
       lines[i] = key + "=" + value;
       continue;
@@ -103,13 +107,13 @@ std::optional<std::string> readProfileString(const std::string& path, std::strin
     if (line.empty() || line.front() == ';') continue;
     if (line.front() == '[') {
       const auto close = line.find(']');
-      inSection =
-          close != std::string_view::npos && sameName(trim(line.substr(1, close - 1)), section);
+      inSection = close != std::string_view::npos &&
+                  sameNameIgnoringCase(trim(line.substr(1, close - 1)), section);
       continue;
     }
     if (!inSection) continue;
     const auto eq = line.find('=');
-    if (eq != std::string_view::npos && sameName(trim(line.substr(0, eq)), key))
+    if (eq != std::string_view::npos && sameNameIgnoringCase(trim(line.substr(0, eq)), key))
       return std::string(trim(line.substr(eq + 1)));
   }
   return std::nullopt;
@@ -117,7 +121,7 @@ std::optional<std::string> readProfileString(const std::string& path, std::strin
 
 std::string profilePath(std::string_view name) {
   if (name.find('/') != std::string_view::npos) return std::string(name);
-  if (sameName(name, "win.ini")) return systemProfilePath();
+  if (sameNameIgnoringCase(name, "win.ini")) return systemProfilePath();
   return systemProfileFolder() + std::string(name);
 }
 

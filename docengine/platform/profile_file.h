@@ -10,6 +10,9 @@
 
 namespace vemo::platform {
 
+// True when a and b are equal but for ASCII case, as section, key and printer names compare.
+bool sameNameIgnoringCase(std::string_view a, std::string_view b);
+
 // The engine's system profile: $XDG_CONFIG_HOME/vemo/win.ini, else ~/.config/vemo/win.ini.
 std::string systemProfilePath();
 

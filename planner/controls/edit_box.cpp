@@ -2,11 +2,18 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QValidator>
+
+#include "planner/controls/fit_text.h"
 
 namespace controls {
 
 namespace {
+
+// QLineEdit keeps this many pixels free on each side of its text, and one more for the cursor.
+constexpr int kTextMargin = 2;
 
 // Refuses a user edit that makes the text longer than the box's limit. Text the program sets is
 // never validated, and an edit that shortens a text already too long is let through.
@@ -33,6 +40,7 @@ class LengthLimit : public QValidator {
 
 EditBox::EditBox(QWidget* parent) : QLineEdit(parent) {
   setValidator(new LengthLimit(this));
+  connect(this, &QLineEdit::textChanged, this, &EditBox::fitText);
 }
 
 void EditBox::setMaxLength(int characters) {
@@ -64,6 +72,9 @@ void EditBox::focusInEvent(QFocusEvent* event) {
   if (m_hasFocus && returning) return;
   m_hasFocus = true;
   emit focusGained();
+  selectAll();
+  // The click that brought the focus places the cursor after this; select again once it is done.
+  m_selectAfterClick = event->reason() == Qt::MouseFocusReason;
 }
 
 void EditBox::focusOutEvent(QFocusEvent* event) {
@@ -72,7 +83,63 @@ void EditBox::focusOutEvent(QFocusEvent* event) {
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
     return;
   m_hasFocus = false;
+  m_selectAfterClick = false;
   emit focusLost();
+}
+
+void EditBox::mouseReleaseEvent(QMouseEvent* event) {
+  QLineEdit::mouseReleaseEvent(event);
+  if (!m_selectAfterClick) return;
+  m_selectAfterClick = false;
+  selectAll();
+}
+
+void EditBox::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  fitText();
+}
+
+void EditBox::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() != QEvent::FontChange || m_fitting) return;
+  // The window changed the type: measure again from its new size.
+  if (m_designPointSize > 0) {
+    m_fitting = true;
+    setFont(QFont());
+    m_fitting = false;
+    m_designPointSize = 0;
+  }
+  fitText();
+}
+
+void EditBox::fitText() {
+  if (m_fitting) return;
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect inside = style()
+                           ->subElementRect(QStyle::SE_LineEditContents, &option, this)
+                           .marginsRemoved(textMargins());
+  const qreal room = inside.width() - 2 * kTextMargin - 1;
+  if (room <= 0) return;
+
+  const qreal design = m_designPointSize > 0 ? m_designPointSize : font().pointSizeF();
+  QFont type = font();
+  type.setPointSizeF(design);
+  const qreal size = fittingPointSize(type, displayText(), room);
+  if (size == design && m_designPointSize == 0) return;
+
+  m_fitting = true;
+  if (size == design) {
+    setFont(QFont());  // back to the window's type
+    m_designPointSize = 0;
+  } else {
+    // Only the size is set, so family and weight still come from the window.
+    QFont smaller;
+    smaller.setPointSizeF(size);
+    setFont(smaller);
+    m_designPointSize = design;
+  }
+  m_fitting = false;
 }
 
 void EditBox::keyPressEvent(QKeyEvent* event) {

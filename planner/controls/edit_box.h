@@ -5,9 +5,11 @@
 namespace controls {
 
 // A one-line entry box. On top of QLineEdit it reports focus gained and lost the way a user
-// sees them (a box keeps its focus while a message box or another window is in front), limits
-// what the user may type without cutting text the program writes, and either takes Enter itself
-// or leaves it to the window's default button.
+// sees them (a box keeps its focus while a message box or another window is in front), offers
+// its whole text for overtyping whenever it gains the focus, limits what the user may type
+// without cutting text the program writes, and either takes Enter itself or leaves it to the
+// window's default button. A text wider than the box is drawn in a smaller type instead of being
+// cut off, so a long amount keeps its sign in view; the box's font comes from its window.
 class EditBox : public QLineEdit {
   Q_OBJECT
  public:
@@ -33,11 +35,19 @@ class EditBox : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  void fitText();
+
   int m_maxLength = 0;
   bool m_handlesEnter = false;
   bool m_hasFocus = false;
+  bool m_selectAfterClick = false;
+  bool m_fitting = false;
+  qreal m_designPointSize = 0;  // the window's type size, once the text had to be shrunk
 };
 
 }  // namespace controls

@@ -8,23 +8,49 @@
 
 namespace controls {
 
-Form::Form(QWidget* parent) : QDialog(parent) {
+QFont designFont() {
   // The layouts are measured for an 8-point sans serif; larger type would not fit them.
   QFont design(QStringLiteral("Arial"));
   design.setStyleHint(QFont::SansSerif);
   design.setPointSizeF(8.25);
-  setFont(design);
+  return design;
+}
+
+void DefaultButton::set(QPushButton* button) {
+  if (m_button == button) return;
+  if (m_button) m_button->setDefault(false);
+  m_button = button;
+  if (button) {
+    button->setAutoDefault(false);
+    button->setDefault(true);
+  }
+}
+
+bool DefaultButton::handleEnter(QKeyEvent* event, QWidget* focused) const {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (!enter || event->modifiers() & ~Qt::KeypadModifier) return false;
+  // Only reached when the focused widget left Enter alone.
+  auto* target = qobject_cast<QPushButton*>(focused);
+  if (!target) target = m_button;
+  if (target && target->isEnabled()) target->click();
+  event->accept();
+  return true;
+}
+
+void DefaultButton::keepToChosen(QWidget* window) {
+  for (QPushButton* button : window->findChildren<QPushButton*>()) button->setAutoDefault(false);
+}
+
+Form::Form(QWidget* parent) : QDialog(parent) {
+  setFont(designFont());
 }
 
 void Form::setDefaultButton(QPushButton* button) {
-  if (m_defaultButton == button) return;
-  if (m_defaultButton) m_defaultButton->setDefault(false);
-  m_defaultButton = button;
-  if (button) button->setDefault(true);
+  m_defaultButton.set(button);
 }
 
 QPushButton* Form::defaultButton() const {
-  return m_defaultButton;
+  return m_defaultButton.get();
 }
 
 void Form::setCancelButton(QPushButton* button) {
@@ -41,16 +67,29 @@ void Form::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  if (!enter || event->modifiers() & ~Qt::KeypadModifier) {
-    QDialog::keyPressEvent(event);
-    return;
-  }
-  // Only reached when the focused widget left Enter alone.
-  auto* target = qobject_cast<QPushButton*>(focusWidget());
-  if (!target) target = m_defaultButton;
-  if (target && target->isEnabled()) target->click();
-  event->accept();
+  if (!m_defaultButton.handleEnter(event, focusWidget())) QDialog::keyPressEvent(event);
+}
+
+void Form::showEvent(QShowEvent* event) {
+  // Before QDialog hands out the first focus, which would make a focused button the default.
+  DefaultButton::keepToChosen(this);
+  QDialog::showEvent(event);
+}
+
+ChildWindow::ChildWindow(QWidget* parent) : QWidget(parent) {
+  setFont(designFont());
+}
+
+void ChildWindow::setDefaultButton(QPushButton* button) {
+  m_defaultButton.set(button);
+}
+
+QPushButton* ChildWindow::defaultButton() const {
+  return m_defaultButton.get();
+}
+
+void ChildWindow::keyPressEvent(QKeyEvent* event) {
+  if (!m_defaultButton.handleEnter(event, focusWidget())) QWidget::keyPressEvent(event);
 }
 
 }  // namespace controls

@@ -1,21 +1,63 @@
 #include "planner/controls/grid.h"
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <cassert>
 #include <stdexcept>
 
+#include "planner/controls/fit_text.h"
 #include "planner/controls/twips.h"
 
 namespace controls {
 
+namespace {
+
+// A data row's height, in twips, until a window sets another: one line of the house type.
+constexpr int kDefaultRowHeight = 240;
+
+// Draws a cell text wider than its column in a smaller type, so an amount never loses its
+// leading digits or sign.
+class FittingDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (option->rect.width() <= 0 || option->text.isEmpty()) return;
+    const QWidget* view = option->widget;
+    const QStyle* style = view ? view->style() : nullptr;
+    const int margin =
+        style ? style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1 : 3;
+    const qreal size =
+        fittingPointSize(option->font, option->text, option->rect.width() - 2 * margin);
+    if (size == option->font.pointSizeF()) return;
+    QFont type = option->font;
+    type.setPointSizeF(size);
+    option->font = type;
+    option->fontMetrics = QFontMetrics(type);
+  }
+};
+
+}  // namespace
+
 Grid::Grid(int columns, QWidget* parent) : QTableWidget(0, columns, parent) {
   m_alignments = QList<Qt::Alignment>(columns, Qt::AlignLeft);
-  for (int c = 0; c < columns; ++c) setHorizontalHeaderItem(c, new QTableWidgetItem);
+  for (int c = 0; c < columns; ++c) {
+    auto* heading = new QTableWidgetItem;
+    heading->setTextAlignment(
+        Qt::Alignment(QFlag(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap)));
+    setHorizontalHeaderItem(c, heading);
+  }
   verticalHeader()->hide();
   verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(twipsToPixels(kDefaultRowHeight));
   horizontalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setSectionsClickable(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setItemDelegate(new FittingDelegate(this));
+  // Headings wrap onto a second line in a tall heading row rather than being cut.
+  horizontalHeader()->setTextElideMode(Qt::ElideNone);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectItems);
   connect(this, &QTableWidget::currentCellChanged, this,
@@ -76,7 +118,8 @@ void Grid::setColWidthTwips(int col, int twips) {
 void Grid::setColAlignment(int col, Qt::Alignment horizontal) {
   checkPosition(0, col);
   m_alignments[col] = horizontal;
-  horizontalHeaderItem(col)->setTextAlignment(horizontal | Qt::AlignVCenter);
+  horizontalHeaderItem(col)->setTextAlignment(horizontal | Qt::AlignVCenter |
+                                              Qt::Alignment(QFlag(Qt::TextWordWrap)));
   for (int r = 0; r < rowCount(); ++r) {
     if (QTableWidgetItem* cell = item(r, col))
       cell->setTextAlignment(horizontal | Qt::AlignVCenter);
@@ -103,6 +146,23 @@ void Grid::removeItem(int row) {
   checkPosition(row, 0);
   if (row == 0) throw std::out_of_range("the heading row cannot be removed");
   removeRow(row - 1);
+}
+
+void Grid::fill(const QList<QStringList>& rows) {
+  const bool updates = updatesEnabled();
+  setUpdatesEnabled(false);
+  const QSignalBlocker quiet(this);  // a filled grid is no row the user picked
+  clearContents();
+  setRowCount(static_cast<int>(rows.size()));
+  for (int r = 0; r < rows.size(); ++r) {
+    const QStringList& cells = rows[r];
+    for (int c = 0; c < cols(); ++c) {
+      auto* cell = new QTableWidgetItem(c < cells.size() ? cells[c] : QString());
+      cell->setTextAlignment(m_alignments[c] | Qt::AlignVCenter);
+      setItem(r, c, cell);
+    }
+  }
+  setUpdatesEnabled(updates);
 }
 
 int Grid::currentRow() const {

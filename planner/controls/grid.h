@@ -26,6 +26,8 @@ class Grid : public QTableWidget {
   // Appends a row; cells separated by tab characters, starting at column 0.
   void addItem(const QString& tabbedCells);
   void removeItem(int row);
+  // Replaces every data row at once, cells from column 0: one pass, one relayout.
+  void fill(const QList<QStringList>& rows);
 
   int currentRow() const;  // 0 when no data row is current
   void setCurrentRow(int row);

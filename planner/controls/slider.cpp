@@ -23,12 +23,16 @@ Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   });
 }
 
+void Slider::setDragPrefix(const QString& prefix) {
+  m_dragPrefix = prefix;
+}
+
 void Slider::showDragText(int value) {
   QStyleOptionSlider option;
   initStyleOption(&option);
   const QRect handle =
       style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-  QToolTip::showText(mapToGlobal(handle.bottomLeft()), QString::number(value), this);
+  QToolTip::showText(mapToGlobal(handle.bottomLeft()), m_dragPrefix + QString::number(value), this);
 }
 
 }  // namespace controls

@@ -10,6 +10,9 @@ class Slider : public QSlider {
  public:
   explicit Slider(QWidget* parent = nullptr);
 
+  // Shown before the value while the thumb is dragged ("Payment: " shows "Payment: 12").
+  void setDragPrefix(const QString& prefix);
+
  signals:
   // While the thumb is dragged.
   void scrolled(int value);
@@ -20,6 +23,7 @@ class Slider : public QSlider {
   void showDragText(int value);
 
   int m_valueBeforeDrag = 0;
+  QString m_dragPrefix;
 };
 
 }  // namespace controls

@@ -15,7 +15,6 @@ namespace {
 constexpr int kMaxMonth = 32767;
 
 struct DebtFacts {
-  std::string name;
   double B;  // balance, positive
   double M;  // minimum payment, negative
   double r;  // monthly rate
@@ -23,54 +22,109 @@ struct DebtFacts {
 };
 
 DebtFacts factsOf(const Cinfo& info, int16_t d) {
-  return {info.GetDebt(d, Cinfo::kDebtName).text(), info.GetDebt(d, Cinfo::kDebtBalance).number(),
+  return {info.GetDebt(d, Cinfo::kDebtBalance).number(),
           info.GetDebt(d, Cinfo::kDebtPayment).number(),
           info.GetDebt(d, Cinfo::kDebtRate).number() / 12,
           info.GetDebt(d, Cinfo::kDebtMinInterest).number()};
 }
 
-std::string quoted(const std::string& name) {
-  return "\"" + name + "\"";
-}
-
-// Months at the minimum payment as a whole number: half to even, within 16 bits.
-int wholeMonths(double months, const std::string& name) {
-  const double whole = roundWhole(months);
-  if (whole > kMaxMonth) {
-    throw PlanError("The debt " + quoted(name) +
-                    " would take more than 32,767 months to pay off at its minimum payment.");
-  }
-  return static_cast<int>(whole);
+std::string quoted(const Cinfo& info, int16_t d) {
+  return "\"" + info.GetDebt(d, Cinfo::kDebtName).text() + "\"";
 }
 
 Value finError(int number, const char* description) {
   return Value::text(std::to_string(number) + "," + description);
 }
 
-// One snowball run: the timeline being filled and, per debt, the sum of the interest stored in
-// its rows so far (the saved interest of a row needs it, and summing afresh per row would make
-// the run quadratic in the months).
-class Run {
+}  // namespace
+
+// One snowball run. It writes the rows straight into the timeline and keeps, per debt, the sum
+// of the interest stored so far (the saved interest of a row needs it; summing afresh per row
+// would make the run quadratic in the months).
+class SnowballRun {
  public:
-  Run(const Cinfo& info, Cdyninfo& dyn, const PayoffOrder& order)
-      : dyn_(dyn), order_(order), paid_(static_cast<size_t>(info.GetDebtCount()), 0.0) {
+  SnowballRun(const Cinfo& info, Cdyninfo& dyn, const PayoffOrder& order)
+      : info_(info),
+        dyn_(dyn),
+        order_(order),
+        paid_(static_cast<size_t>(info.GetDebtCount()), 0.0) {
     facts_.reserve(paid_.size());
     for (int16_t d = 0; d < info.GetDebtCount(); ++d) facts_.push_back(factsOf(info, d));
   }
 
-  const DebtFacts& facts(int16_t d) const { return facts_[static_cast<size_t>(d)]; }
+  void fill(bool IsOption1) {
+    const int16_t H = static_cast<int16_t>(wholeMonths(order_.back()));
+    dyn_.BuildFM(info_, H, IsOption1);
 
-  double principalAt(int16_t d, int row) const {
-    return dyn_.GetInfo(d, static_cast<int16_t>(row), Cdyninfo::kPrincipal).number();
+    int m = 0;  // runs on from one debt to the next
+    for (size_t j = 0; j < order_.size(); ++j) {
+      const int16_t d = order_[j].position;
+      const DebtFacts& f = facts(d);
+      Rows& out = rows(d);
+      const int A = wholeMonths(order_[j]);
+      bool paidOff = false;
+      for (int repeat = 0; repeat < A + 2 && !paidOff; ++repeat) {
+        // Past the planned series the debt is overdue; the plan cannot be computed.
+        if (m > H + 1 || m > kMaxMonth) break;
+        assert(out.size() == static_cast<size_t>(m));
+        double payment = f.M - dyn_.planned_[static_cast<size_t>(m)];
+        const double prev = m > 0 ? out.back().principal : f.B;
+        const double interest = prev * f.r;
+        double principal = prev + interest + payment;
+        ++m;
+        double leftover = 0;
+        if (principal <= 0) {
+          paidOff = true;
+          payment = payment - principal;
+          leftover = principal;
+          if (m <= H) dyn_.IncFM(static_cast<int16_t>(m), -f.M, info_, IsOption1);
+          principal = 0;
+        }
+        addRow(d, principal, payment, -interest);
+        StoreSavedInterest(d, m - 1, principal, m - 1);
+        if (paidOff && j + 1 < order_.size()) {
+          const int e = ApplySurplus(static_cast<int>(j) + 1, m - 1, leftover);
+          if (e > static_cast<int>(j)) {
+            for (int l = static_cast<int>(j) + 1; l <= e; ++l) {
+              const double M = facts(order_[static_cast<size_t>(l)].position).M;
+              if (m <= H) dyn_.IncFM(static_cast<int16_t>(m), -M, info_, IsOption1);
+            }
+            j = static_cast<size_t>(e);
+          }
+        }
+      }
+      if (!paidOff) {
+        throw PlanError("The debt " + quoted(info_, d) +
+                        " is not paid off within the months its minimum payment alone would "
+                        "need. Negative Attack Money takes money away from the debts.");
+      }
+    }
+    dyn_.BuildCalcFM();
+    dyn_.BuildFM(info_, H, IsOption1);
   }
 
-  int16_t rowCount(int16_t d) const {
-    return static_cast<int16_t>(dyn_.GetInfo(d, 0, Cdyninfo::kRowCount).number());
+ private:
+  using Rows = std::vector<Cdyninfo::Row>;
+
+  const DebtFacts& facts(int16_t d) const { return facts_[static_cast<size_t>(d)]; }
+  Rows& rows(int16_t d) { return dyn_.timelines_[static_cast<size_t>(d)]; }
+
+  // Months at the minimum payment as a whole number: half to even, within 16 bits.
+  int wholeMonths(const PayoffEntry& e) const {
+    const double whole = roundWhole(e.months);
+    if (whole > kMaxMonth) {
+      throw PlanError("The debt " + quoted(info_, e.position) +
+                      " would take more than 32,767 months to pay off at its minimum payment.");
+    }
+    return static_cast<int>(whole);
   }
 
   void addRow(int16_t d, double principal, double payment, double interest) {
-    dyn_.AddDyn(d, principal, payment, interest);
-    paid_[static_cast<size_t>(d)] += dyn_.GetInfo(d, -1, Cdyninfo::kInterest).number();
+    Rows& out = rows(d);
+    if (out.size() >= Cdyninfo::kMaxRows)
+      throw std::length_error("A timeline holds at most 32,767 months.");
+    Cdyninfo::appendRow(out, principal, payment, interest);
+    paid_[static_cast<size_t>(d)] += out.back().interest;
   }
 
   // Interest saved so far: lifetime interest at the minimum payment, less the interest already
@@ -79,14 +133,14 @@ class Run {
     const DebtFacts& f = facts(d);
     const double n = fin::NPER(f.r, f.M, principal, 0);
     if (std::isnan(n)) {
-      throw PlanError("In month " + std::to_string(month + 1) + " the debt " + quoted(f.name) +
+      throw PlanError("In month " + std::to_string(month + 1) + " the debt " + quoted(info_, d) +
                       " owes more than its minimum payment can ever pay off. Negative Attack "
                       "Money takes money away from the debts.");
     }
     const double paid =
         paid_[static_cast<size_t>(d)] + fin::IPMTSum(f.r, roundWhole(n), n, principal);
     if (!std::isfinite(paid)) {
-      throw PlanError("The interest of the debt " + quoted(f.name) + " is too large to compute.");
+      throw PlanError("The interest of the debt " + quoted(info_, d) + " is too large to compute.");
     }
     dyn_.SetSaveInterest(d, static_cast<int16_t>(row), f.I - paid);
   }
@@ -102,31 +156,39 @@ class Run {
       const int16_t d = order_[static_cast<size_t>(i)].position;
       const double a = order_[static_cast<size_t>(i)].months;
       const DebtFacts& f = facts(d);
-      assert(rowCount(d) == 0);
-      for (int t = 0; t <= L; ++t) {
-        double payment = f.M;
-        const double interest = t + 1 > a ? 0 : fin::IPMT(f.r, t + 1, a, f.B, 0);
-        const double prev = t > 0 ? principalAt(d, t - 1) : f.B;
-        bool closed = false;
-        double principal = 0;
-        if (t == L) {
-          const double due = prev + prev * f.r;
-          if (due <= -(S + f.M)) {
-            closed = true;
-            S = S + f.M;
-            payment = -due;
-          } else {
-            payment = f.M + S;
-          }
-        }
-        if (!closed) principal = prev + prev * f.r + payment;
-        addRow(d, principal, payment, interest);
-        if (t == L) {
-          StoreSavedInterest(d, L, principal, L);
-          ++i;
-          S = S - payment;
-        }
+      Rows& out = rows(d);
+      assert(out.empty());
+      out.reserve(static_cast<size_t>(L) + 1);  // exactly the catch-up rows
+      // The interest of payment t + 1 of the minimum-payment schedule, IPMT(r, t + 1, a, B, 0),
+      // is r times the value after t payments of its level payment; that payment is the same
+      // for every month, so it is computed once.
+      const double level = f.r == 0 ? 0 : fin::PMT(f.r, a, f.B, 0);
+      auto scheduleInterest = [&](int t) {
+        return t + 1 > a || f.r == 0 ? 0 : fin::FV(f.r, t, level, f.B) * f.r;
+      };
+      double paid = 0;
+      double prev = f.B;
+      for (int t = 0; t < L; ++t) {
+        Cdyninfo::appendRow(out, prev + prev * f.r + f.M, f.M, scheduleInterest(t));
+        prev = out.back().principal;
+        paid += out.back().interest;
       }
+      paid_[static_cast<size_t>(d)] = paid;
+
+      double payment = f.M;
+      double principal = 0;
+      const double due = prev + prev * f.r;
+      if (due <= -(S + f.M)) {  // closed by the leftover this month
+        S = S + f.M;
+        payment = -due;
+      } else {
+        payment = f.M + S;
+        principal = prev + prev * f.r + payment;
+      }
+      addRow(d, principal, payment, scheduleInterest(L));
+      StoreSavedInterest(d, L, principal, L);
+      ++i;
+      S = S - payment;
       if (i > last && S <= 0) {
         S = 1;  // nothing left to pay
         result = last;
@@ -135,66 +197,12 @@ class Run {
     return result == -1 ? i - 2 : result;
   }
 
- private:
+  const Cinfo& info_;
   Cdyninfo& dyn_;
   const PayoffOrder& order_;
   std::vector<DebtFacts> facts_;
   std::vector<double> paid_;
 };
-
-void fillTimeline(const Cinfo& CurInfo, Cdyninfo& dyn, bool IsOption1, const PayoffOrder& order) {
-  Run run(CurInfo, dyn, order);
-  const int16_t H =
-      static_cast<int16_t>(wholeMonths(order.back().months, run.facts(order.back().position).name));
-  dyn.BuildFM(CurInfo, H, IsOption1);
-
-  int m = 0;  // runs on from one debt to the next
-  for (size_t j = 0; j < order.size(); ++j) {
-    const int16_t d = order[j].position;
-    const DebtFacts& f = run.facts(d);
-    const int A = wholeMonths(order[j].months, f.name);
-    bool paidOff = false;
-    for (int repeat = 0; repeat < A + 2 && !paidOff; ++repeat) {
-      // Past the planned series the debt is overdue; the plan cannot be computed.
-      if (m > H + 1 || m > kMaxMonth) break;
-      assert(run.rowCount(d) == m);
-      double payment = f.M - dyn.GetFM(static_cast<int16_t>(m));
-      const double prev = m > 0 ? run.principalAt(d, m - 1) : f.B;
-      const double interest = prev * f.r;
-      double principal = prev + interest + payment;
-      ++m;
-      double leftover = 0;
-      if (principal <= 0) {
-        paidOff = true;
-        payment = payment - principal;
-        leftover = principal;
-        if (m <= H) dyn.IncFM(static_cast<int16_t>(m), -f.M, CurInfo, IsOption1);
-        principal = 0;
-      }
-      run.addRow(d, principal, payment, -interest);
-      run.StoreSavedInterest(d, m - 1, principal, m - 1);
-      if (paidOff && j + 1 < order.size()) {
-        const int e = run.ApplySurplus(static_cast<int>(j) + 1, m - 1, leftover);
-        if (e > static_cast<int>(j)) {
-          for (int l = static_cast<int>(j) + 1; l <= e; ++l) {
-            const double M = run.facts(order[static_cast<size_t>(l)].position).M;
-            if (m <= H) dyn.IncFM(static_cast<int16_t>(m), -M, CurInfo, IsOption1);
-          }
-          j = static_cast<size_t>(e);
-        }
-      }
-    }
-    if (!paidOff) {
-      throw PlanError("The debt " + quoted(f.name) +
-                      " is not paid off within the months its minimum payment alone would need. "
-                      "Negative Attack Money takes money away from the debts.");
-    }
-  }
-  dyn.BuildCalcFM();
-  dyn.BuildFM(CurInfo, H, IsOption1);
-}
-
-}  // namespace
 
 PayoffOrder Ccalc::DebtOrder(const Cinfo& CurInfo) const {
   PayoffOrder order;
@@ -204,7 +212,7 @@ PayoffOrder Ccalc::DebtOrder(const Cinfo& CurInfo) const {
                                  CurInfo.GetDebt(i, Cinfo::kDebtPayment).number(),
                                  CurInfo.GetDebt(i, Cinfo::kDebtRate).number(), 0, 0);
     if (!months.isNumber()) {
-      throw PlanError("The debt " + quoted(CurInfo.GetDebt(i, Cinfo::kDebtName).text()) +
+      throw PlanError("The debt " + quoted(CurInfo, i) +
                       " will never be paid off.  The payment must be greater than the interest "
                       "payment.");
     }
@@ -215,26 +223,32 @@ PayoffOrder Ccalc::DebtOrder(const Cinfo& CurInfo) const {
 }
 
 void Ccalc::SortOrder(PayoffOrder& order) {
+  // An exchange sort, whose order of ties the debt page shows. The entry at j is held aside
+  // while i runs on, which swaps exactly as exchanging in place would.
   for (size_t j = 0; j < order.size(); ++j) {
-    for (size_t i = j; i < order.size(); ++i) {
-      if (order[i].months < order[j].months) std::swap(order[i], order[j]);
+    PayoffEntry least = order[j];
+    for (size_t i = j + 1; i < order.size(); ++i) {
+      if (order[i].months < least.months) std::swap(order[i], least);
     }
+    order[j] = least;
   }
 }
 
 void Ccalc::SnowBall(const Cinfo& CurInfo, Cdyninfo& CurDyn, bool IsOption1) const {
-  // Filled aside and handed over whole, so a refused plan never leaves a partial timeline.
-  CurDyn = Cdyninfo();
-  if (CurInfo.GetDebtCount() == 0) throw PlanError("The plan holds no debts.");
-  const PayoffOrder order = DebtOrder(CurInfo);
-  Cdyninfo dyn;
-  dyn.InitDyn(CurInfo.GetDebtCount());
+  // Filled in place, so the rows' room is reused from the last run; a refused plan leaves the
+  // timeline empty, never half filled.
   try {
-    fillTimeline(CurInfo, dyn, IsOption1, order);
+    if (CurInfo.GetDebtCount() == 0) throw PlanError("The plan holds no debts.");
+    const PayoffOrder order = DebtOrder(CurInfo);
+    CurDyn.InitDyn(CurInfo.GetDebtCount());
+    SnowballRun(CurInfo, CurDyn, order).fill(IsOption1);
   } catch (const std::length_error&) {
+    CurDyn = Cdyninfo();
     throw PlanError("The plan would take more than 32,767 months to pay off.");
+  } catch (...) {
+    CurDyn = Cdyninfo();
+    throw;
   }
-  CurDyn = std::move(dyn);
 }
 
 double Ccalc::SavedInterest(int16_t Debt, const Cinfo& CurInfo, const Cdyninfo& CurDyn) const {

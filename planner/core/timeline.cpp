@@ -18,7 +18,17 @@ void checkPosition(bool ok, const char* what) {
 
 void Cdyninfo::InitDyn(int16_t DebtCount) {
   checkPosition(DebtCount >= 0, "debt count");
-  timelines_.assign(static_cast<size_t>(DebtCount), {});
+  // Reusing the rows' room spares the allocator on every edit; only an unusually long timeline
+  // gives its memory back.
+  constexpr size_t kKeptRows = 1024;
+  timelines_.resize(static_cast<size_t>(DebtCount));
+  for (auto& rows : timelines_) {
+    if (rows.capacity() > kKeptRows) {
+      rows = {};
+    } else {
+      rows.clear();
+    }
+  }
   debtCount_ = DebtCount;
 }
 
@@ -30,10 +40,8 @@ const std::vector<Cdyninfo::Row>& Cdyninfo::rowsOf(int16_t Debt) const {
 void Cdyninfo::AddDyn(int16_t Index, double PrincDate, double PayToday, double IntDate) {
   rowsOf(Index);
   auto& rows = timelines_[static_cast<size_t>(Index)];
-  if (rows.size() >= 32767) throw std::length_error("A timeline holds at most 32,767 months.");
-  const double pay = roundCents(PayToday);
-  const double cumulative = rows.empty() ? pay : pay + rows.back().cumulative;
-  rows.push_back({roundCents(PrincDate), pay, cumulative, roundCents(IntDate), 0});
+  if (rows.size() >= kMaxRows) throw std::length_error("A timeline holds at most 32,767 months.");
+  appendRow(rows, PrincDate, PayToday, IntDate);
 }
 
 bool Cdyninfo::SetSaveInterest(int16_t Debt, int16_t Index, double value) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "planner/core/rounding.h"
 #include "planner/core/value.h"
 
 class Cinfo;
@@ -11,6 +13,8 @@ class Cinfo;
 // The payoff timeline of one snowball run: per debt (by plan-record position) one row per month
 // from month 0 to its payoff month, the planned Attack Money series (months 0 to horizon + 1)
 // and the applied series (months 0 to horizon). Amounts are stored rounded to cents.
+// Each row takes 40 bytes and its timeline grows by a quarter at a time, so a plan of 236 debts
+// over 32,767 months stays near 300 MB; InitDyn keeps the room of ordinary plans for the next run.
 class Cdyninfo {
  public:
   // GetInfo field codes.
@@ -39,6 +43,9 @@ class Cdyninfo {
   std::array<int16_t, 2> GetYearsMonths(int16_t TotalMonths) const;
 
  private:
+  // The snowball engine writes rows and reads back the principal it just stored.
+  friend class SnowballRun;
+
   struct Row {
     double principal;
     double payment;
@@ -46,7 +53,21 @@ class Cdyninfo {
     double interest;
     double saved;
   };
+  static_assert(sizeof(Row) <= 64, "a timeline row must stay within 64 bytes");
+  static constexpr size_t kMaxRows = 32767;
+
   const std::vector<Row>& rowsOf(int16_t Debt) const;
+  // Rounds and appends; the caller has checked the position and the 32,767-row limit.
+  static void appendRow(std::vector<Row>& rows, double PrincDate, double PayToday, double IntDate) {
+    const double pay = roundCents(PayToday);
+    const double cumulative = rows.empty() ? pay : pay + rows.back().cumulative;
+    // Growth by a quarter, never past the most rows a timeline holds, bounds the unused room
+    // (vector doubling would leave up to half).
+    if (rows.size() == rows.capacity()) {
+      rows.reserve(std::min<size_t>(rows.size() + rows.size() / 4 + 16, kMaxRows));
+    }
+    rows.push_back({roundCents(PrincDate), pay, cumulative, roundCents(IntDate), 0});
+  }
 
   std::vector<std::vector<Row>> timelines_;
   int16_t debtCount_ = 0;

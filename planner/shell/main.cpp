@@ -1,53 +1,62 @@
-// The planner's entry. For now a small front window opens the new-debt dialog and the
-// financial calculator.
+// The planner's entry: one running copy, the splash, then the main window.
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
+#include <QWindow>
+#include <cstdlib>
 
-#include "planner/regional/regional.h"
 #include "planner/controls/message_box.h"
-#include "planner/workspace/financial_calculator.h"
-#include "planner/workspace/new_debt_dialog.h"
+#include "planner/regional/regional.h"
+#include "planner/shell/main_window.h"
+#include "planner/shell/program_places.h"
+#include "planner/shell/single_instance.h"
+#include "planner/shell/splash.h"
+
+namespace {
+
+void showSplash(QApplication& app) {
+  frmSplash splash;
+  splash.show();
+  // Wait until the window is on screen so the painted card is what the user sees while the
+  // program pauses.
+  QElapsedTimer waited;
+  waited.start();
+  while (!(splash.windowHandle() && splash.windowHandle()->isExposed()) && waited.elapsed() < 1000)
+    app.processEvents(QEventLoop::AllEvents, 20);
+  splash.repaint();
+  app.processEvents();
+  QThread::msleep(2000);
+}
+
+// The viewer the reports start is the one shipped beside the planner, unless the user chose one.
+void useViewerBeside(const ProgramPlaces& places) {
+  const QString viewer = places.programFolder + QStringLiteral("/vemo");
+  if (std::getenv("VEMO_VIEWER") == nullptr && QFileInfo(viewer).isExecutable())
+    ::setenv("VEMO_VIEWER", QFile::encodeName(viewer).constData(), 0);
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(controls::kProgramTitle);
-
-  const Regional regional = Regional::fromEnvironment();
+  QApplication::setOrganizationName(controls::kProgramTitle);
   controls::QtMessageBoxService boxes;
 
-  QWidget front;
-  front.setWindowTitle(controls::kProgramTitle);
-  auto* newDebt = new QPushButton(QStringLiteral("New Debt..."), &front);
-  auto* calculator = new QPushButton(QStringLiteral("Financial Calculator"), &front);
-  auto* entered = new QLabel(&front);
-  auto* layout = new QVBoxLayout(&front);
-  layout->addWidget(newDebt);
-  layout->addWidget(calculator);
-  layout->addWidget(entered);
+  SingleInstance instance;
+  if (!instance.acquire()) {
+    boxes.show(nullptr, {.text = QStringLiteral("This program is already running."),
+                         .title = QStringLiteral("ERROR")});
+    return 1;
+  }
+  showSplash(app);
 
-  frmCalc calc(regional, boxes, &front);
-  QObject::connect(calculator, &QPushButton::clicked, &calc, [&calc] {
-    calc.show();
-    calc.activateWindow();
-  });
-  QObject::connect(newDebt, &QPushButton::clicked, &front, [&] {
-    frmNewDebt dialog(regional, boxes, &front);
-    dialog.exec();
-    if (!dialog.IsOK()) {
-      entered->setText(QStringLiteral("No debt entered."));
-      return;
-    }
-    entered->setText(QStringLiteral("%1: balance %2, payment %3, rate %4")
-                         .arg(dialog.description())
-                         .arg(dialog.balance())
-                         .arg(dialog.payment())
-                         .arg(dialog.rate()));
-  });
-
-  front.show();
+  const ProgramPlaces places = ProgramPlaces::ofThisProgram();
+  useViewerBeside(places);
+  MDImain frame(places, Regional::fromEnvironment(), boxes);
+  if (!frame.Load()) return 0;
+  frame.show();
   return app.exec();
 }

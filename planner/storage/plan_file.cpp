@@ -1,15 +1,17 @@
 #include "planner/storage/plan_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "planner/regional/regional.h"
@@ -77,6 +79,26 @@ std::optional<std::chrono::year_month_day> startMonth(std::string_view text) {
   return date;
 }
 
+// Removes ".NAME.XXXXXX" files of ours in `folder` that no save holds: killed saves left them.
+void removeLeftTemporaries(const fs::path& folder, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string found = entry.path().filename().string();
+    if (found.size() != prefix.size() + 6 || !found.starts_with(prefix) ||
+        !std::all_of(found.begin() + static_cast<ptrdiff_t>(prefix.size()), found.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlink(entry.path().c_str());
+    ::close(fd);
+  }
+}
+
 // A value quoted in a reason, cut short (at a character boundary) when long.
 std::string quote(std::string_view text) {
   constexpr size_t kShown = 60;
@@ -132,6 +154,11 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
     };
 
     if (key == "PASS=") {
+      if (isRefusedPasswordHash(std::string(value))) {
+        stop.result = -10;
+        stop.reason = "holds a password hash this program does not write";
+        return stop;
+      }
       info.password_ = value;
     } else if (key == "VER=") {
       const auto v = number(value);
@@ -206,6 +233,42 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
   return {static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
 }
 
+bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& why) {
+  const auto fail = [&](const std::string& what) {
+    why = what;
+    return false;
+  };
+  const auto cannotRead = [&] { return fail(std::string("cannot read: ") + std::strerror(errno)); };
+  // Devices are never opened: opening some of them does something. Checked again once open, and
+  // without O_NONBLOCK opening a FIFO put there meanwhile would wait for a writer.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return cannotRead();
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return cannotRead();
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0) return cannotRead();
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  const auto tooLarge = [&] { return fail("larger than 1 MiB, far more than any plan"); };
+  if (static_cast<uintmax_t>(st.st_size) > kMaxPlanFileBytes) return tooLarge();
+  // One byte more than allowed tells a file that grew since fstat.
+  out.resize(kMaxPlanFileBytes + 1);
+  size_t got = 0;
+  while (got < out.size()) {
+    const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return cannotRead();
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got > kMaxPlanFileBytes) return tooLarge();
+  out.resize(got);
+  return true;
+}
+
 PlanFileReading PlanFile::read(Cinfo& info, const fs::path& file) {
   std::error_code ec;
   if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
@@ -215,15 +278,13 @@ PlanFileReading PlanFile::read(Cinfo& info, const fs::path& file) {
     info.updated_ = false;
     return {-2, 0, {}, {}};
   }
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  if (in) bytes << in.rdbuf();
+  std::string bytes, why;
   // A file that is there but unreadable is damage, never a new plan that a save would put over it.
-  if (!in || in.bad() || fs::is_directory(file, ec)) {
+  if (!readWhole(file, bytes, why)) {
     info.fileKeys_.assign(kKeys.begin(), kKeys.end());
-    return {-10, 0, {}, "cannot read " + file.string() + ": " + std::strerror(errno)};
+    return {-10, 0, {}, why};
   }
-  return readBytes(info, bytes.view());
+  return readBytes(info, bytes);
 }
 
 bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
@@ -330,6 +391,15 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
   std::string tmp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(tmp.data());
   if (fd < 0) return fail("Cannot write in " + folder.string(), errno);
+  // Held until the rename: a temporary nobody holds was left by a save that was killed.
+  const int held = ::dup(fd);
+  if (held >= 0) ::flock(held, LOCK_EX | LOCK_NB);
+  struct Release {
+    int fd;
+    ~Release() {
+      if (fd >= 0) ::close(fd);
+    }
+  } release{held};
 
   const auto abandon = [&](const std::string& what) {
     const int err = errno;
@@ -359,6 +429,7 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
     ::fsync(dir);
     ::close(dir);
   }
+  removeLeftTemporaries(folder, file.filename().string());
   info.updated_ = false;
   return true;
 }

@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "planner/core/rounding.h"
-#include "planner/core/snowball.h"
 #include "planner/controls/edit_box.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/twips.h"
+#include "planner/core/rounding.h"
+#include "planner/core/snowball.h"
 #include "planner/workspace/entry_rules.h"
 
 using controls::EditBox;
@@ -58,7 +58,6 @@ EditBox* frmCalc::addRow(Code code, const char* buttonName, const QString& capti
   auto* field = placeNamed(new EditBox(this), fieldName, 1800, top, 1215, 285);
   field->setAlignment(Qt::AlignRight);
   field->setMaxLength(maxLength);
-  connect(field, &EditBox::focusGained, field, &EditBox::selectAll);
   return field;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "planner/regional/regional.h"
 #include "planner/controls/form.h"
+#include "planner/regional/regional.h"
 
 namespace controls {
 class EditBox;

@@ -18,8 +18,6 @@ namespace {
 EditBox* makeBox(QWidget* parent, const char* name, int top, int width, int maxLength) {
   auto* box = placeNamed(new EditBox(parent), name, 840, top, width, 285);
   box->setMaxLength(maxLength);
-  // Every box offers its whole text for overtyping.
-  QObject::connect(box, &EditBox::focusGained, box, &EditBox::selectAll);
   return box;
 }
 

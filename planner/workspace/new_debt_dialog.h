@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "planner/regional/regional.h"
 #include "planner/controls/form.h"
+#include "planner/regional/regional.h"
 
 class QPushButton;
 

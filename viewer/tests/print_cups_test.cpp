@@ -1,6 +1,7 @@
 // "-P" and "-S printer,path" against a real CUPS: a private cupsd (its own configuration, spool
 // and socket in a temporary folder) with the cups-pdf printer as the default, started and
 // stopped here. cups-pdf writes into $HOME/PDF of the job's user.
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -199,4 +200,58 @@ TEST_F(CupsPrintTest, DashSPrintsOnTheNamedPrinter) {
   const ProcessResult r = runVemo({"-S", "PDF," + job}, {"CUPS_SERVER=" + socket_});
   ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
   expectPrinted(waitForPrintedPdf(title));
+}
+
+// The document's copies and two-sided bits reach the print job as CUPS's "copies" and "sides".
+TEST_F(CupsPrintTest, CopiesAndSidesReachThePrintJob) {
+  qputenv("VEMO_VIEWER", "/bin/true");
+  const QString title = uniqueTitle("CopiesCheck");
+  const QString job = root_.path() + "/copies.vmc";
+  ASSERT_TRUE(writeEngineJob(
+      job.toStdString(),
+      [](int16_t doc) {
+        vpPrinterCopies(doc, 3);
+        vpDuplex(doc, VP_DUPLEX_LONG_EDGE);
+        vpText(doc, 1, 1, 0, "Copies");
+      },
+      0, 0, 2, 128, title.toUtf8().constData()));
+  // CUPS's sample PostScript printer with its duplexer fitted, writing through cups-pdf.
+  ASSERT_EQ(0, cupsTool("lpadmin", {"-p", "Duplex", "-v", "cups-pdf:/", "-E", "-m",
+                                    "drv:///sample.drv/generic.ppd", "-o", "Option1=True"}))
+      << log().toStdString();
+  const ProcessResult r = runVemo({"-S", "Duplex," + job}, {"CUPS_SERVER=" + socket_});
+  ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+  waitForPrintedPdf(title);  // the job has run its course
+
+  // Every job the scheduler knows, with its name, copies and sides.
+  http_t* http = httpConnect2(qPrintable(socket_), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1,
+                              30000, nullptr);
+  ASSERT_NE(nullptr, http);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOBS);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+               "ipp://localhost/printers/Duplex");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+  // The job's name and options are private to the user who printed it.
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  const char* const wanted[] = {"job-name", "copies", "sides"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr,
+                wanted);
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  ASSERT_NE(nullptr, response) << cupsLastErrorString();
+  int copies = 0;
+  QString sides, names;
+  QString name;
+  for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+    const QString attr = ippGetName(a) ? ippGetName(a) : "";
+    if (attr == "job-name") name = ippGetString(a, 0, nullptr);
+    names += name + " ";
+    if (!name.contains(title)) continue;
+    if (attr == "copies") copies = ippGetInteger(a, 0);
+    if (attr == "sides") sides = ippGetString(a, 0, nullptr);
+  }
+  ippDelete(response);
+  httpClose(http);
+  EXPECT_EQ(3, copies) << names.toStdString();
+  EXPECT_EQ(QString("two-sided-long-edge"), sides);
 }

@@ -1,8 +1,7 @@
-// Job files written through the engine's calls (and, for record kinds the engine cannot write
-// yet, byte by byte), rendered by `vemo --pdf` / `--png`, read back with poppler.
+// Job files written through the engine's calls, rendered by `vemo --pdf` / `--png`, read back
+// with poppler.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,13 +11,12 @@
 
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_reader.h"
-#include "docengine/jobfile/tests/job_builder.h"
+#include "viewer/command_line.h"
 #include "viewer/job_text.h"
 #include "viewer/tests/viewer_test_support.h"
 
 using namespace vemo::viewer::testing;
 using namespace vemo::jobfile;
-using vemo::jobfile::testing::JobBuilder;
 
 namespace {
 
@@ -58,14 +56,15 @@ bool near(QColor expected, QColor actual) {
          std::abs(expected.blue() - actual.blue()) <= 3;
 }
 
-Bytes pngOf(QColor colour) {
+QImage solidPicture(QColor colour) {
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(colour);
-  QByteArray data;
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return Bytes(data.begin(), data.end());
+  return image;
+}
+
+bool writeBytesToFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 }  // namespace
@@ -187,47 +186,42 @@ TEST_F(RenderTest, ShapesTurnedAndClippedTextShowInTheirColoursAndPlaces) {
   EXPECT_FALSE(anyDark(page, QRect(2 * 72 + 1, 7 * 72, 300, 20)));
 }
 
-// Every record kind in one file, with picture and option records the engine cannot write yet.
+// Every record kind in one file, written through the engine's calls.
 TEST_F(RenderTest, EveryRecordKindRenders) {
-  const Bytes red = pngOf(Qt::red), blue = pngOf(Qt::blue);
-  QImage green(8, 8, QImage::Format_RGB32);
-  green.fill(Qt::green);
-  ASSERT_TRUE(green.save(path("green.png")));
+  const QString red = path("red.png"), blue = path("blue.png"), green = path("green.png");
+  for (const auto& [file, colour] : {std::pair{red, Qt::red}, {blue, Qt::blue}, {green, Qt::green}})
+    ASSERT_TRUE(solidPicture(colour).save(file));
 
-  JobBuilder b;
-  b.page(0, 0).text(1, 0.5f, 0, "Every");
-  b.header.wordPos[0] = b.pos();
-  vemo::jobfile::appendChangeWords(b.body, 20, "Weiter");
-  appendText(b.body, RecordCode::AngleText, 1, 9, 45, "Slanted");
-  appendPageField(b.body, RecordCode::PageNo, 7, 10, 2, 0);
-  appendLine(b.body, 1, 3, 5, 3, 1, 0);
-  appendShape(b.body, RecordCode::Rect, 1, 4, 2, 5, 1, 0xCCCCCC, 0);
-  appendFont(b.body, 3, 12, 0x0000FF, "Arial");
-  appendGraphic(b.body, 5, 1, 6, 2, "green.png");
-  appendEmbedGraphicHead(b.body, 1, 1, 2, 2, static_cast<int32_t>(red.size()));
-  b.body.insert(b.body.end(), red.begin(), red.end());
-  b.header.screenOptionsPos = b.pos();
-  appendScreenOptions(b.body, 10, 10, 800, 600, 0);
-  b.header.mailOptionsPos = b.pos();
-  appendEMailOptions(b.body, 0, 0, {"a@b", "", "subject", "body", "", ""});
-  b.header.faxOptionsPos = b.pos();
-  appendFaxOptions(b.body, 0, {"", "", "555", "", ""});
-  appendClipText(b.body, 3, 6, 2, 1, "Clipped");
-  appendAddGraphicHead(b.body, static_cast<int32_t>(blue.size()));
-  const int32_t stored = b.pos();
-  b.body.insert(b.body.end(), blue.begin(), blue.end());
-  appendDrawGraphic(b.body, stored, static_cast<int32_t>(blue.size()), 3, 1, 4, 2);
-  appendStretchMode(b.body, 3);
-  appendShape(b.body, RecordCode::Ellipse, 4, 4, 5, 5, 1, 0xCCCCCC, 0);
-  appendFontSpacing(b.body, 2);
-  appendPageField(b.body, RecordCode::PageCount, 7.5f, 10, 0, 0);
-  appendArc(b.body, {4, 7, 5, 8, 5, 7.5f, 4, 7.5f});
-  appendPie(b.body, {6, 7, 7, 8, 7, 7.5f, 6, 7.5f}, 0x00FFFF);
-  b.bookmark(1, "First");
-  b.page(0, 1);
-  appendDrawGraphic(b.body, stored, static_cast<int32_t>(blue.size()), 1, 1, 2, 2);
-  b.text(1, 3, 0, "Again");
-  writeBytes(job("every.vmc"), b.finish());
+  ASSERT_TRUE(writeEngineJob(
+      job("every.vmc"),
+      [&](int16_t doc) {
+        vpText(doc, 1, 0.5f, 0, "Every");
+        vpChangeWords(doc, 20, "Weiter");
+        vpAngleText(doc, 1, 9, 45, "Slanted");
+        vpPageNo(doc, 7, 10, 2, 0);
+        vpLine(doc, 1, 3, 5, 3, 1, 0);
+        vpRect(doc, 1, 4, 2, 5, 1, 0xCCCCCC, 0);
+        vpFont(doc, 3, 12, 0x0000FF, "Arial");
+        vpGraphic(doc, 5, 1, 6, 2, "green.png");
+        EXPECT_EQ(1, vpEmbedGraphic(doc, 1, 1, 2, 2, red.toUtf8().constData()));
+        vpSetScreenOptions(doc, 10, 10, 800, 600, 0);
+        vpSetEMailOptions(doc, "a@b", "", "subject", "body", "", "", 0, 0);
+        vpSetFaxOptions(doc, "", "", "555", "", "", 0);
+        vpClipText(doc, 3, 6, 2, 1, "Clipped");
+        const int32_t stored = vpAddGraphic(doc, blue.toUtf8().constData());
+        EXPECT_EQ(1, vpDrawGraphic(doc, stored, 3, 1, 4, 2));
+        vpStretchMode(doc, VP_STRETCH_FILL_FAST);
+        vpEllipse(doc, 4, 4, 5, 5, 1, 0xCCCCCC, 0);
+        vpFontSpacing(doc, 2);
+        vpPageCount(doc, 7.5f, 10, 0, 0);
+        vpArc(doc, 4, 7, 5, 8, 5, 7.5f, 4, 7.5f);
+        vpPie(doc, 6, 7, 7, 8, 7, 7.5f, 6, 7.5f, 0x00FFFF);
+        vpBookmark(doc, "First");
+        vpNewPage(doc, 0, 1, 0);
+        EXPECT_EQ(1, vpDrawGraphic(doc, stored, 1, 1, 2, 2));
+        vpText(doc, 1, 3, 0, "Again");
+      },
+      0));
 
   const PdfText pdf = renderPdf(job("every.vmc"), "every.pdf");
   ASSERT_EQ(2u, pdf.pageSizes.size());
@@ -240,6 +234,83 @@ TEST_F(RenderTest, EveryRecordKindRenders) {
   EXPECT_TRUE(near(QColor(0, 255, 0), pixel(page, 5.5, 1.5)));  // by file name beside the job file
   EXPECT_EQ(QColor(255, 255, 0), pixel(page, 6.7, 7.3));        // pie
   EXPECT_TRUE(near(QColor(0, 0, 255), pixel(pdfPage(path("every.pdf"), 1), 1.5, 1.5)));
+}
+
+// A 2:1 picture (red left half, blue right half) in a 2 x 2 inch box in each stretch mode.
+TEST_F(RenderTest, StretchModesPlaceThePictureAsDocumented) {
+  QImage wide(200, 100, QImage::Format_RGB32);
+  wide.fill(Qt::red);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 100; x < 200; ++x) wide.setPixelColor(x, y, Qt::blue);
+  wide.setDotsPerMeterX(3937);  // 100 dpi: two inches by one at natural size
+  wide.setDotsPerMeterY(3937);
+  ASSERT_TRUE(wide.save(path("wide.png")));
+  ASSERT_TRUE(writeBytesToFile(path("broken.png"), "not a picture at all"));
+  ASSERT_TRUE(writeEngineJob(
+      job("stretch.vmc"),
+      [&](int16_t doc) {
+        const int32_t picture = vpAddGraphic(doc, path("wide.png").toUtf8().constData());
+        for (int32_t mode : {VP_STRETCH_FILL, VP_STRETCH_FIT, VP_STRETCH_CROP}) {
+          const float left = 0.5f + 2.5f * static_cast<float>(mode);
+          vpStretchMode(doc, mode);
+          vpDrawGraphic(doc, picture, left, 1, left + 2, 3);
+        }
+        vpStretchMode(doc, VP_STRETCH_ACTUAL);
+        vpDrawGraphic(doc, picture, 0.5f, 4, 1.5f, 6);  // one inch wide: cut to it
+        vpStretchMode(doc, VP_STRETCH_FILL);
+        vpGraphic(doc, 3, 4, 5, 6, "broken.png");
+      },
+      0));
+  const ProcessResult r = runVemo({"--png", path("stretch"), path("stretch.vmc")});
+  ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+  EXPECT_TRUE(r.err.contains("broken.png: the picture cannot be read")) << r.err.toStdString();
+  const QImage page(path("stretch/page-001.png"));  // 150 dpi
+  auto at = [&](double x, double y) { return page.pixelColor(int(x * 150), int(y * 150)); };
+  const QColor white(255, 255, 255), r1(255, 0, 0), b1(0, 0, 255);
+  struct {
+    const char* mode;
+    double x, y;
+    QColor colour;
+  } cases[] = {
+      {"fill: left half red to the top", 1.0, 1.1, r1},
+      {"fill: right half blue to the bottom", 2.0, 2.9, b1},
+      {"fit: blank above the centred band", 4.0, 1.2, white},
+      {"fit: red in the band", 3.3, 2.0, r1},
+      {"fit: blank below it", 4.0, 2.8, white},
+      {"crop: covers the box top to bottom", 5.7, 1.1, r1},
+      {"crop: blue on the right", 7.3, 2.9, b1},
+      {"actual: red from the corner", 0.6, 4.1, r1},
+      {"actual: its red half fills the inch", 1.4, 4.9, r1},
+      {"actual: the blue half is cut away", 1.7, 4.5, white},
+      {"actual: blank below one inch", 1.0, 5.2, white},
+      {"broken: an empty box", 4.0, 5.0, white},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.colour, at(c.x, c.y)) << c.mode;
+  EXPECT_TRUE(anyDark(page, QRect(3 * 150 - 2, 4 * 150 + 10, 5, 200)));  // its outline
+}
+
+TEST_F(RenderTest, LockedDocumentsRenderOnlyWithTheirPassword) {
+  ASSERT_TRUE(writeEngineJob(job("locked.vmc"), [](int16_t doc) {
+    vpSetPassword(doc, "tiger 7");
+    vpText(doc, 1, 1, 0, "Secret");
+  }));
+  const ProcessResult none = runVemo({"--pdf", path("locked.pdf"), path("locked.vmc")});
+  EXPECT_EQ(4, none.exitCode);
+  EXPECT_TRUE(none.err.contains("locked; give its password with --password"))
+      << none.err.toStdString();
+  const ProcessResult wrong =
+      runVemo({"--password", "tiger", "--pdf", path("locked.pdf"), path("locked.vmc")});
+  EXPECT_EQ(4, wrong.exitCode);
+  EXPECT_TRUE(wrong.err.contains("the password is not correct")) << wrong.err.toStdString();
+  EXPECT_FALSE(QFile::exists(path("locked.pdf")));
+  const ProcessResult right =
+      runVemo({"--password", "tiger 7", "--pdf", path("locked.pdf"), path("locked.vmc")});
+  ASSERT_EQ(0, right.exitCode) << right.err.toStdString();
+  EXPECT_TRUE(pdfText(path("locked.pdf")).find("Secret"));
+  const ProcessResult piped = runVemo(
+      {"--password", "-", "--png", path("locked"), path("locked.vmc")}, {}, 60000, " tiger 7\n");
+  EXPECT_EQ(0, piped.exitCode) << piped.err.toStdString();
+  EXPECT_TRUE(QFile::exists(path("locked/page-001.png")));
 }
 
 TEST_F(RenderTest, BadFilesAreRefusedWithAClearMessageAndNoOutput) {
@@ -314,8 +385,31 @@ TEST(JobText, DecodesByteForByteAsTheEngineMeasures) {
   } cases[] = {
       {"Caf\xC3\xA9", QStringLiteral(u"Caf\u00E9")},
       {"Caf\xE9", QStringLiteral(u"Caf\u00E9")},
-      {"\xC3\xA9 costs \x80" "5", QStringLiteral(u"\u00E9 costs \u20AC5")},
+      {"\xC3\xA9 costs \x80"
+       "5",
+       QStringLiteral(u"\u00E9 costs \u20AC5")},
       {"\x81", QStringLiteral(u"\u0081")},
   };
   for (const auto& c : cases) EXPECT_EQ(c.shown, vemo::viewer::jobText(c.bytes)) << c.bytes;
+}
+
+// A self-contained file started without arguments previews the document it carries; the same
+// file given to --png renders it.
+TEST_F(RenderTest, SelfContainedFileOpensTheDocumentItCarries) {
+  ASSERT_TRUE(writeEngineJob(
+      job("carried.vmc"), [](int16_t doc) { vpRect(doc, 1, 1, 2, 2, 0, 0x00FF00, 0x00FF00); }, 0));
+  ASSERT_TRUE(writeBytesToFile(path("program"), QByteArray(3000, 'P')));
+  const QString out = path("carried-doc");
+  ASSERT_EQ(0, vpSelfExtract(job("carried.vmc").c_str(), path("program").toUtf8().constData(),
+                             out.toUtf8().constData(), ""));
+  EXPECT_FALSE(vemo::viewer::carriesDocument(path("program")));
+  const auto parsed = vemo::viewer::parseCommandLine({}, out);
+  ASSERT_TRUE(parsed.command);
+  EXPECT_EQ(vemo::viewer::ViewerAction::Preview, parsed.command->action);
+  EXPECT_EQ(out, parsed.command->jobPath);
+  EXPECT_FALSE(vemo::viewer::parseCommandLine({}, path("program")).command);
+
+  const ProcessResult r = runVemo({"--png", path("carried"), out});
+  ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+  EXPECT_EQ(QColor(0, 255, 0), QImage(path("carried/page-001.png")).pixelColor(225, 225));
 }

@@ -3,8 +3,11 @@
 // against the real engine.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -13,6 +16,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -20,6 +24,7 @@
 #include "docengine/dialogs/tests/modal_script.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_reader.h"
+#include "docengine/jobfile/password_seal.h"
 #include "docengine/jobfile/tests/job_builder.h"
 #include "docengine/mail/tests/smtp_peer.h"
 #include "docengine/platform/message_channel.h"
@@ -68,11 +73,16 @@ class SessionTest : public QObject {
         ViewerCommand{action, job, printer, {}},
         [this](QWidget* parent, const QString& text, bool isError) {
           notices_.push_back({text, isError, parent != nullptr});
+        },
+        [this](QWidget*, int) -> std::optional<QString> {
+          if (passwords_.isEmpty()) return std::nullopt;
+          return passwords_.takeFirst();
         });
   }
 
   QTemporaryDir dir_;
   std::vector<Notice> notices_;
+  QStringList passwords_;  // answers to the password question, in turn; then "cancel"
 
  private slots:
   void initTestCase() {
@@ -117,6 +127,104 @@ class SessionTest : public QObject {
     QVERIFY(std::abs(shownPage(w).width() + 2 * 24 - widthNow) <= 2);
     w->close();
     QCOMPARE(s->exitCode(), kExitOk);
+  }
+
+  // What a user of a desktop document viewer reaches for: theme icons, the page box, the zoom
+  // box, the keys and Ctrl+wheel, the bookmarks panel.
+  void previewToolbarBoxesKeysAndWheel() {
+    const QString job = writePages(dir_, "twelve.vmc", 12);
+    auto s = session(ViewerAction::Preview, job);
+    QVERIFY(s->start());
+    PreviewWindow* w = s->window();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    for (const char* name : {"first", "next", "zoomIn", "print", "savePdf", "bookmarks"})
+      QVERIFY2(!w->action(name)->icon().isNull(), name);
+    QCOMPARE(w->action("print")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    QCOMPARE(w->action("savePdf")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+
+    auto* pageBox = w->findChild<QLineEdit*>("pageBox");
+    auto* of = w->findChild<QLabel*>("pageCountLabel");
+    QCOMPARE(pageBox->text(), QString("1"));
+    QCOMPARE(of->text(), QString("of 12"));
+    pageBox->selectAll();
+    QTest::keyClicks(pageBox, "7");
+    QTest::keyClick(pageBox, Qt::Key_Return);
+    QCOMPARE(w->currentPage(), 6);
+    QCOMPARE(pageBox->text(), QString("7"));
+    pageBox->selectAll();
+    QTest::keyClicks(pageBox, "99");  // beyond the document: its last page
+    QTest::keyClick(pageBox, Qt::Key_Return);
+    QCOMPARE(w->currentPage(), 11);
+    QCOMPARE(pageBox->text(), QString("12"));
+
+    auto* view = w->findChild<QScrollArea*>();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    QCOMPARE(w->currentPage(), 11);
+    QTest::keyClick(view, Qt::Key_Home);
+    QCOMPARE(w->currentPage(), 0);
+    QTest::keyClick(view, Qt::Key_PageDown);
+    QCOMPARE(w->currentPage(), 1);
+    QTest::keyClick(view, Qt::Key_PageUp);
+    QCOMPARE(w->currentPage(), 0);
+
+    auto* zoomBox = w->findChild<QComboBox*>("zoomBox");
+    zoomBox->setCurrentIndex(zoomBox->findText("200%"));
+    emit zoomBox->activated(zoomBox->currentIndex());
+    QCOMPARE(w->zoom(), 2.0);
+    QCOMPARE(zoomBox->currentText(), QString("200%"));
+    zoomBox->lineEdit()->selectAll();
+    QTest::keyClicks(zoomBox->lineEdit(), "150");
+    QTest::keyClick(zoomBox->lineEdit(), Qt::Key_Return);
+    QCOMPARE(w->zoom(), 1.5);
+    QCOMPARE(zoomBox->currentText(), QString("150%"));
+    emit zoomBox->activated(zoomBox->findText("Fit Width"));
+    QCOMPARE(w->fit(), PreviewWindow::Fit::Width);
+
+    w->setZoom(1.0);
+    QWheelEvent wheel(QPointF(50, 50), view->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    QCOMPARE(w->zoom(), 1.25);
+    QCOMPARE(zoomBox->currentText(), QString("125%"));
+
+    auto* marks = w->findChild<QDockWidget*>("bookmarks");
+    QVERIFY(marks->isVisible() && w->action("bookmarks")->isEnabled());
+    w->action("bookmarks")->trigger();
+    QVERIFY(!marks->isVisible());
+    w->action("bookmarks")->trigger();
+    QVERIFY(marks->isVisible());
+    w->close();
+
+    auto single = session(ViewerAction::Preview, writePages(dir_, "one.vmc", 1));
+    QVERIFY(single->start());
+    QVERIFY(!single->window()->action("bookmarks")->isEnabled());  // nothing to list
+    single->window()->close();
+  }
+
+  void lockedDocumentAsksForThePassword() {
+    JobBuilder b;
+    b.header.deleteAfterUse = 4;
+    QVERIFY(vemo::jobfile::sealPassword(b.header, "tiger"));
+    b.page().text(1, 1, 0, "Locked");
+    const QString job = dir_.filePath("locked.vmc");
+    testing::writeBytes(job.toStdString(), b.finish());
+    passwords_ = QStringList{"wrong"};  // then the user gives up
+    auto refused = session(ViewerAction::Preview, job);
+    QVERIFY(!refused->start());
+    QCOMPARE(refused->exitCode(), kExitLocked);
+    QCOMPARE(notices_.size(), size_t(1));
+    QCOMPARE(notices_[0].text, QString("The password is not correct."));
+    QVERIFY(QFile::exists(job));  // not opened, so not used up
+
+    passwords_ = QStringList{"Tiger", " tiger "};
+    auto opened = session(ViewerAction::Preview, job);
+    QVERIFY(opened->start());
+    QCOMPARE(notices_.size(), size_t(1));
+    QCOMPARE(opened->window()->pageLabelText(), QString("Page 1 of 1"));
+    opened->window()->close();
+    QVERIFY(!QFile::exists(job));
   }
 
   void fallBackToThePreviewWithAMessage_data() {
@@ -311,6 +419,51 @@ class SessionTest : public QObject {
     QVERIFY(notices_.empty());
     w->close();
     QVERIFY(!QFile::exists(job));
+  }
+
+  // A document locked while it is written shows its pages only after the password; giving up
+  // closes the preview, which the engine hears as a cancel.
+  void backgroundViewAsksForThePasswordOfALockedDocument() {
+    qputenv("VEMO_VIEWER", "/bin/true");
+    for (const bool giveUp : {false, true}) {
+      const QString job = dir_.filePath(giveUp ? "locked-live-2.vmc" : "locked-live.vmc");
+      std::atomic<bool> aborted{false};
+      std::atomic<bool> release{false};
+      std::thread engine([&] {
+        const int16_t doc = vpStartDoc(0, "Locked", job.toUtf8().constData(), 0, 0, 0, 0, 1);
+        if (doc <= 0) return;
+        vpSetPassword(doc, "tiger");
+        vpText(doc, 1, 1, 0, "One");
+        vpNewPage(doc, 0, 0, 0);  // page 1 is announced, with the password in the header
+        for (int i = 0; i < 500 && !aborted && !release; ++i) {
+          aborted = vpCheckAbort(doc) != 0;
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        vpEndDoc(doc, 2);
+      });
+      auto engineHeader = [&] {
+        auto r = vemo::jobfile::readJobFile(job.toStdString(), vemo::jobfile::ReadMode::Growing);
+        return r.document ? r.document->header.engineWindow : 0;
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(engineHeader() != 0, 5000);
+      passwords_ = giveUp ? QStringList{} : QStringList{"tiger"};
+      auto s = session(ViewerAction::BackgroundView, job);
+      QVERIFY(s->start());
+      QSignalSpy finished(s.get(), &ViewerSession::finished);
+      if (giveUp) {
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 5000);  // closed without a page shown
+        QCOMPARE(s->window()->visiblePages(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(aborted, 5000);
+      } else {
+        QTRY_COMPARE_WITH_TIMEOUT(s->window()->visiblePages(), 1, 5000);
+        QVERIFY(passwords_.isEmpty());  // asked once
+        release = true;
+        QTRY_COMPARE_WITH_TIMEOUT(s->window()->pageLabelText(), QString("Page 1 of 2"), 5000);
+        s->window()->close();
+      }
+      release = true;
+      engine.join();
+    }
   }
 
   void backgroundViewCancelReachesTheEngine() {

@@ -31,7 +31,8 @@ void writeBytes(const std::string& path, const jobfile::Bytes& bytes) {
              static_cast<std::streamsize>(bytes.size()));
 }
 
-ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int timeoutMs) {
+ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int timeoutMs,
+                      const QByteArray& input) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -40,6 +41,8 @@ ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv, int 
   for (const QString& pair : extraEnv) env.insert(pair.section('=', 0, 0), pair.section('=', 1));
   process.setProcessEnvironment(env);
   process.start(VEMO_PROGRAM, args);
+  process.write(input);
+  process.closeWriteChannel();
   ProcessResult result;
   if (!process.waitForFinished(timeoutMs)) {
     process.kill();

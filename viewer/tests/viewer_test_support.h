@@ -30,9 +30,10 @@ struct ProcessResult {
   QString out;
   QString err;
 };
-// Runs the built vemo with args (offscreen), waiting up to timeoutMs.
+// Runs the built vemo with args (offscreen), waiting up to timeoutMs; input goes to its
+// standard input.
 ProcessResult runVemo(const QStringList& args, const QStringList& extraEnv = {},
-                      int timeoutMs = 60000);
+                      int timeoutMs = 60000, const QByteArray& input = {});
 
 struct PdfWord {
   int page = 0;  // 0-based

@@ -19,9 +19,9 @@ using vemo::testing::ShownMessage;
 
 namespace {
 
-std::string taken(ZQTEXT text) {
-  std::string s(text, zqTextLength(text));
-  zqTextFree(text);
+std::string taken(VPTEXT text) {
+  std::string s(text, vpTextLength(text));
+  vpFreeText(text);
   return s;
 }
 
@@ -47,11 +47,11 @@ class UtilityCallsTest : public QObject {
 
  private slots:
   void countedTextKeepsItsLengthAndBytes() {
-    ZQTEXT text = zqTextAlloc("Grüße");
-    QCOMPARE(zqTextLength(text), 7u);
+    VPTEXT text = vpNewText("Grüße");
+    QCOMPARE(vpTextLength(text), 7);
     QCOMPARE(QString::fromUtf8(text), QStringLiteral("Grüße"));
-    zqTextFree(text);
-    QCOMPARE(zqTextLength(nullptr), 0u);
+    vpFreeText(text);
+    QCOMPARE(vpTextLength(nullptr), 0);
   }
 
   void inputBoxReturnsTheTextAsTyped() {
@@ -63,7 +63,7 @@ class UtilityCallsTest : public QObject {
       QCOMPARE(box.findChild<QLineEdit*>(QStringLiteral("input"))->maxLength(), 300);
       answer(QStringLiteral("  two words "), "ok")(box);
     }});
-    ZQTEXT result = nullptr;
+    VPTEXT result = nullptr;
     QCOMPARE(ZQINPUTBOX(0, "Password Needed", "Your word:", "preset", &result, 0), 1);
     QCOMPARE(taken(result), std::string("  two words "));
     QVERIFY(script.finished());
@@ -76,7 +76,7 @@ class UtilityCallsTest : public QObject {
                           offeredAgain = box.findChild<QLineEdit*>(QStringLiteral("input"))->text();
                           answer(QStringLiteral("typed"), "cancel")(box);
                         }});
-    ZQTEXT result = nullptr;
+    VPTEXT result = nullptr;
     QCOMPARE(ZQINPUTBOX(0, "Title", "Prompt", "start", &result, 0), 0);
     QCOMPARE(taken(result), std::string());
     QVERIFY(script.finished());
@@ -87,7 +87,7 @@ class UtilityCallsTest : public QObject {
 
   void blankInputIsAnAnswerWhenAllowed() {
     ModalScript script({answer(QString(), "ok")});
-    ZQTEXT result = nullptr;
+    VPTEXT result = nullptr;
     QCOMPARE(ZQINPUTBOX(0, "Title", "Prompt", "x", &result, 1), 1);
     QCOMPARE(taken(result), std::string());
     QVERIFY(script.finished());
@@ -103,9 +103,9 @@ class UtilityCallsTest : public QObject {
     zqProgressSetZ(handle, 150, "Sending");
     QCOMPARE(bar->value(), 100);
     QCOMPARE(status->text(), QStringLiteral("Sending"));
-    ZQTEXT counted = zqTextAlloc("Encoding");
+    VPTEXT counted = vpNewText("Encoding");
     zqProgressSet(handle, -5, counted);
-    zqTextFree(counted);
+    vpFreeText(counted);
     QCOMPARE(bar->value(), 0);
     QCOMPARE(status->text(), QStringLiteral("Encoding"));
     zqProgressPos(handle, 40, 30);
@@ -117,9 +117,9 @@ class UtilityCallsTest : public QObject {
   }
 
   void cancelMarksTheWindowWithoutClosingIt() {
-    ZQTEXT title = zqTextAlloc("Working");
+    VPTEXT title = vpNewText("Working");
     const int32_t handle = zqProgressInit(0, title);
-    zqTextFree(title);
+    vpFreeText(title);
     QDialog* window = progressWindow();
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Working"));

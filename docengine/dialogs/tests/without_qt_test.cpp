@@ -8,9 +8,9 @@
 
 namespace {
 
-std::string taken(ZQTEXT text) {
-  std::string s(text, zqTextLength(text));
-  zqTextFree(text);
+std::string taken(VPTEXT text) {
+  std::string s(text, vpTextLength(text));
+  vpFreeText(text);
   return s;
 }
 
@@ -19,7 +19,7 @@ TEST(WithoutQt, NoDisplayMeansNoWindowsAndAClearNote) {
   ::unsetenv("DISPLAY");
   ::unsetenv("WAYLAND_DISPLAY");
   ::testing::internal::CaptureStderr();
-  ZQTEXT result = nullptr;
+  VPTEXT result = nullptr;
   EXPECT_EQ(ZQINPUTBOX(0, "Title", "Prompt", "x", &result, 1), 0);
   EXPECT_EQ(taken(result), "");
   // Progress is followed without a window and never reads as cancelled.

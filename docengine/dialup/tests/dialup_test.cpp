@@ -33,9 +33,9 @@ class DialupTest : public ::testing::Test {
   }
   const StandinLog& log() { return *log_(); }
 
-  static std::string counted(ZQTEXT text) {
-    std::string s(text, zqTextLength(text));
-    zqTextFree(text);
+  static std::string counted(VPTEXT text) {
+    std::string s(text, vpTextLength(text));
+    vpFreeText(text);
     return s;
   }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -103,4 +104,45 @@ TEST_F(PrinterCups, TheCupsDefaultPrinterIsMeasuredAtItsOwnResolution) {
   EXPECT_NEAR(atBuiltIn, atCupsDefault, 16.0 / 300.0);
   EXPECT_NEAR(0.0, std::remainder(atCupsDefault * 300.0, 1.0), 1e-3);  // whole 300-dpi pixels
   EXPECT_EQ(atCupsDefault, named);
+}
+
+TEST_F(PrinterCups, PrinterListNamesAndChoosesCupsPrinters) {
+  ASSERT_EQ(0, run({"lpadmin", "-p", "Office_Laser", "-v", "cups-pdf:/", "-E", "-P", kPpd}));
+  ASSERT_EQ(2, vpPrinterCount());
+  const int32_t office = vpIsPrinter("  office_laser ");
+  ASSERT_GE(office, 1);
+  EXPECT_EQ(3 - office, vpIsPrinter("PDF"));
+  EXPECT_EQ(0, vpIsPrinter("Office"));
+  EXPECT_STREQ("Office_Laser", vpGetPrinterZ(static_cast<int16_t>(office)));
+  for (int16_t outside : {0, 3, -1}) EXPECT_STREQ("", vpGetPrinterZ(outside)) << outside;
+
+  VPTEXT name = vpGetPrinter(static_cast<int16_t>(office));
+  ASSERT_NE(nullptr, name);
+  EXPECT_STREQ("Office_Laser", name);
+  EXPECT_EQ(12, vpTextLength(name));
+  vpFreeText(name);
+  VPTEXT none = vpGetPrinter(0);
+  ASSERT_NE(nullptr, none);
+  EXPECT_EQ(0, vpTextLength(none));
+  vpFreeText(none);
+
+  // The list stays as built until vpPrinterCount asks again.
+  ASSERT_EQ(0, run({"lpadmin", "-x", "Office_Laser"}));
+  EXPECT_EQ(office, vpIsPrinter("Office_Laser"));
+  EXPECT_EQ(1, vpPrinterCount());
+  EXPECT_EQ(0, vpIsPrinter("Office_Laser"));
+
+  const std::string known = tmpDir() + "/known.vmc", unknown = tmpDir() + "/unknown.vmc";
+  int16_t doc = vpStartDoc(0, "t", known.c_str(), 0, 0, 0, 0, 0);
+  EXPECT_EQ(1, vpSpecifyPrinter(doc, " pdf "));
+  vpEndDoc(doc, VP_END_SPECIFIED_PRINTER);
+  doc = vpStartDoc(0, "t", unknown.c_str(), 0, 0, 0, 0, 0);
+  EXPECT_EQ(1, vpSpecifyPrinter(doc, "PDF"));
+  EXPECT_EQ(0, vpSpecifyPrinter(doc, "Office_Laser"));  // clears the earlier choice
+  vpEndDoc(doc, VP_END_SPECIFIED_PRINTER);
+  auto runs = viewerRuns(2);
+  ASSERT_EQ(2u, runs.size());
+  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
+  EXPECT_EQ((std::vector<std::string>{"-S", " pdf ," + known}), runs[0]);
+  EXPECT_EQ((std::vector<std::string>{"-S", "," + unknown}), runs[1]);
 }

@@ -153,7 +153,7 @@ TEST_F(MailOptionsTest, AFileHoldingAPasswordIsTheOwnersAlone) {
   ASSERT_TRUE(saveMailOptions(optionsPlace(path_, ""), optionsFromEntry(dialled), error));
   struct stat st {};
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
   const MailOptions o = load("vmsmtp");
   EXPECT_TRUE(o.dial);
   EXPECT_EQ(o.entry, "Home");
@@ -171,7 +171,7 @@ TEST_F(MailOptionsTest, DefaultPlaceIsWinIniBesideTheEngineProfile) {
   ASSERT_TRUE(saveMailOptions(place, optionsFromEntry({"m", "25", "r", false, "", "", ""}), error));
   struct stat st {};
   ASSERT_EQ(::stat(place.path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
 }
 
 TEST_F(MailOptionsTest, AFileThatCannotBeWrittenIsReported) {
@@ -185,9 +185,9 @@ TEST_F(MailOptionsTest, AFileThatCannotBeWrittenIsReported) {
 TEST(LastEmailFields, UnknownFieldsAreEmpty) {
   EXPECT_STREQ(vmSMTPLastEMailFieldZ(4), "");
   EXPECT_STREQ(vmSMTPLastEMailFieldZ(-1), "");
-  ZQTEXT text = vmSMTPLastEMailField(0);
-  EXPECT_EQ(zqTextLength(text), 0u);
-  zqTextFree(text);
+  VPTEXT text = vmSMTPLastEMailField(0);
+  EXPECT_EQ(vpTextLength(text), 0);
+  vpFreeText(text);
   EXPECT_EQ(vmSMTPBuild(), 5);
 }
 

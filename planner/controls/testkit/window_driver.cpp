@@ -49,24 +49,40 @@ void click(QAbstractButton* button) {
 }
 
 bool driveModal(const std::function<void()>& open, const std::function<void(QDialog&)>& drive) {
-  bool driven = false;
+  return driveModals(open, {drive});
+}
+
+bool driveModals(const std::function<void()>& open,
+                 const QList<std::function<void(QDialog&)>>& drives) {
+  qsizetype driven = 0;
   bool leftOpen = false;
-  QTimer::singleShot(0, [&] {
+  QObject guard;  // cancels a drive still pending when `open` returns
+  std::function<void()> next = [&] {
     QDialog* dialog = nullptr;
     const bool active = QTest::qWaitFor([&] {
       dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
       return dialog && QApplication::activeWindow() == dialog;
     });
-    if (!active) return;  // nothing to drive; `open` must have returned already or never showed
-    drive(*dialog);
-    driven = true;
+    if (!active) {
+      // A modal window that never became active would block `open` for good.
+      if (QWidget* stuck = QApplication::activeModalWidget()) {
+        leftOpen = true;
+        stuck->close();
+      }
+      return;
+    }
+    drives[driven++](*dialog);
     if (dialog->isVisible()) {
       leftOpen = true;
       dialog->reject();
+      return;
     }
-  });
+    // The next showing starts once `open` has gone on to it.
+    if (driven < drives.size()) QTimer::singleShot(0, &guard, next);
+  };
+  QTimer::singleShot(0, &guard, next);
   open();
-  return driven && !leftOpen;
+  return driven == drives.size() && !leftOpen;
 }
 
 }  // namespace testkit

@@ -44,4 +44,10 @@ void click(QAbstractButton* button);
 [[nodiscard]] bool driveModal(const std::function<void()>& open,
                               const std::function<void(QDialog&)>& drive);
 
+// The same for a command that shows modal dialogs one after another (the same dialog shown
+// again counts anew): `drives[i]` works the i-th showing. Fails unless every drive ran and
+// closed its dialog.
+[[nodiscard]] bool driveModals(const std::function<void()>& open,
+                               const QList<std::function<void(QDialog&)>>& drives);
+
 }  // namespace testkit

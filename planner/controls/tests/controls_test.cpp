@@ -8,10 +8,12 @@
 #include <QToolButton>
 
 #include "planner/controls/edit_box.h"
+#include "planner/controls/fit_text.h"
 #include "planner/controls/form.h"
 #include "planner/controls/grid.h"
 #include "planner/controls/month_picker.h"
 #include "planner/controls/slider.h"
+#include "planner/controls/tab_control.h"
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/controls/toolbar_band.h"
@@ -66,6 +68,15 @@ class ControlsTest : public QObject {
   void upDownStepsWithinItsRange();
   void scriptedBoxesRecordAndAnswer();
   void realBoxesShowTextTitleAndButtons();
+  void gainingTheFocusSelectsTheWholeText_data();
+  void gainingTheFocusSelectsTheWholeText();
+  void onlyTheChosenButtonLooksLikeTheDefault();
+  void ownerHasTheFocusBackAfterAMessageBox();
+  void longTextsShrinkToFitInsteadOfBeingCut_data();
+  void longTextsShrinkToFitInsteadOfBeingCut();
+  void boxTypeFollowsItsText();
+  void tabPagesCoverTheWholeControl();
+  void gridFillReplacesTheRowsQuietly();
 };
 
 void ControlsTest::twipsBecomeLogicalPixels() {
@@ -355,6 +366,153 @@ void ControlsTest::realBoxesShowTextTitleAndButtons() {
                                 testkit::pressEnter();
                               }));
   QCOMPARE(answer, Answer::Ok);
+}
+
+void ControlsTest::gainingTheFocusSelectsTheWholeText_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("mouse click") << "click";
+  QTest::newRow("tab key") << "tab";
+  QTest::newRow("set by the program") << "program";
+}
+
+// Typing right after the focus arrives replaces the old value instead of adding to it.
+void ControlsTest::gainingTheFocusSelectsTheWholeText() {
+  QFETCH(QString, how);
+  SmallForm form;
+  form.second->setText(QStringLiteral("$1,000.00"));
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(testkit::focusOn(form.first));
+  if (how == QLatin1String("click")) {
+    // A real click in the middle of the text, where the cursor would land.
+    QTest::mouseClick(form.second, Qt::LeftButton, {}, form.second->rect().center());
+  } else if (how == QLatin1String("tab")) {
+    QTest::keyClick(form.first, Qt::Key_Tab);
+  } else {
+    form.second->setFocus();
+  }
+  QVERIFY(form.second->hasFocus());
+  QCOMPARE(form.second->selectedText(), QStringLiteral("$1,000.00"));
+  QTest::keyClicks(form.second, QStringLiteral("2500"));
+  QCOMPARE(form.second->text(), QStringLiteral("2500"));
+
+  // A second click in a box that has the focus already places the cursor as usual.
+  QTest::mouseClick(form.second, Qt::LeftButton, {}, QPoint(2, form.second->height() / 2));
+  QCOMPARE(form.second->selectedText(), QString());
+}
+
+void ControlsTest::onlyTheChosenButtonLooksLikeTheDefault() {
+  SmallForm form;
+  form.ok->raise();
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(form.catcher->isDefault());
+  QVERIFY(!form.ok->isDefault());
+
+  // Clicked or reached with Tab, a button takes the focus but not the default look.
+  QTest::mouseClick(form.ok, Qt::LeftButton);
+  QCOMPARE(form.okPresses, 1);
+  QVERIFY(form.ok->hasFocus());
+  QVERIFY(!form.ok->isDefault());
+  QVERIFY(form.catcher->isDefault());
+  QVERIFY(testkit::focusOn(form.second));
+  QTest::keyClick(form.second, Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QVERIFY(form.ok->hasFocus());
+  QVERIFY(!form.ok->isDefault());
+
+  // A window that chose no default has none.
+  Form plain;
+  auto* button = new QPushButton(QStringLiteral("Monthly Payment"), &plain);
+  QVERIFY(testkit::showActive(&plain));
+  QTest::mouseClick(button, Qt::LeftButton);
+  QVERIFY(button->hasFocus());
+  QVERIFY(!button->isDefault());
+}
+
+void ControlsTest::ownerHasTheFocusBackAfterAMessageBox() {
+  SmallForm form;
+  QWidget launcher;
+  QVERIFY(testkit::showActive(&launcher));
+  QVERIFY(testkit::showActive(&form));
+  QVERIFY(testkit::focusOn(form.second));
+  QtMessageBoxService service;
+  QVERIFY(testkit::driveModal([&] { service.show(form.second, {.text = QStringLiteral("Error")}); },
+                              [&](QDialog& box) {
+                                // Another window comes up while the box is open.
+                                QVERIFY(testkit::showActive(&launcher));
+                                box.accept();
+                              }));
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QVERIFY(form.second->hasFocus());
+}
+
+void ControlsTest::longTextsShrinkToFitInsteadOfBeingCut_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("room");
+  QTest::addColumn<bool>("shrinks");
+  QTest::newRow("fits") << "$1,000.00" << 76 << false;
+  QTest::newRow("13 characters") << "-$123,456.78" << 60 << true;
+  QTest::newRow("15 characters") << "-$12,345,678.90" << 60 << true;
+  QTest::newRow("hopeless") << QString(200, QLatin1Char('9')) << 60 << true;
+}
+
+void ControlsTest::longTextsShrinkToFitInsteadOfBeingCut() {
+  QFETCH(QString, text);
+  QFETCH(int, room);
+  QFETCH(bool, shrinks);
+  QFont type = designFont();
+  const qreal size = fittingPointSize(type, text, room);
+  QCOMPARE(size < type.pointSizeF(), shrinks);
+  QVERIFY(size >= kSmallestPointSize);
+  type.setPointSizeF(size);
+  if (size > kSmallestPointSize) QVERIFY(QFontMetricsF(type).horizontalAdvance(text) <= room);
+}
+
+void ControlsTest::boxTypeFollowsItsText() {
+  SmallForm form;
+  placeTwips(form.first, 120, 120, 1215, 285);  // the narrowest amount box of the windows
+  QVERIFY(testkit::showActive(&form));
+  const qreal design = form.font().pointSizeF();
+  form.first->setText(QStringLiteral("-$12,345,678.90"));
+  QVERIFY(form.first->font().pointSizeF() < design);
+  QCOMPARE(form.first->font().family(), form.font().family());
+  QVERIFY(QFontMetricsF(form.first->font()).horizontalAdvance(form.first->text()) <
+          form.first->width() - 6);
+  form.first->setText(QStringLiteral("$5.00"));
+  QCOMPARE(form.first->font().pointSizeF(), design);
+}
+
+void ControlsTest::tabPagesCoverTheWholeControl() {
+  TabControl tabs;
+  placeTwips(&tabs, 0, 0, 2895, 2775);
+  QWidget* first = tabs.addPage(QStringLiteral("Plan 1"));
+  QWidget* second = tabs.addPage(QStringLiteral("Plan 2"));
+  QSignalSpy changed(&tabs, &TabControl::currentChanged);
+  QVERIFY(testkit::showActive(&tabs));
+  // Controls on a page are placed from the control's corner, tab strip included.
+  QCOMPARE(first->geometry(), tabs.rect());
+  QVERIFY(first->isVisible());
+  QVERIFY(!second->isVisible());
+  tabs.setCurrentIndex(1);
+  QCOMPARE(changed.count(), 1);
+  QCOMPARE(tabs.currentIndex(), 1);
+  QVERIFY(second->isVisible());
+  QVERIFY(!first->isVisible());
+  QCOMPARE(tabs.tabText(0), QStringLiteral("Plan 1"));
+}
+
+void ControlsTest::gridFillReplacesTheRowsQuietly() {
+  Grid grid(3);
+  grid.setColAlignment(2, Qt::AlignRight);
+  grid.addItem(QStringLiteral("0\tOld\t$1"));
+  QSignalSpy changed(&grid, &Grid::selectionChanged);
+  grid.fill({{"4", "Car", "$5"}, {"7", "Visa"}});
+  QCOMPARE(grid.rows(), 3);
+  QCOMPARE(grid.cellText(1, 1), QStringLiteral("Car"));
+  QCOMPARE(grid.cellText(2, 2), QString());
+  QCOMPARE(grid.item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+  QCOMPARE(changed.count(), 0);
+  grid.fill({});
+  QCOMPARE(grid.rows(), 1);
 }
 
 QTEST_MAIN(ControlsTest)

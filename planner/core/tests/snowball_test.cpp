@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "planner/core/financial.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/rounding.h"
+#include "planner/core/tests/snowball_oracle.h"
 #include "planner/core/timeline.h"
 
 namespace {
@@ -279,57 +283,34 @@ TEST(SnowBall, RandomPlansHoldTheTimelineInvariants) {
   }
 }
 
-// The engine sums the interest still to come in closed form. Beside it, the literal sum of the
-// interest parts for every row the main loop writes: the unrounded principal is rebuilt exactly
-// as the engine forms it (stored principal of the previous row, its interest, the minimum
-// payment less the Attack Money applied that month); the saved interest must agree to the cent.
-TEST(SnowBall, SavedInterestEqualsTheLiteralSumOnRandomPlans) {
-  std::mt19937_64 gen(2);
-  std::uniform_int_distribution<int> count(1, 6);
-  std::uniform_real_distribution<double> balance(100, 15000);
-  std::uniform_real_distribution<double> months(3, 120);
-  std::uniform_int_distribution<int> basisPoints(1, 3000);
-  std::uniform_real_distribution<double> attack(0, 300);
-  int compared = 0;
-  for (int p = 0; p < 150; ++p) {
-    Cinfo info;
-    const int n = count(gen);
-    for (int i = 0; i < n; ++i) {
-      const double R = basisPoints(gen) / 10000.0;
-      const double B = roundCents(balance(gen));
-      const double M = -roundCents(std::max(B * R / 12 + 1, B / months(gen)));
-      info.AddDebt("d" + std::to_string(i), B, M, R);
-    }
-    info.SetFMbase(roundCents(attack(gen)), true);
-    Cdyninfo dyn;
-    Ccalc().SnowBall(info, dyn, true);
-    const PayoffOrder order = Ccalc().DebtOrder(info);
-    for (size_t j = 0; j < order.size(); ++j) {
-      const int16_t d = order[j].position;
-      const double M = info.GetDebt(d, Cinfo::kDebtPayment).number();
-      const double r = info.GetDebt(d, Cinfo::kDebtRate).number() / 12;
-      const double I = info.GetDebt(d, Cinfo::kDebtMinInterest).number();
-      // Rows up to the month the debt before it closed are its catch-up; the rest are its own.
-      const int first = j == 0 ? 0 : rows(dyn, order[j - 1].position);
-      double paid = 0;
-      for (int16_t m = 0; m < rows(dyn, d); ++m) {
-        paid += field(dyn, d, m, Cdyninfo::kInterest);
-        if (m < first) continue;
-        const double prev = m > 0 ? field(dyn, d, static_cast<int16_t>(m - 1), Cdyninfo::kPrincipal)
-                                  : info.GetDebt(d, Cinfo::kDebtBalance).number();
-        const double interest = prev * r;
-        double principal = prev + interest + (M - dyn.GetCalcFM(m));
-        if (principal <= 0) principal = 0;
-        const double left = fin::NPER(r, M, principal, 0);
-        double literal = paid;
-        for (int t = 1; t <= roundWhole(left); ++t) literal += fin::IPMT(r, t, left, principal, 0);
-        ASSERT_EQ(field(dyn, d, m, Cdyninfo::kSaved), roundCents(std::min(0.0, I - literal)))
-            << "plan " << p << " debt " << d << " month " << m;
-        ++compared;
-      }
-    }
+// Every field of every row, both series and the payoff order, bit for bit, against the literal
+// row-by-row evaluation; both Attack Money plans.
+void compareWithLiteral(uint64_t seed, int plans) {
+  std::mt19937_64 gen(seed);
+  int computed = 0;
+  long rows = 0;
+  for (int p = 0; p < plans; ++p) {
+    const Cinfo info = snowball_oracle::RandomPlan(gen);
+    const snowball_oracle::Comparison c = snowball_oracle::Compare(info, p % 2 == 0);
+    ASSERT_EQ(c.difference, "") << "seed " << seed << " plan " << p;
+    if (!c.refused) ++computed;
+    rows += c.rows;
   }
-  EXPECT_GT(compared, 5000);
+  EXPECT_GT(computed, plans * 8 / 10);  // refusals are the exception, not what was compared
+  std::printf("%d plans from seed %llu: %d computed alike, %d refused alike, %ld rows equal\n",
+              plans, static_cast<unsigned long long>(seed), computed, plans - computed, rows);
+}
+
+TEST(SnowBall, MatchesTheLiteralEvaluationOnRandomPlans) {
+  compareWithLiteral(10, 300);
+}
+
+// The long run: TORVANE_LITERAL_PLANS plans (10,000 unless set) from seed TORVANE_LITERAL_SEED
+// (1 unless set). Run with --gtest_also_run_disabled_tests --gtest_filter='*ManyPlans'.
+TEST(SnowBall, DISABLED_MatchesTheLiteralEvaluationOnManyPlans) {
+  const char* plans = std::getenv("TORVANE_LITERAL_PLANS");
+  const char* seed = std::getenv("TORVANE_LITERAL_SEED");
+  compareWithLiteral(seed ? std::strtoull(seed, nullptr, 10) : 1, plans ? std::atoi(plans) : 10000);
 }
 
 TEST(NoExtraBalance, SumsWhatMinimumPaymentsLeaveOwing) {

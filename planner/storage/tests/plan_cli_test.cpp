@@ -2,9 +2,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <fstream>
@@ -85,8 +87,12 @@ TEST_F(PlanCli, ImportCheckExportAndScheduleAgree) {
 
   r = cli({"export", file().string()});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object(),
-            QJsonDocument::fromJson(kPlanJson).object());
+  // The plan comes back as given, its overrides by month.
+  QJsonObject expected = QJsonDocument::fromJson(kPlanJson).object();
+  QJsonObject plan1 = expected[QStringLiteral("plan1")].toObject();
+  plan1[QStringLiteral("overrides")] = QJsonArray{QJsonArray{1, 20}, QJsonArray{3, 50}};
+  expected[QStringLiteral("plan1")] = plan1;
+  EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object(), expected);
 
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--csv"}, std::vector<std::string>{"--plan", "2"}}) {
@@ -231,4 +237,43 @@ TEST_F(PlanCli, APasswordTypedAtATerminalIsNotEchoed) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
   EXPECT_NE(seen.find("Visa"), std::string::npos) << seen;
   EXPECT_EQ(seen.find("Hidden"), std::string::npos) << seen;
+}
+
+TEST_F(PlanCli, ScheduleOfAPlanFileTakesItsOverridesByMonth) {
+  const std::vector<std::string> header = {"PASS=",  "VER=2.0", "SD=9/2027", "NET=3000", "FMB1=100",
+                                           "FMG1=0", "",        "FMB2=0",    "FMG2=0",   "FMT2="};
+  const auto plan = [&](const std::string& fmt1) {
+    std::vector<std::string> lines = header;
+    lines[6] = "FMT1=" + fmt1;
+    lines.push_back("D0=A,5000,-100,0");
+    writePlainLines(lines);
+    return cli({"schedule", file().string()});
+  };
+  const CliRun given = plan("15,0~3,1200"), sorted = plan("3,1200~15,0");
+  ASSERT_EQ(given.code, 0) << given.err;
+  EXPECT_EQ(given.out, sorted.out);
+  EXPECT_NE(given.out.find("\"planned\":[100,100,100,1200,"), std::string::npos) << given.out;
+
+  const CliRun before = plan("3,1200~-2,50");
+  EXPECT_EQ(before.code, 2);
+  EXPECT_EQ(before.out, "");
+  EXPECT_NE(before.err.find("Plan 1 has Attack Money for month index -2, before the start month"),
+            std::string::npos)
+      << before.err;
+}
+
+TEST_F(PlanCli, OnlyRegularFilesAreReadAsPlans) {
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  for (const std::string name : {std::string("/dev/zero"), (folder_ / "fifo").string()}) {
+    CliRun r = cli({"check", name});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, name + ": not a regular file\n");
+    for (const auto& args : {std::vector<std::string>{"schedule", name},
+                             std::vector<std::string>{"import", name, file().string()}}) {
+      r = cli(args);
+      EXPECT_EQ(r.code, 2) << args[0];
+      EXPECT_EQ(r.err, "{\"error\":\"" + name + ": not a regular file\"}\n") << args[0];
+    }
+  }
+  EXPECT_FALSE(fs::exists(file()));
 }

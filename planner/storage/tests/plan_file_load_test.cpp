@@ -1,11 +1,13 @@
 // Reading plan files: result codes and what the record holds afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <functional>
 
 #include "plan_file_fixture.h"
 #include "planner/storage/line_seal.h"
+#include "planner/storage/password_hash.h"
 #include "planner/storage/plan_file.h"
 
 namespace fs = std::filesystem;
@@ -171,12 +173,61 @@ TEST_F(PlanFileTest, AMissingFileReadsAsANewPlan) {
 }
 
 TEST_F(PlanFileTest, AFileThatCannotBeReadIsDamageNotANewPlan) {
-  fs::create_directory(file());
-  Cinfo info;
-  const PlanFileReading r = PlanFile::read(info, file());
-  EXPECT_EQ(r.result, -10);
-  EXPECT_FALSE(r.reason.empty());
-  EXPECT_EQ(info.GetDebtCount(), 0);
+  fs::create_directory(folder_ / "folder");
+  ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  writeBytes(std::string(kMaxPlanFileBytes + 1, 'A'));
+  const struct {
+    fs::path file;
+    std::string says;
+  } cases[] = {
+      {folder_ / "folder", "not a regular file"},
+      {folder_ / "fifo", "not a regular file"},  // never waits for a writer
+      {"/dev/zero", "not a regular file"},       // never reads without end
+      {file(), "larger than 1 MiB"},
+  };
+  for (const auto& c : cases) {
+    Cinfo info;
+    const PlanFileReading r = PlanFile::read(info, c.file);
+    EXPECT_EQ(r.result, -10) << c.file;
+    EXPECT_EQ(r.reason.rfind(c.says, 0), 0u) << r.reason;
+    EXPECT_EQ(info.GetDebtCount(), 0);
+  }
+}
+
+TEST_F(PlanFileTest, APasswordHashWithACostThisProgramNeverWritesIsDamage) {
+  const auto hash = hashPassword("Secret=12");
+  ASSERT_TRUE(hash);
+  const std::string ours = "v=19$m=65536,t=2,p=1$";
+  ASSERT_EQ(hash->find(ours), 10u) << *hash;
+  const auto withCost = [&](const std::string& cost) {
+    return "PASS=" + std::string(*hash).replace(10, ours.size(), cost);
+  };
+  const struct {
+    std::string cost;
+    int16_t result;
+  } cases[] = {
+      {"v=19$m=262144,t=3,p=1$", -1},  // libsodium's moderate limits: the most we write
+      {"v=19$m=65536,t=4294967295,p=1$", -10},
+      {"v=19$m=4194304,t=2,p=1$", -10},
+      {"v=19$m=262145,t=2,p=1$", -10},
+      {"v=19$m=65536,t=4,p=1$", -10},
+      {"v=19$m=65535,t=2,p=1$", -10},
+      {"v=19$m=65536,t=1,p=1$", -10},
+      {"v=19$m=65536,t=2,p=8$", -10},
+      {"v=16$m=65536,t=2,p=1$", -10},
+      {"v=19$m=65536,t=2$", -10},
+  };
+  for (const auto& c : cases) {
+    writePlainLines(replaced(withHeader({"D0=Visa,100,-10,0"}), 0, withCost(c.cost)));
+    Cinfo info;
+    const PlanFileReading r = PlanFile::read(info, file());
+    EXPECT_EQ(r.result, c.result) << c.cost;
+    if (c.result == -10) {
+      EXPECT_EQ(r.line, 1);
+      EXPECT_EQ(r.reason, "holds a password hash this program does not write");
+      EXPECT_FALSE(isPasswordHash(withCost(c.cost).substr(5))) << c.cost;
+    }
+  }
 }
 
 TEST_F(PlanFileTest, DamagedOrMisplacedLinesStopTheReading) {

@@ -1,11 +1,14 @@
 // Writing plan files: the lines written, refusals, passwords, and round trips.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <random>
 
 #include "plan_file_fixture.h"
@@ -263,11 +266,40 @@ TEST_F(PlanFileTest, AKilledSaveLeavesTheOldOrTheNewPlanWhole) {
       expectSamePlan(b, reread);
       ++sawB;
     }
-    // Leftover temporary files of killed saves are the only other files.
-    for (const auto& e : fs::directory_iterator(folder_))
-      if (e.path() != file()) fs::remove(e.path());
   }
   EXPECT_GT(sawA + sawB, 0);
+  // The temporaries the killed saves left go with the next save.
+  Cinfo last = a;
+  ASSERT_TRUE(last.SaveInfo(file()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
+}
+
+TEST_F(PlanFileTest, ASaveRemovesOnlyTheTemporariesNoSaveHolds) {
+  const auto touch = [&](const std::string& name) {
+    std::ofstream(folder_ / name) << "half a plan";
+    return folder_ / name;
+  };
+  const fs::path left = touch(".tvpl.ifo.Ab12Cd");
+  // A save running beside this one holds its temporary.
+  const fs::path held = touch(".tvpl.ifo.Xy34Zw");
+  const int fd = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  const std::vector<fs::path> others = {touch(".tvpl.ifo.bak"),    touch(".tvpl.ifo.Ab12Cde"),
+                                        touch(".tvpl.ifo.Ab-2Cd"), touch(".other.ifo.Ab12Cd"),
+                                        touch("tvpl.ifo.Ab12Cd"),  touch("notes.txt")};
+  fs::create_directory(folder_ / ".tvpl.ifo.Dir123");
+  fs::create_symlink(others.back(), folder_ / ".tvpl.ifo.Lnk123");
+
+  Cinfo info;
+  info.AddDebt("Visa", 1500, -45, 0.18);
+  ASSERT_TRUE(info.SaveInfo(file()));
+  close(fd);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(held));
+  for (const fs::path& p : others) EXPECT_TRUE(fs::exists(p)) << p;
+  EXPECT_TRUE(fs::is_directory(folder_ / ".tvpl.ifo.Dir123"));
+  EXPECT_TRUE(fs::is_symlink(folder_ / ".tvpl.ifo.Lnk123"));
 }
 
 TEST_F(PlanFileTest, ASaveThatRunsOutOfRoomFailsAndKeepsTheOldFile) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace controls {
+
+// Boxes and grid cells draw a text wider than themselves in a smaller type rather than cut it,
+// so a long amount keeps its sign and leading digits in view.
+
+// Below this the text is no longer readable; a wider text is then cut after all.
+inline constexpr qreal kSmallestPointSize = 4;
+
+// The size, in quarter points, at which `text` set in `type` fits `room` pixels; the type's own
+// size when it fits already, and never less than kSmallestPointSize.
+qreal fittingPointSize(const QFont& type, const QString& text, qreal room);
+
+}  // namespace controls

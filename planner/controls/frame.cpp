@@ -1,0 +1,34 @@
+#include "planner/controls/frame.h"
+
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+
+namespace controls {
+
+Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+void Frame::setCaptionColor(const QColor& color) {
+  m_captionColor = color;
+  update();
+}
+
+void Frame::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  // A bold caption without making the controls inside bold.
+  QFont caption = font();
+  caption.setBold(true);
+  painter.setFont(caption);
+  QStyleOptionGroupBox option;
+  initStyleOption(&option);
+  option.fontMetrics = QFontMetrics(caption);  // the caption's room is measured in bold
+  if (m_captionColor.isValid()) {
+    // Only the copy handed to the style: the controls inside keep the window's colours.
+    option.textColor = m_captionColor;
+    option.palette.setColor(QPalette::WindowText, m_captionColor);
+    option.palette.setColor(QPalette::Text, m_captionColor);
+    option.palette.setColor(QPalette::ButtonText, m_captionColor);
+  }
+  painter.drawComplexControl(QStyle::CC_GroupBox, option);
+}
+
+}  // namespace controls

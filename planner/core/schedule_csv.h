@@ -1,0 +1,16 @@
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+
+class Cinfo;
+class Cdyninfo;
+
+// "YYYY-MM" of the month `months` after the start month.
+std::string MonthKey(std::chrono::year_month_day start, int months);
+
+// The payment schedule of a computed timeline as CSV: a header, then one line per debt and
+// month (debt, payment_number, month, payment, principal, interest, saved), amounts with their
+// stored signs and two decimals.
+void WriteScheduleCsv(std::ostream& out, const Cinfo& CurInfo, const Cdyninfo& CurDyn);

@@ -1,0 +1,405 @@
+#include "planner/shell/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QProcess>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "planner/controls/form.h"
+#include "planner/controls/message_box.h"
+#include "planner/controls/toolbar_band.h"
+#include "planner/controls/twips.h"
+#include "planner/reports/print_report.h"
+#include "planner/shell/program_icon.h"
+#include "planner/shell/settings.h"
+#include "planner/shell/splash.h"
+#include "planner/shell/warning.h"
+#include "planner/workspace/financial_calculator.h"
+#include "planner/workspace/interview.h"
+#include "planner/workspace/password_dialog.h"
+
+using controls::Answer;
+using controls::Message;
+using controls::pixelsToTwips;
+using controls::twipsToPixels;
+
+namespace {
+
+const QString kError = QStringLiteral("ERROR");
+
+const QString kTutorialOffer = QStringLiteral(
+    "This message will appear only once.  Included in this software \n"
+    "package is a tutorial that explains the method by which \n"
+    "Marlowen operates.  You can access the tutorial at any \n"
+    "time by selecting \"Help\" then \"Tutorial\" from the menu.\n"
+    "\n"
+    "Would you like to view the tutorial now?");
+
+// A toolbar picture from the desktop's icon theme, or Qt's own when the theme has none.
+QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
+  return QIcon::fromTheme(QLatin1String(name), style->standardIcon(fallback));
+}
+
+}  // namespace
+
+bool screenTooSmall(int heightPixels) {
+  return heightPixels < 600;
+}
+
+MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
+                 controls::MessageBoxService& boxes, QWidget* parent)
+    : QMainWindow(parent),
+      m_places(places),
+      m_regional(regional),
+      m_boxes(boxes),
+      m_mdi(new QMdiArea),
+      m_coolBar(new QWidget),
+      m_toolbar(new controls::ToolbarBand) {
+  setFont(controls::designFont());
+  setWindowTitle(controls::kProgramTitle);
+  setWindowIcon(programIcon());
+
+  m_coolBar->setObjectName(QStringLiteral("CoolBar1"));
+  m_coolBar->setFixedHeight(twipsToPixels(870));
+  auto* bands = new QHBoxLayout(m_coolBar);
+  bands->setContentsMargins(0, 0, 0, 0);
+  bands->setSpacing(0);
+  m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+  m_toolbar->setMinimumWidth(twipsToPixels(4395));
+  bands->addWidget(m_toolbar);
+  bands->addSpacing(twipsToPixels(3975));
+  bands->addStretch();
+
+  m_mdi->setObjectName(QStringLiteral("MDIArea"));
+  auto* central = new QWidget;
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(m_coolBar);
+  column->addWidget(m_mdi, 1);
+  setCentralWidget(central);
+
+  createMenus();
+  createToolbar();
+
+  // Width is fixed; the height may grow but never below the minimum.
+  setFixedWidth(twipsToPixels(9105));
+  resize(width(), twipsToPixels(7575));
+  m_minHeightTwips = 7575 + 300;
+  applyHeight(m_minHeightTwips);
+  if (const QScreen* here = screen()) move(here->availableGeometry().center() - rect().center());
+
+  loaded(this);
+  m_debtPage = new DebtPage;
+  m_debtWindow = m_mdi->addSubWindow(m_debtPage, Qt::SubWindow | Qt::FramelessWindowHint);
+  m_debtWindow->hide();
+  loaded(m_debtPage);
+  m_calc = new frmCalc(m_regional, m_boxes, this);
+  loaded(m_calc);
+}
+
+MDImain::~MDImain() = default;
+
+void MDImain::loaded(QWidget* window) {
+  m_loaded.emplace_back(window);
+}
+
+QAction* MDImain::addCommand(QMenu* menu, const char* name, const QString& caption,
+                             void (MDImain::*command)()) {
+  QAction* entry = menu->addAction(caption);
+  entry->setObjectName(QLatin1String(name));
+  if (command) connect(entry, &QAction::triggered, this, command);
+  return entry;
+}
+
+void MDImain::createMenus() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->setObjectName(QStringLiteral("mnuMain0"));
+  m_mnuFile = {
+      addCommand(file, "mnuFile0", QStringLiteral("Save"), &MDImain::save),
+      file->addSeparator(),
+      addCommand(file, "mnuFile2", QStringLiteral("Print Summary"), &MDImain::printSummary),
+      addCommand(file, "mnuFile3", QStringLiteral("Print Schedule"), &MDImain::printSchedule),
+      file->addSeparator(),
+      addCommand(file, "mnuFile5", QStringLiteral("E&xit"), &MDImain::exitProgram)};
+  m_mnuFile[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  options->setObjectName(QStringLiteral("mnuMain1"));
+  m_mnuOption = {
+      addCommand(options, "mnuOption0", QStringLiteral("Hide Toolbar"), &MDImain::toggleToolbar),
+      options->addSeparator(),
+      addCommand(options, "mnuOption2", QStringLiteral("Password"), &MDImain::changePassword),
+      addCommand(options, "mnuOption3", QStringLiteral("Financial Calculator"),
+                 &MDImain::showCalculator)};
+  m_mnuOption[0]->setCheckable(true);
+
+  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  help->setObjectName(QStringLiteral("mnuMain2"));
+  m_mnuHelp = {
+      addCommand(help, "mnuHelp0", QStringLiteral("Tutorial..."), &MDImain::startTutorial),
+      addCommand(help, "mnuHelp1", QStringLiteral("Help..."), &MDImain::showHelp),
+      addCommand(help, "mnuHelp2", QStringLiteral("About Marlowen..."), &MDImain::showAbout)};
+  m_mnuHelp[1]->setShortcut(QKeySequence(Qt::Key_F1));
+  // F1 works from every window inside the frame, the debt page's boxes included.
+  m_mnuHelp[1]->setShortcutContext(Qt::ApplicationShortcut);
+}
+
+void MDImain::createToolbar() {
+  const QStyle* look = style();
+  struct Button {
+    const char* key;
+    const char* caption;
+    const char* themeName;
+    QStyle::StandardPixmap fallback;
+  };
+  const Button buttons[] = {
+      {"kCalc", "Financial Calculator", "accessories-calculator", QStyle::SP_ComputerIcon},
+      {"kReport", "Payment Schedule", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+      {"kSum", "Summary", "document-print-preview", QStyle::SP_FileDialogContentsView},
+      {"kSave", "Save", "document-save", QStyle::SP_DialogSaveButton},
+      {"kExit", "Exit Program", "application-exit", QStyle::SP_DialogCloseButton},
+  };
+  for (const Button& b : buttons) {
+    const QString caption = QLatin1String(b.caption);
+    m_toolbar->addButton(QLatin1String(b.key), caption, caption,
+                         themed(b.themeName, b.fallback, look));
+  }
+  connect(m_toolbar, &controls::ToolbarBand::buttonClicked, this, &MDImain::onToolbarButton);
+}
+
+void MDImain::onToolbarButton(const QString& key) {
+  if (key == QLatin1String("kCalc")) showCalculator();
+  if (key == QLatin1String("kReport")) printSchedule();
+  if (key == QLatin1String("kSum")) printSummary();
+  if (key == QLatin1String("kSave")) save();
+  if (key == QLatin1String("kExit")) exitProgram();
+}
+
+bool MDImain::Load() {
+  const int16_t result = m_info.LoadInfo(m_places.planFile);
+  if (result == -10) {
+    m_boxes.show(this, {.text = QStringLiteral("Error loading data file."), .title = kError});
+    m_endingWithoutSave = true;
+    UnloadAll();
+    return false;
+  }
+  if (settings::read(settings::kLegal) == QLatin1String("0")) {
+    frmWarning warning(this);
+    warning.setWindowIcon(windowIcon());
+    warning.exec();
+  }
+  if (settings::read(settings::kTutor) == QLatin1String("0")) offerTutorial();
+  if (m_info.ReqPW() && !askStartupPassword(m_info, m_boxes, this)) {
+    m_endingWithoutSave = true;
+    UnloadAll();
+    return false;
+  }
+  if (result != -2)
+    ShowDebtPage();
+  else
+    showInterview();
+  if (const QScreen* here = screen(); here && screenTooSmall(here->geometry().height())) {
+    m_boxes.show(this, {.text = QStringLiteral("The suggested minimum screen resolution for the "
+                                               "proper operation of this program is 800 X 600.")});
+  }
+  return true;
+}
+
+void MDImain::offerTutorial() {
+  const Answer answer = m_boxes.show(this, {.text = kTutorialOffer,
+                                            .title = QStringLiteral("View Tutorial?"),
+                                            .buttons = Message::Buttons::YesNo});
+  if (answer == Answer::Yes) startTutorial();
+  settings::write(settings::kTutor, QStringLiteral("1"));
+}
+
+void MDImain::ShowDebtPage() {
+  m_debtPage->SetInfo(m_info, m_dyn);
+  m_debtWindow->showMaximized();
+  m_debtPage->BuildDebtPage();
+}
+
+void MDImain::showInterview() {
+  DisablePlanCommands();
+  m_debtWindow->hide();
+  m_interview = new frmInterview(m_regional, m_boxes);
+  QMdiSubWindow* frame = m_mdi->addSubWindow(m_interview, Qt::SubWindow | Qt::FramelessWindowHint);
+  frame->setAttribute(Qt::WA_DeleteOnClose);
+  m_interview->SetParent(this);
+  frame->showMaximized();
+  loaded(m_interview);
+}
+
+void MDImain::InterviewAction() {
+  EnablePlanCommands();
+  QWidget* frame = m_interview->parentWidget();
+  frame->hide();
+  std::string why;
+  if (!m_interview->BuildInfo(m_places.planFile, m_info, &why)) {
+    // The answers are in the plan record and marked unsaved, so Save and the exit prompt can
+    // still keep them.
+    m_boxes.show(this, {.text = QStringLiteral("The plan could not be saved.\n") +
+                                QString::fromStdString(why),
+                        .title = kError});
+  }
+  frame->close();
+  ShowDebtPage();
+}
+
+void MDImain::EnablePlanCommands() {
+  setPlanCommandsEnabled(true);
+}
+
+void MDImain::DisablePlanCommands() {
+  setPlanCommandsEnabled(false);
+}
+
+void MDImain::setPlanCommandsEnabled(bool enabled) {
+  for (const char* key : {"kReport", "kSum", "kSave"})
+    m_toolbar->setButtonEnabled(QLatin1String(key), enabled);
+  for (QAction* entry : {m_mnuFile[0], m_mnuFile[2], m_mnuFile[3], m_mnuOption[2]})
+    entry->setEnabled(enabled);
+}
+
+void MDImain::UnloadAll() {
+  for (auto window = m_loaded.rbegin(); window != m_loaded.rend(); ++window) {
+    if (!*window || *window == this) continue;
+    // A child inside the frame closes with its frame.
+    QWidget* top = qobject_cast<QMdiSubWindow*>((*window)->parentWidget())
+                       ? (*window)->parentWidget()
+                       : window->data();
+    top->close();
+  }
+}
+
+void MDImain::keyPressEvent(QKeyEvent* event) {
+  // The frame has no buttons of its own, but Enter behaves here as in every window.
+  if (!m_keys.handleEnter(event, focusWidget())) QMainWindow::keyPressEvent(event);
+}
+
+void MDImain::closeEvent(QCloseEvent* event) {
+  if (!m_endingWithoutSave && m_info.IsUpdated()) saveBeforeClosing();
+  UnloadAll();
+  event->accept();
+}
+
+void MDImain::saveBeforeClosing() {
+  const Answer answer = m_boxes.show(
+      this, {.text = QStringLiteral("Changes have been made.\nDo you want to save before closing?"),
+             .title = QStringLiteral("Save Changes?"),
+             .buttons = Message::Buttons::YesNo});
+  if (answer != Answer::Yes) return;
+  std::string why;
+  while (!m_info.SaveInfo(m_places.planFile, &why)) {
+    const Answer retry = m_boxes.show(
+        this, {.text = QStringLiteral("The plan could not be saved.\n%1\n\nTry again?  No closes "
+                                      "without saving the changes.")
+                           .arg(QString::fromStdString(why)),
+               .title = kError,
+               .buttons = Message::Buttons::YesNo});
+    if (retry != Answer::Yes) return;
+  }
+}
+
+void MDImain::save() {
+  std::string why;
+  if (m_info.SaveInfo(m_places.planFile, &why)) {
+    m_boxes.show(this, {.text = QStringLiteral("Changes have been saved."),
+                        .title = QStringLiteral("Saved")});
+  } else {
+    m_boxes.show(this, {.text = QStringLiteral("The plan could not be saved.\n") +
+                                QString::fromStdString(why),
+                        .title = kError});
+  }
+}
+
+PrintSettings MDImain::printSettings() {
+  return {.regional = m_regional, .showMessage = [this](const std::string& message) {
+            m_boxes.show(this, {.text = QString::fromStdString(message)});
+          }};
+}
+
+void MDImain::printSchedule() {
+  Cprint(printSettings()).PaymentSch(m_info, m_dyn, false);
+}
+
+void MDImain::printSummary() {
+  Cprint(printSettings()).SummaryPrint(m_info, m_dyn, m_debtPage->GetPlan(), false);
+}
+
+void MDImain::exitProgram() {
+  close();
+}
+
+void MDImain::showCalculator() {
+  m_calc->show();
+  m_calc->raise();
+  m_calc->activateWindow();
+}
+
+void MDImain::toggleToolbar() {
+  // The action has already flipped its check mark: checked now means hidden.
+  const bool hide = m_mnuOption[0]->isChecked();
+  const int band = pixelsToTwips(m_coolBar->height());
+  m_coolBar->setVisible(!hide);
+  m_minHeightTwips += hide ? -band : band;
+  applyHeight(m_minHeightTwips);
+}
+
+void MDImain::applyHeight(int heightTwips) {
+  setMinimumHeight(twipsToPixels(m_minHeightTwips));
+  resize(width(), twipsToPixels(heightTwips));
+}
+
+void MDImain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // A maximised frame becomes a full-height column at the screen's top left instead.
+  if (event->type() == QEvent::WindowStateChange && isMaximized())
+    QTimer::singleShot(0, this, &MDImain::fillScreenHeight);
+}
+
+void MDImain::fillScreenHeight() {
+  if (!isMaximized()) return;
+  setWindowState(windowState() & ~Qt::WindowMaximized);
+  const QScreen* here = screen();
+  if (!here) return;
+  const QRect area = here->availableGeometry();
+  const int frame = frameGeometry().height() - height();
+  move(area.topLeft());
+  resize(width(), std::max(area.height() - frame, minimumHeight()));
+}
+
+void MDImain::changePassword() {
+  changePlanPassword(m_info, m_boxes, this);
+}
+
+void MDImain::startTutorial() {
+  if (!QProcess::startDetached(m_places.programFolder + QStringLiteral("/tutorial")))
+    m_boxes.show(this,
+                 {.text = QStringLiteral("The tutorial could not be found."), .title = kError});
+}
+
+void MDImain::showHelp() {
+  const bool opened = QFileInfo::exists(m_places.helpFile) &&
+                      QDesktopServices::openUrl(QUrl::fromLocalFile(m_places.helpFile));
+  if (!opened)
+    m_boxes.show(this,
+                 {.text = QStringLiteral("The help file could not be found."), .title = kError});
+}
+
+void MDImain::showAbout() {
+  frmSplash about(this);
+  about.ShowAsSplash(false);
+  about.exec();
+}

@@ -1,0 +1,5 @@
+#include "planner/shell/program_icon.h"
+
+QIcon programIcon() {
+  return QIcon(QStringLiteral(":/torvane/torvane.png"));
+}

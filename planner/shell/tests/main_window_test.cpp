@@ -1,0 +1,504 @@
+#include "planner/shell/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+#include <fstream>
+#include <memory>
+
+#include "planner/controls/edit_box.h"
+#include "planner/controls/testkit/scripted_message_boxes.h"
+#include "planner/controls/testkit/window_driver.h"
+#include "planner/controls/toolbar_band.h"
+#include "planner/controls/twips.h"
+#include "planner/shell/settings.h"
+#include "planner/workspace/financial_calculator.h"
+#include "planner/workspace/interview.h"
+
+using controls::Answer;
+using controls::Message;
+using testkit::find;
+
+namespace {
+
+const Message kSaved{.text = QStringLiteral("Changes have been saved."),
+                     .title = QStringLiteral("Saved")};
+const Message kSavePrompt{
+    .text = QStringLiteral("Changes have been made.\nDo you want to save before closing?"),
+    .title = QStringLiteral("Save Changes?"),
+    .buttons = Message::Buttons::YesNo};
+
+Message errorBox(const QString& text) {
+  return {.text = text, .title = QStringLiteral("ERROR")};
+}
+
+// Writes a plan that has been through the interview: one debt, optionally a password.
+void writePlan(const std::filesystem::path& file, const std::string& password = {}) {
+  std::filesystem::remove(file);
+  Cinfo info;
+  QCOMPARE(info.LoadInfo(file), int16_t(-2));
+  info.AddDebt("Visa", 1000, -50, 0.18);
+  info.DeleteDebt(0);
+  info.SetIncome(3000);
+  if (!password.empty()) info.SetPW(password);
+  QVERIFY(info.SaveInfo(file));
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+ public:
+  // Stands in for the desktop's browser.
+  Q_INVOKABLE void openUrl(const QUrl& url) { m_opened << url; }
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void firstStartRunsTheInterviewAndOpensThePage();
+  void nextStartGoesStraightToThePage();
+  void startupPasswordGuardsThePlan();
+  void damagedPlanEndsWithoutTouchingSettings();
+  void saveWritesEvenWithoutChanges();
+  void failedSaveSaysWhyAndNeverClaimsSuccess();
+  void exitAsksToSaveChanges();
+  void exitRetriesAFailedSave();
+  void printCommandsReachTheReports();
+  void calculatorFromMenuAndToolbar();
+  void tutorialStartsFromTheProgramFolder();
+  void helpOpensTheHomePage();
+  void aboutShowsTheCardWithItsButton();
+  void sizingKeepsWidthAndMinimumHeight();
+  void maximiseBecomesAFullHeightColumn();
+  void hideToolbarMovesTheMinimumHeight();
+  void menusCarryTheirCaptionsAndShortcuts();
+  void screenHeightBelow600IsTooSmall();
+
+ private:
+  std::unique_ptr<MDImain> makeFrame();
+  // A frame on a plan that needs no interview, with the one-time notices already seen.
+  std::unique_ptr<MDImain> openPlan();
+  QAction* entry(const char* name) const { return find<QAction>(m_frame.get(), name); }
+  QToolButton* toolButton(const char* key) const;
+  bool commandsEnabled() const;
+
+  QTemporaryDir m_folder;
+  ProgramPlaces m_places;
+  Regional m_regional{"en_US"};
+  testkit::ScriptedMessageBoxes m_boxes;
+  std::unique_ptr<MDImain> m_frame;
+  QList<QUrl> m_opened;
+};
+
+void MainWindowTest::init() {
+  QVERIFY(m_folder.isValid());
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.filePath("config"));
+  m_places = {m_folder.filePath("bin"), m_folder.filePath("help/home.htm"),
+              std::filesystem::path(m_folder.filePath("tvpl.ifo").toStdString())};
+  QDir(m_folder.path()).mkpath("bin");
+  m_boxes.clear();
+  m_opened.clear();
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "openUrl");
+}
+
+void MainWindowTest::cleanup() {
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  m_frame.reset();
+  QDir(m_folder.path()).removeRecursively();
+  QDir().mkpath(m_folder.path());
+}
+
+std::unique_ptr<MDImain> MainWindowTest::makeFrame() {
+  return std::make_unique<MDImain>(m_places, m_regional, m_boxes);
+}
+
+std::unique_ptr<MDImain> MainWindowTest::openPlan() {
+  writePlan(m_places.planFile);
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+  auto frame = makeFrame();
+  if (!frame->Load() || !testkit::showActive(frame.get())) return nullptr;
+  return frame;
+}
+
+QToolButton* MainWindowTest::toolButton(const char* key) const {
+  auto* band = find<controls::ToolbarBand>(m_frame.get(), "Toolbar1");
+  for (auto* button : band->findChildren<QToolButton*>()) {
+    if (button->defaultAction() && button->defaultAction()->objectName() == QLatin1String(key))
+      return button;
+  }
+  qFatal("no toolbar button %s", key);
+}
+
+bool MainWindowTest::commandsEnabled() const {
+  auto* band = find<controls::ToolbarBand>(m_frame.get(), "Toolbar1");
+  const bool buttons = band->isButtonEnabled("kReport") && band->isButtonEnabled("kSum") &&
+                       band->isButtonEnabled("kSave");
+  const bool entries = entry("mnuFile0")->isEnabled() && entry("mnuFile2")->isEnabled() &&
+                       entry("mnuFile3")->isEnabled() && entry("mnuOption2")->isEnabled();
+  if (buttons != entries) qFatal("toolbar and menus disagree");
+  return buttons;
+}
+
+void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
+  m_frame = makeFrame();
+  m_boxes.answerNext(Answer::No);
+  bool loadedOk = false;
+  QVERIFY(testkit::driveModal([&] { loadedOk = m_frame->Load(); },
+                              [](QDialog& warning) {
+                                QCOMPARE(warning.windowTitle(), QStringLiteral("Warning"));
+                                QVERIFY(!find<QCheckBox>(&warning, "chkDontShow")->isChecked());
+                                testkit::click(find<QPushButton>(&warning, "OKButton"));
+                              }));
+  QVERIFY(loadedOk);
+  QCOMPARE(m_boxes.shown().size(), 1);
+  QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("View Tutorial?"));
+  QCOMPARE(m_boxes.shown()[0].text.split('\n').size(), 6);
+  QCOMPARE(settings::read(settings::kLegal), QStringLiteral("0"));
+  QCOMPARE(settings::read(settings::kTutor), QStringLiteral("1"));
+
+  // The interview, maximised, with the plan commands off; the rest stay on.
+  QVERIFY(testkit::showActive(m_frame.get()));
+  auto* interview = m_frame->findChild<frmInterview*>();
+  QVERIFY(interview && interview->isVisible());
+  QVERIFY(interview->parentWidget()->isMaximized());
+  QVERIFY(!m_frame->findChild<DebtPage*>()->isVisible());
+  QVERIFY(!commandsEnabled());
+  for (const char* open : {"mnuFile5", "mnuOption0", "mnuOption3", "mnuHelp0", "mnuHelp1"})
+    QVERIFY2(entry(open)->isEnabled(), open);
+  QVERIFY(toolButton("kCalc")->isEnabled());
+  QVERIFY(toolButton("kExit")->isEnabled());
+
+  // One debt listed, then Complete.
+  find<QTabWidget>(interview, "tabInter")->setCurrentIndex(3);
+  QVERIFY(
+      testkit::driveModal([&] { testkit::click(find<QPushButton>(interview, "btnAdd")); },
+                          [](QDialog& dialog) {
+                            const char* boxes[] = {"blkName", "blkBalance", "blkPay", "blkRate"};
+                            const char* texts[] = {"Car loan", "5000", "200", "6"};
+                            for (int i = 0; i < 4; ++i)
+                              find<controls::EditBox>(&dialog, boxes[i])->setText(texts[i]);
+                            testkit::click(find<QPushButton>(&dialog, "OKButton"));
+                          }));
+  find<QTabWidget>(interview, "tabInter")->setCurrentIndex(4);
+  testkit::click(find<QPushButton>(interview, "btnComplete"));
+
+  QTRY_VERIFY(m_frame->findChild<frmInterview*>() == nullptr);
+  auto* page = m_frame->findChild<DebtPage*>();
+  QVERIFY(page->isVisible());
+  QVERIFY(page->parentWidget()->isMaximized());
+  QVERIFY(commandsEnabled());
+  QVERIFY(!m_frame->info().IsUpdated());
+
+  Cinfo reread;
+  QCOMPARE(reread.LoadInfo(m_places.planFile), int16_t(-1));
+  QCOMPARE(reread.GetDebtCount(), int16_t(1));
+  QCOMPARE(reread.GetDebt(0, Cinfo::kDebtName).text(), std::string("Car loan"));
+}
+
+void MainWindowTest::nextStartGoesStraightToThePage() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  QVERIFY(m_boxes.shown().isEmpty());
+  QVERIFY(m_frame->findChild<frmInterview*>() == nullptr);
+  auto* page = m_frame->findChild<DebtPage*>();
+  QVERIFY(page->isVisible());
+  QVERIFY(page->parentWidget()->isMaximized());
+  QVERIFY(commandsEnabled());
+}
+
+void MainWindowTest::startupPasswordGuardsThePlan() {
+  writePlan(m_places.planFile, "Secret12");
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+  const auto typeAndOk = [](const char* text) {
+    return [text](QDialog& prompt) {
+      QCOMPARE(prompt.windowTitle(), QStringLiteral("Password"));
+      QVERIFY(!find<controls::EditBox>(&prompt, "blkVerify")->isVisible());
+      QTest::keyClicks(find<controls::EditBox>(&prompt, "blkPW"), text);
+      testkit::pressEnter();
+    };
+  };
+
+  // Wrong case once, then right.
+  m_frame = makeFrame();
+  bool opened = false;
+  QVERIFY(testkit::driveModals([&] { opened = m_frame->Load(); },
+                               {typeAndOk("secret12"), typeAndOk("Secret12")}));
+  QVERIFY(opened);
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>{{.text = QStringLiteral("Incorrect password\n1 of 3 tries")}});
+  QVERIFY(m_frame->findChild<DebtPage*>()->isVisibleTo(m_frame.get()));
+
+  // Cancel ends at once, without asking to save.
+  m_boxes.clear();
+  m_frame = makeFrame();
+  QVERIFY(testkit::driveModal(
+      [&] { opened = m_frame->Load(); },
+      [](QDialog& prompt) { testkit::click(find<QPushButton>(&prompt, "CancelButton")); }));
+  QVERIFY(!opened);
+  QVERIFY(m_boxes.shown().isEmpty());
+  QVERIFY(!m_frame->findChild<DebtPage*>()->isVisibleTo(m_frame.get()));
+}
+
+void MainWindowTest::damagedPlanEndsWithoutTouchingSettings() {
+  std::ofstream(m_places.planFile, std::ios::binary) << "not a plan\r\nat all\r\n";
+  m_frame = makeFrame();
+  QVERIFY(!m_frame->Load());
+  QCOMPARE(m_boxes.shown(), QList<Message>{errorBox(QStringLiteral("Error loading data file."))});
+  QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Marlowen", "Marlowen");
+  QVERIFY(store.allKeys().isEmpty());
+  QVERIFY(!m_frame->isVisible());
+}
+
+void MainWindowTest::saveWritesEvenWithoutChanges() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  QVERIFY(!m_frame->info().IsUpdated());
+  for (const bool fromToolbar : {false, true}) {
+    QVERIFY(QFile::remove(QString::fromStdString(m_places.planFile.string())));
+    m_boxes.clear();
+    if (fromToolbar)
+      testkit::click(toolButton("kSave"));
+    else
+      QTest::keySequence(m_frame.get(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(m_boxes.shown(), QList<Message>{kSaved});
+    QVERIFY(std::filesystem::exists(m_places.planFile));
+  }
+}
+
+void MainWindowTest::failedSaveSaysWhyAndNeverClaimsSuccess() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  // The plan file's place turns into a folder: nothing can replace it.
+  std::filesystem::remove(m_places.planFile);
+  std::filesystem::create_directory(m_places.planFile);
+  entry("mnuFile0")->trigger();
+  QCOMPARE(m_boxes.shown().size(), 1);
+  QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("ERROR"));
+  QVERIFY(m_boxes.shown()[0].text.startsWith(QStringLiteral("The plan could not be saved.\n")));
+  QVERIFY(m_boxes.shown()[0].text.size() > 30);  // the reason follows
+}
+
+void MainWindowTest::exitAsksToSaveChanges() {
+  // No change: no question.
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  entry("mnuFile5")->trigger();
+  QVERIFY(m_boxes.shown().isEmpty());
+  QVERIFY(!m_frame->isVisible());
+
+  // A change answered No is not written; answered Yes, it is.
+  for (const Answer answer : {Answer::No, Answer::Yes}) {
+    m_boxes.clear();
+    m_frame = openPlan();
+    QVERIFY(m_frame);
+    m_frame->info().SetIncome(4321);
+    m_boxes.answerNext(answer);
+    testkit::click(toolButton("kExit"));
+    QCOMPARE(m_boxes.shown(), QList<Message>{kSavePrompt});
+    QVERIFY(!m_frame->isVisible());
+    Cinfo reread;
+    reread.LoadInfo(m_places.planFile);
+    QCOMPARE(reread.GetIncome(), answer == Answer::Yes ? 4321.0 : 3000.0);
+  }
+}
+
+void MainWindowTest::exitRetriesAFailedSave() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  m_frame->info().SetIncome(4321);
+  std::filesystem::remove(m_places.planFile);
+  std::filesystem::create_directory(m_places.planFile);
+  m_boxes.answerNext(Answer::Yes);  // save
+  m_boxes.answerNext(Answer::Yes);  // try again: still failing
+  m_boxes.answerNext(Answer::No);   // close without saving
+  m_frame->close();
+  const QList<Message>& shown = m_boxes.shown();
+  QCOMPARE(shown.size(), 3);
+  QCOMPARE(shown[0], kSavePrompt);
+  for (int i : {1, 2}) {
+    QCOMPARE(shown[i].title, QStringLiteral("ERROR"));
+    QCOMPARE(shown[i].buttons, Message::Buttons::YesNo);
+    QVERIFY(shown[i].text.contains(QStringLiteral("Try again?")));
+  }
+  QVERIFY(!m_frame->isVisible());
+}
+
+void MainWindowTest::printCommandsReachTheReports() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  // No engine library beside the test program: each report says so in the window's box.
+  const std::function<void()> commands[] = {[this] { entry("mnuFile2")->trigger(); },
+                                            [this] { entry("mnuFile3")->trigger(); },
+                                            [this] { testkit::click(toolButton("kReport")); },
+                                            [this] { testkit::click(toolButton("kSum")); }};
+  for (const auto& command : commands) {
+    m_boxes.clear();
+    command();
+    QCOMPARE(m_boxes.shown().size(), 1);
+    QVERIFY2(m_boxes.shown()[0].text.startsWith(
+                 QStringLiteral("Unable to initialize the print/preview engine. Error: ")),
+             qPrintable(m_boxes.shown()[0].text));
+    QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("Marlowen"));
+  }
+}
+
+void MainWindowTest::calculatorFromMenuAndToolbar() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  auto* calc = m_frame->findChild<frmCalc*>();
+  QVERIFY(calc && !calc->isVisible());
+  entry("mnuOption3")->trigger();
+  QVERIFY(calc->isVisible());
+  calc->hide();
+  testkit::click(toolButton("kCalc"));
+  QVERIFY(calc->isVisible());
+}
+
+void MainWindowTest::tutorialStartsFromTheProgramFolder() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  entry("mnuHelp0")->trigger();
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>{errorBox(QStringLiteral("The tutorial could not be found."))});
+
+  m_boxes.clear();
+  const QString tutorial = m_places.programFolder + "/tutorial";
+  QFile script(tutorial);
+  QVERIFY(script.open(QIODevice::WriteOnly));
+  script.write("#!/bin/sh\ntouch \"$0.started\"\n");
+  script.close();
+  script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  entry("mnuHelp0")->trigger();
+  QVERIFY(m_boxes.shown().isEmpty());
+  QTRY_VERIFY(QFile::exists(tutorial + ".started"));
+}
+
+void MainWindowTest::helpOpensTheHomePage() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  entry("mnuHelp1")->trigger();
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>{errorBox(QStringLiteral("The help file could not be found."))});
+  QVERIFY(m_opened.isEmpty());
+
+  m_boxes.clear();
+  QDir(m_folder.path()).mkpath("help");
+  QFile page(m_places.helpFile);
+  QVERIFY(page.open(QIODevice::WriteOnly));
+  page.close();
+  // F1 from a box deep inside the frame.
+  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_frame.get(),
+                  Qt::Key_F1);
+  QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_places.helpFile)});
+  QVERIFY(m_boxes.shown().isEmpty());
+}
+
+void MainWindowTest::aboutShowsTheCardWithItsButton() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  QVERIFY(testkit::driveModal([&] { entry("mnuHelp2")->trigger(); },
+                              [](QDialog& about) {
+                                auto* version = find<QLabel>(&about, "lblVersion");
+                                QCOMPARE(version->text(), QStringLiteral("Version: 2.0.123"));
+                                auto* ok = find<QPushButton>(&about, "OKButton");
+                                QVERIFY(ok->isVisible());
+                                testkit::click(ok);
+                              }));
+}
+
+void MainWindowTest::sizingKeepsWidthAndMinimumHeight() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  const int width = controls::twipsToPixels(9105);
+  const int least = controls::twipsToPixels(7575 + 300);
+  QCOMPARE(m_frame->minHeightTwips(), 7575 + 300);
+  QCOMPARE(m_frame->width(), width);
+  QCOMPARE(m_frame->height(), least);
+  m_frame->resize(300, 100);
+  QCOMPARE(m_frame->size(), QSize(width, least));
+  m_frame->resize(900, least + 40);
+  QCOMPARE(m_frame->size(), QSize(width, least + 40));
+}
+
+void MainWindowTest::maximiseBecomesAFullHeightColumn() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  m_frame->showMaximized();
+  const QRect screen = m_frame->screen()->availableGeometry();
+  QTRY_VERIFY(!m_frame->isMaximized());
+  QTRY_COMPARE(m_frame->frameGeometry().top(), screen.top());
+  QCOMPARE(m_frame->frameGeometry().left(), screen.left());
+  QCOMPARE(m_frame->frameGeometry().height(), screen.height());
+  QCOMPARE(m_frame->width(), controls::twipsToPixels(9105));
+}
+
+void MainWindowTest::hideToolbarMovesTheMinimumHeight() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  auto* coolBar = find<QWidget>(m_frame.get(), "CoolBar1");
+  const int least = m_frame->minHeightTwips();
+  QAction* hide = entry("mnuOption0");
+  hide->trigger();
+  QVERIFY(hide->isChecked());
+  QVERIFY(!coolBar->isVisible());
+  QCOMPARE(m_frame->minHeightTwips(), least - 870);
+  QCOMPARE(m_frame->height(), controls::twipsToPixels(least - 870));
+  hide->trigger();
+  QVERIFY(!hide->isChecked());
+  QVERIFY(coolBar->isVisible());
+  QCOMPARE(m_frame->minHeightTwips(), least);
+  QCOMPARE(m_frame->height(), controls::twipsToPixels(least));
+}
+
+void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  const struct {
+    const char* name;
+    const char* caption;
+  } entries[] = {{"mnuFile0", "Save"},
+                 {"mnuFile2", "Print Summary"},
+                 {"mnuFile3", "Print Schedule"},
+                 {"mnuFile5", "E&xit"},
+                 {"mnuOption0", "Hide Toolbar"},
+                 {"mnuOption2", "Password"},
+                 {"mnuOption3", "Financial Calculator"},
+                 {"mnuHelp0", "Tutorial..."},
+                 {"mnuHelp1", "Help..."},
+                 {"mnuHelp2", "About Marlowen..."}};
+  for (const auto& e : entries) QCOMPARE(entry(e.name)->text(), QLatin1String(e.caption));
+  QCOMPARE(entry("mnuFile0")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+  QCOMPARE(entry("mnuHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
+  const char* keys[] = {"kCalc", "kReport", "kSum", "kSave", "kExit"};
+  const char* texts[] = {"Financial Calculator", "Payment Schedule", "Summary", "Save",
+                         "Exit Program"};
+  for (int i = 0; i < 5; ++i) {
+    QToolButton* button = toolButton(keys[i]);
+    QCOMPARE(button->text(), QLatin1String(texts[i]));
+    QVERIFY2(!button->icon().isNull(), keys[i]);
+  }
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen"));
+}
+
+void MainWindowTest::screenHeightBelow600IsTooSmall() {
+  QVERIFY(screenTooSmall(576));   // 1024 x 576
+  QVERIFY(!screenTooSmall(600));  // 640 x 600
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

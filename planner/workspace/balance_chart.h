@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QChartView>
+#include <QString>
+#include <chrono>
+#include <vector>
+
+#include "planner/controls/form.h"
+#include "planner/core/balance_series.h"
+#include "planner/regional/regional.h"
+
+class Cinfo;
+class QGraphicsSimpleTextItem;
+class QLabel;
+class QLineSeries;
+class QScatterSeries;
+class QDateTimeAxis;
+class QValueAxis;
+
+namespace controls {
+class MessageBoxService;
+}
+
+// The chart view of the balance chart: tells, under the pointer, the month and what each plan
+// still owes then.
+class BalanceChartView : public QChartView {
+  Q_OBJECT
+ public:
+  using QChartView::QChartView;
+
+ signals:
+  void pointerAt(QPointF value, QPoint globalPos);
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+};
+
+// How fast the total owed falls month by month under Plan 1, Plan 2 and minimum payments only,
+// with each plan's debt-free month and the month the debt page shows.
+class frmBalanceChart : public controls::ChildWindow {
+  Q_OBJECT
+ public:
+  frmBalanceChart(Regional regional, controls::MessageBoxService& boxes, QWidget* parent = nullptr);
+
+  // Computes the three series again. A plan the engine refuses empties the chart and says why
+  // in its place, so no line of an earlier plan stays on show.
+  void SetPlan(const Cinfo& CurInfo);
+  // Marks the month the debt page's timeline shows (month index from the start month).
+  void ShowMonth(int16_t month);
+
+  // Writes the chart as PNG, whole or not at all; false with the reason when it cannot.
+  bool SaveImage(const QString& path, QString* why = nullptr) const;
+  // What the tooltip says for month index k.
+  QString TipText(int k) const;
+
+  const BalanceSeries& series() const { return m_series; }
+  bool hasPlan() const { return m_valid; }
+  int16_t shownMonth() const { return m_month; }
+  QChart* chart() const;
+  // The problem text shown in place of the chart, empty while a plan is shown.
+  QString problem() const;
+
+ private:
+  void saveImageAs();
+  void placeLabels();
+  qreal monthX(int k) const;
+  int monthAt(qreal x) const;
+  QString amountText(const std::vector<double>& series, int k) const;
+
+  Regional m_regional;
+  controls::MessageBoxService& m_boxes;
+  BalanceChartView* m_view;
+  QLabel* m_problem;
+  QLineSeries* m_plan1;
+  QLineSeries* m_plan2;
+  QLineSeries* m_minimums;
+  QScatterSeries* m_debtFree;
+  QLineSeries* m_monthMark;
+  QDateTimeAxis* m_months;
+  QValueAxis* m_owed;
+  QGraphicsSimpleTextItem* m_label1;
+  QGraphicsSimpleTextItem* m_label2;
+
+  BalanceSeries m_series;
+  std::chrono::year_month m_start{};
+  bool m_valid = false;
+  int16_t m_month = 0;
+};
