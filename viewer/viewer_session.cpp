@@ -5,8 +5,11 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 
+#include "docengine/include/vemo32.h"
 #include "docengine/jobfile/password_seal.h"
 #include "viewer/background_view.h"
 #include "viewer/document_output.h"
@@ -82,17 +85,51 @@ bool ViewerSession::start() {
       return printWithDialog();
     case ViewerAction::Fax:
       return preview(
-          tr("Sending by fax is not available yet. The document is shown in the "
-             "preview instead."));
+          tr("Sending by fax is not available: there is no fax service here. The document is "
+             "shown in the preview instead."));
     case ViewerAction::EMail:
-      return preview(
-          tr("Sending by e-mail is not available yet. The document is shown in the "
-             "preview instead."));
+      return sendByEmail();
     case ViewerAction::Preview:
     case ViewerAction::BackgroundView:
       break;
   }
   return preview({});
+}
+
+QString ViewerSession::sendFailure(int32_t result) {
+  switch (result) {
+    case -3:
+      return tr("the dial-up entry of the mail options does not exist");
+    case -4:
+      return tr("dialling failed");
+    case -5:
+      return tr("the subject or the file name holds a line break");
+    default:
+      if (result >= 200 && result < 600) return tr("the mail server answered %1").arg(result);
+      return QString::fromLocal8Bit(std::strerror(result));
+  }
+}
+
+bool ViewerSession::sendByEmail() {
+  // The document travels as a PDF named after its title, from a folder of its own.
+  const QTemporaryDir folder;
+  const QString title = titleOf(*doc_);
+  QString name = title.trimmed().isEmpty() ? QStringLiteral("document") : title.trimmed();
+  name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(';'), QLatin1Char(','));
+  name += QStringLiteral(".pdf");
+  const QString pdf = folder.filePath(QStringLiteral("document.pdf"));
+  const PageRenderer renderer(doc_, QFileInfo(command_.jobPath).absolutePath(), defaultPaper());
+  if (const QString error = writePdf(renderer, title, pdf); !folder.isValid() || !error.isEmpty())
+    return preview(error + " " + tr("The document is shown in the preview instead."));
+  const int32_t result = vmSendMail(0, "", "vemo.ini", "smtp", title.toUtf8().constData(), "",
+                                    pdf.toUtf8().constData(), name.toUtf8().constData(), 1);
+  if (result == 0 || result == -1 || result == -2) {  // sent, or the user cancelled
+    deleteJobWhenAsked();
+    return false;
+  }
+  exitCode_ = kExitOutputFailed;
+  return preview(tr("The e-mail was not sent: %1. The document is shown in the preview instead.")
+                     .arg(sendFailure(result)));
 }
 
 bool ViewerSession::unlock(const jobfile::JobHeader& header) {

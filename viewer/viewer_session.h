@@ -60,6 +60,10 @@ class ViewerSession : public QObject {
   // Prints on the printer; on failure says so and falls back to the preview.
   bool print(const QString& printerName);
   bool printWithDialog();
+  // Sends the document as a PDF through the engine's mailer, with its e-mail dialog; on
+  // failure says why and falls back to the preview.
+  bool sendByEmail();
+  static QString sendFailure(int32_t result);
   void preparePrinter(QPrinter& printer) const;
   // Prints the document; on failure shows the preview with the reason instead.
   bool printOn(QPrinter& printer);

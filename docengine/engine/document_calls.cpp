@@ -17,6 +17,7 @@
 #include "docengine/engine/viewer_launch.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_text.h"
+#include "docengine/platform/folders.h"
 
 using namespace vemo::engine;
 namespace jf = vemo::jobfile;
@@ -29,13 +30,6 @@ void* g_instance = nullptr;
 constexpr int kHandshakeAttempts = 1000;  // at 10 ms each, about ten seconds
 constexpr int kHandshakeWaitMs = 10;
 
-std::string temporaryFolder() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = tmp && *tmp ? tmp : "/tmp";
-  if (folder.back() != '/') folder += '/';
-  return folder;
-}
-
 int createExclusive(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 }
@@ -43,7 +37,7 @@ int createExclusive(const std::string& path) {
 // The first free name vmc00001.vmc ... vmc09999.vmc in the temporary folder, created at once so
 // no other process can take it in between.
 int createGeneratedFile(std::string& path) {
-  const std::string folder = temporaryFolder();
+  const std::string folder = pf::temporaryFolder();
   for (int i = 1; i <= 9999; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "vmc%05d.vmc", i);

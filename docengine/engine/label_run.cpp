@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "docengine/engine/viewer_launch.h"
+#include "docengine/platform/folders.h"
 #include "docengine/platform/profile_file.h"
 
 namespace vemo::engine {
@@ -33,7 +34,7 @@ std::string labelTemplatePath(const std::string& name) {
   const std::string profile = platform::systemProfilePath();
   const std::string own = profile.substr(0, profile.rfind('/') + 1) + name;
   if (isRegularFile(own)) return own;
-  return libraryFolder() + "/" + name;
+  return vemo::platform::libraryFolder() + name;
 }
 
 int16_t loadLabelTemplate(const std::string& path, const std::string& name, LabelTemplate& t) {

@@ -105,9 +105,4 @@ int16_t vpGetMinorVersion(void) {
   return VEMO_VERSION_MINOR;
 }
 
-// The mail-server settings belong to the mailer, which this build does not have yet.
-int16_t vpSMTPOptions(int32_t /*ownerWindow*/) {
-  return 0;
-}
-
 }  // extern "C"

@@ -7,6 +7,7 @@
 #include "docengine/engine/document_table.h"
 #include "docengine/engine/utf8_text.h"
 #include "docengine/include/vemo32.h"
+#include "docengine/platform/counted_text.h"
 #include "docengine/platform/printer_list.h"
 #include "docengine/platform/profile_file.h"
 
@@ -40,17 +41,6 @@ const std::string* printerAt(int16_t index) {
   return &names[static_cast<std::size_t>(index - 1)];
 }
 
-// A counted text: a 4-byte length, then the bytes and a NUL; callers get the bytes' address.
-VPTEXT newCountedText(std::string_view text) {
-  auto* block = static_cast<char*>(std::malloc(sizeof(int32_t) + text.size() + 1));
-  if (!block) return nullptr;
-  const auto length = static_cast<int32_t>(text.size());
-  std::memcpy(block, &length, sizeof length);
-  std::memcpy(block + sizeof length, text.data(), text.size());
-  block[sizeof length + text.size()] = '\0';
-  return block + sizeof length;
-}
-
 }  // namespace
 
 extern "C" {
@@ -62,18 +52,15 @@ int32_t vpPrinterCount(void) {
 
 VPTEXT vpGetPrinter(int16_t index) {
   const std::string* name = printerAt(index);
-  return newCountedText(name ? std::string_view(*name) : std::string_view());
+  return vemo::platform::newCountedText(name ? std::string_view(*name) : std::string_view());
 }
 
 int32_t vpTextLength(VPTEXT text) {
-  if (!text) return 0;
-  int32_t length = 0;
-  std::memcpy(&length, text - sizeof length, sizeof length);
-  return length;
+  return static_cast<int32_t>(vemo::platform::countedTextView(text).size());
 }
 
 void vpFreeText(VPTEXT text) {
-  if (text) std::free(text - sizeof(int32_t));
+  vemo::platform::freeCountedText(text);
 }
 
 const char* vpGetPrinterZ(int16_t index) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "docengine/engine/viewer_launch.h"
+#include "docengine/platform/folders.h"
 
 namespace vemo::engine {
 
@@ -19,7 +19,7 @@ bool qtApplicationRunning() {
 
 bool showThroughQt() {
   if (!qtApplicationRunning()) return false;
-  const std::string helper = libraryFolder() + "/libvemo32_qtnotice.so";
+  const std::string helper = platform::libraryFolder() + "libvemo32_qtnotice.so";
   void* module = ::dlopen(helper.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!module) return false;
   using Show = int (*)(const char*, const char*);

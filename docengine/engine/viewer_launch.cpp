@@ -1,6 +1,5 @@
 #include "docengine/engine/viewer_launch.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,7 +9,11 @@
 #include <climits>
 #include <cstdlib>
 
+#include "docengine/platform/folders.h"
+
 namespace vemo::engine {
+
+namespace pf = vemo::platform;
 
 namespace {
 
@@ -31,18 +34,10 @@ std::vector<std::string> viewerArguments(int16_t mode, const std::string& path,
   return {path};
 }
 
-std::string libraryFolder() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&libraryFolder), &info) == 0 || !info.dli_fname) return {};
-  char resolved[PATH_MAX];
-  if (!::realpath(info.dli_fname, resolved)) return {};
-  std::string path(resolved);
-  return path.substr(0, path.rfind('/'));
-}
-
 std::string viewerProgram() {
   if (const char* chosen = std::getenv("VEMO_VIEWER"); chosen && *chosen) return chosen;
-  if (const std::string beside = libraryFolder() + "/vemo"; isExecutableFile(beside)) return beside;
+  if (const std::string beside = pf::libraryFolder() + "vemo"; isExecutableFile(beside))
+    return beside;
   const char* path = std::getenv("PATH");
   std::string_view dirs = path ? path : "";
   while (!dirs.empty()) {

@@ -21,7 +21,4 @@ std::string viewerProgram();
 // zombie behind), its standard streams on /dev/null. False when it could not be started.
 bool startDetached(const std::string& program, const std::vector<std::string>& args);
 
-// Folder of the loaded library (for the viewer and the Qt notice helper beside it).
-std::string libraryFolder();
-
 }  // namespace vemo::engine

@@ -279,8 +279,9 @@ VEMO_API void vpGetFileName(int16_t doc, char* buffer, int16_t size);
 
 VEMO_API int16_t vpGetMajorVersion(void); /* 1 */
 VEMO_API int16_t vpGetMinorVersion(void); /* 72 */
-/* Opens the mail-server settings dialog of the library's mailer over ownerWindow: 1 when the
- * user saved, 0 when cancelled. Without the mailer in this build it returns 0 at once. */
+/* Opens the mail options dialog ("SMTP EMail Options", see vmSMTPOptions) over ownerWindow for
+ * the engine's own options (file "vemo.ini", section "smtp"): 1 when the user saved, 0 when
+ * cancelled or when no window can be shown. */
 VEMO_API int16_t vpSMTPOptions(int32_t ownerWindow);
 /* Builds a self-contained file: a copy of program (empty: the viewer vemo) followed by the job
  * file and a trailer; started, it opens the document it carries. reserved is not used.
@@ -321,6 +322,129 @@ VEMO_API void vpLabelX(int16_t doc, float* x);
 VEMO_API void vpLabelY(int16_t doc, float* y);
 /* Writes "Label # n,   Line # i" on every line of every label of the current page. */
 VEMO_API void vpPrintTemplate(int16_t doc, int16_t alignment);
+
+/* ---- Counted texts and the utility calls -------------------------------------------------- */
+
+/* Calls below that return a VPTEXT give a new counted text (see vpFreeText); calls that take
+ * one read it by its length. vpNewText makes one from a C text, for those calls. */
+VEMO_API VPTEXT vpNewText(const char* text);
+
+/* Owner windows below are native window ids of the calling program's Qt widgets
+ * (QWidget::winId()); 0 means none. The windows are Qt widgets from libvemo32_qtui.so beside the
+ * library: in a Qt widgets program they use its application (call from its GUI thread); in a
+ * program without Qt the library starts one when a display can be reached (DISPLAY, or the
+ * platform QT_QPA_PLATFORM names). When no window can be shown the reason is written to
+ * standard error, the input box and the dialogs answer as cancelled, and a progress window is
+ * followed without a window (never cancelled). */
+
+/* Asks for one line of text (at most 300 characters). *result (when result is not NULL)
+ * receives a new counted text: the text after OK, empty after Cancel; its old value is not
+ * freed. OK on a blank text says "You cannot leave the input blank." and asks again, unless
+ * allowBlank is non-zero. Returns 1 after OK, 0 after Cancel. */
+VEMO_API int32_t ZQINPUTBOX(int32_t ownerWindow, const char* title, const char* prompt,
+                            const char* defaultText, VPTEXT* result, int32_t allowBlank);
+
+/* Shows a progress window (status line, bar 0..100, Cancel button) and returns its handle. The
+ * plain call takes a counted title, the Z call a plain C text; the same for the status. */
+VEMO_API int32_t zqProgressInit(int32_t ownerWindow, const char* title);
+VEMO_API int32_t zqProgressInitZ(int32_t ownerWindow, const char* title);
+/* Sets the bar (percent clamped to 0..100) and the status line. */
+VEMO_API void zqProgressSet(int32_t handle, int32_t percent, const char* status);
+VEMO_API void zqProgressSetZ(int32_t handle, int32_t percent, const char* status);
+/* Moves the window's top left corner to (x, y) on the screen. */
+VEMO_API void zqProgressPos(int32_t handle, int32_t x, int32_t y);
+/* Closes the window. */
+VEMO_API void zqProgressShutdown(int32_t handle);
+/* 1 once the user pressed Cancel (or the close box), or for a handle that names no window. */
+VEMO_API int32_t zqProgressIsCancelled(int32_t handle);
+
+/* Folders as counted texts ending in "/": the temporary folder ($TMPDIR, else /tmp); the
+ * folder of the system profile ($XDG_CONFIG_HOME/vemo/, else ~/.config/vemo/); the folder this
+ * library was loaded from. */
+VEMO_API VPTEXT GETTEMPORARYDIR(void);
+VEMO_API VPTEXT GETWINDOWSDIR(void);
+VEMO_API VPTEXT GETSYSTEMDIR(void);
+
+/* ---- Dial-up connections ------------------------------------------------------------------ */
+
+/* Over the dial-up layer libvemo32_dialup.so beside the library (NetworkManager's connection
+ * profiles are the entries), or the layer $VEMO_DIALUP_LAYER names. It is loaded for each call
+ * and released after it; without it there are no entries and no connections. Positions count
+ * from 1 in the layer's order. Counted names are new texts for the caller; Z names stay valid
+ * until the next call of the same function. */
+VEMO_API int32_t rsAvailableEntries(void);
+VEMO_API VPTEXT rsGetEntryName(int32_t position);
+VEMO_API const char* rsGetEntryNameZ(int32_t position);
+/* Position of the first entry equal to name (trimmed, ASCII letters in any case); 0 for none. */
+VEMO_API int32_t rsValidEntry(const char* name);
+/* Dials an entry and waits until it is connected: its handle, or 0 when that failed (a handle
+ * the layer gave out is hung up first). The Ex call uses the given user and password (each cut
+ * to 256 characters) in place of the stored ones. */
+VEMO_API int32_t rsDialEntry(int32_t position);
+VEMO_API int32_t rsDialEntryEx(int32_t position, const char* user, const char* password);
+VEMO_API int32_t rsActiveConnections(void);
+VEMO_API VPTEXT rsGetConnectionName(int32_t position);
+VEMO_API const char* rsGetConnectionNameZ(int32_t position);
+VEMO_API int32_t rsGetConnectionHandle(int32_t position);
+/* Hangs a connection up and waits (at most ten seconds) until it is gone. Returns 0. */
+VEMO_API int32_t rsHangUpConnection(int32_t connection);
+
+/* ---- Mail options and dialogs ------------------------------------------------------------- */
+
+/* Mail options live in a section of a profile file: file "" is win.ini, a name without "/" lies
+ * beside it (~/.config/vemo/), section "" is "vmsmtp". Keys smtpServer, smtpPort, smtpReply,
+ * smtpUseRas (Y/N), smtpRasEntry, smtpRasUser, smtpRasPassword. A file holding a password is
+ * kept readable by its owner only. */
+
+/* The "SMTP EMail Options" dialog over ownerWindow: 1 when the user saved, 0 when cancelled. */
+VEMO_API int32_t vmSMTPOptions(int32_t ownerWindow, const char* file, const char* section);
+/* 1 when the stored options are complete (server, port, reply address, and a user when
+ * dialling), else 0. */
+VEMO_API int32_t vmSMTPOptionsValid(const char* file, const char* section);
+/* Always 5. */
+VEMO_API int32_t vmSMTPBuild(void);
+/* The last e-mail fields: 0 recipients, 1 subject, 2 note, 3 attachments joined by ";". Counted
+ * (new text) and Z (valid until the next call); the empty text for another number. */
+VEMO_API VPTEXT vmSMTPLastEMailField(int32_t field);
+VEMO_API const char* vmSMTPLastEMailFieldZ(int32_t field);
+/* Creates, without showing, the "Send Internet EMail" dialog filled with the given counted texts
+ * (each passed by reference; NULL counts as empty); the mailer shows it. Returns 0. */
+VEMO_API int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const VPTEXT* file, const VPTEXT* section,
+                                 const VPTEXT* recipients, const VPTEXT* subject,
+                                 const VPTEXT* note, const VPTEXT* attachments);
+
+/* ---- Sending mail ------------------------------------------------------------------------- */
+
+/* Results of the senders: 0 sent; -1 (vmSendMail) no complete options and the options dialog
+ * was cancelled; -2 cancelled (e-mail dialog, password prompt or progress window); -3 the
+ * dial-up entry does not exist; -4 dialling failed; -5 the reply address, subject, an attachment
+ * or display name holds a line break (refused before anything is sent); any other value is the
+ * reply code of the SMTP command that failed, or the network error number (errno). Recipients
+ * are separated by ";", "," or line ends; attachments and display names by ";" or ",". Every
+ * wait for the network is limited to 60 seconds. A connection dialled by the call is hung up
+ * at its end. */
+
+/* Sends with every setting given; server is "host" or "host:port" (port 25 when none). An
+ * empty entry means no dialling. The message's To: line reads <recipient.list.suppressed>. */
+VEMO_API int32_t vmSendMailEx(int32_t reserved, const char* server, const char* reply,
+                              const char* entry, const char* user, const char* password,
+                              const char* recipients, const char* subject, const char* note,
+                              const char* files, const char* names);
+/* As vmSendMailEx, with the recipients in the To: line (line ends there become ";"). */
+VEMO_API int32_t vmSendBlindEx(int32_t reserved, const char* server, const char* reply,
+                               const char* entry, const char* user, const char* password,
+                               const char* recipients, const char* subject, const char* note,
+                               const char* files, const char* names, int32_t reserved2);
+/* Sends with the mail options of file and section (the server on the stored port), asking for
+ * them first when incomplete; with showDialog, the "Send Internet EMail" dialog comes first. */
+VEMO_API int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file,
+                            const char* section, const char* subject, const char* note,
+                            const char* files, const char* names, int32_t showDialog);
+/* Encodes input as one Base64 attachment part into output, ended by boundaryLine, with progress
+ * in the progress window given. 1 when written completely; 0 when a file could not be opened,
+ * the name holds a line break, or the user cancelled. */
+VEMO_API int32_t ZQFILETOMIME(const char* input, const char* output, const char* displayName,
+                              const char* boundaryLine, int32_t progressWindow);
 
 #ifdef __cplusplus
 }

@@ -1,7 +1,14 @@
 #include "docengine/platform/profile_file.h"
 
-#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+
+#include "docengine/platform/folders.h"
 
 namespace vemo::platform {
 
@@ -25,11 +32,68 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+namespace {
+
+std::optional<std::string_view> sectionName(std::string_view line) {
+  line = trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  const auto close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return trim(line.substr(1, close - 1));
+}
+
+std::optional<std::string_view> keyName(std::string_view line) {
+  line = trim(line);
+  if (line.empty() || line.front() == ';') return std::nullopt;
+  const auto eq = line.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return trim(line.substr(0, eq));
+}
+
+// Creates every missing folder of path's parent, private to the owner.
+bool makeParentFolders(const std::string& path) {
+  for (auto slash = path.find('/', 1); slash != std::string::npos;
+       slash = path.find('/', slash + 1))
+    if (::mkdir(path.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return true;
+}
+
+std::vector<std::string> withEntries(std::vector<std::string> lines, std::string_view section,
+                                     const ProfileEntries& entries) {
+  std::size_t begin = lines.size(), end = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto name = sectionName(lines[i]);
+    if (!name) continue;
+    if (begin != lines.size()) {
+      end = i;
+      break;
+    }
+    if (sameNameIgnoringCase(*name, section)) begin = i + 1;
+  }
+  if (begin == lines.size()) {
+    lines.push_back("[" + std::string(section) + "]");
+    begin = end = lines.size();
+  }
+  for (const auto& [key, value] : entries) {
+    std::size_t i = begin;
+    while (i < end && !(keyName(lines[i]) && sameNameIgnoringCase(*keyName(lines[i]), key))) ++i;
+    if (i < end) {
+      lines[i] = key + "=" + value;
+      continue;
+    }
+    // New keys go after the section's last non-blank line.
+    std::size_t at = end;
+    while (at > begin && trim(lines[at - 1]).empty()) --at;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), key + "=" + value);
+    ++end;
+  }
+  return lines;
+}
+
+}  // namespace
+
 std::string systemProfilePath() {
-  if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config)
-    return std::string(config) + "/vemo/win.ini";
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config/vemo/win.ini";
+  return systemProfileFolder() + "win.ini";
 }
 
 std::optional<std::string> readProfileString(const std::string& path, std::string_view section,
@@ -53,6 +117,49 @@ std::optional<std::string> readProfileString(const std::string& path, std::strin
       return std::string(trim(line.substr(eq + 1)));
   }
   return std::nullopt;
+}
+
+std::string profilePath(std::string_view name) {
+  if (name.find('/') != std::string_view::npos) return std::string(name);
+  if (sameNameIgnoringCase(name, "win.ini")) return systemProfilePath();
+  return systemProfileFolder() + std::string(name);
+}
+
+bool writeProfileStrings(const std::string& path, std::string_view section,
+                         const ProfileEntries& entries, bool ownerOnly, std::string& error) {
+  std::vector<std::string> lines;
+  mode_t mode = 0600;
+  if (std::ifstream in(path); in) {
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777 & (ownerOnly ? 0700 : 07777);
+  }
+  lines = withEntries(std::move(lines), section, entries);
+
+  const auto fail = [&](const char* what) {
+    error = std::string(what) + " " + path + ": " + std::strerror(errno);
+    return false;
+  };
+  if (!makeParentFolders(path)) return fail("cannot create the folder of");
+  std::string temp = path + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return fail("cannot write");
+  std::string text;
+  for (const auto& line : lines) text += line + "\n";
+  bool ok = ::fchmod(fd, mode) == 0;
+  for (std::size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+  const int saved = errno;
+  ::unlink(temp.c_str());
+  errno = saved;
+  return fail("cannot write");
 }
 
 }  // namespace vemo::platform

@@ -9,8 +9,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,10 +21,12 @@
 #include <atomic>
 #include <thread>
 
+#include "docengine/dialogs/tests/modal_script.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_reader.h"
 #include "docengine/jobfile/password_seal.h"
 #include "docengine/jobfile/tests/job_builder.h"
+#include "docengine/mail/tests/smtp_peer.h"
 #include "docengine/platform/message_channel.h"
 #include "viewer/preview_window.h"
 #include "viewer/tests/viewer_test_support.h"
@@ -228,9 +232,7 @@ class SessionTest : public QObject {
     QTest::addColumn<QString>("printer");
     QTest::addColumn<QString>("message");
     QTest::newRow("fax") << int(ViewerAction::Fax) << ""
-                         << "Sending by fax is not available yet";
-    QTest::newRow("e-mail") << int(ViewerAction::EMail) << ""
-                            << "Sending by e-mail is not available yet";
+                         << "Sending by fax is not available";
     QTest::newRow("no default printer") << int(ViewerAction::Print) << ""
                                         << "No default printer is installed";
     QTest::newRow("unknown printer") << int(ViewerAction::PrintOn) << "Nowhere"
@@ -252,6 +254,43 @@ class SessionTest : public QObject {
     QVERIFY(QFile::exists(job));     // nothing printed: the document stays until the preview closes
     s->window()->close();
     QVERIFY(!QFile::exists(job));
+  }
+
+  void eMailSendsTheDocumentAsAPdf() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString in = config.filePath("in");
+    QDir().mkpath(in);
+    vemo::testing::SmtpPeer peer("mailbox", in.toStdString());
+    QDir().mkpath(config.filePath("vemo"));
+    QFile options(config.filePath("vemo/vemo.ini"));
+    QVERIFY(options.open(QIODevice::WriteOnly));
+    options.write("[smtp]\nsmtpServer=127.0.0.1\nsmtpReply=vemo@example.org\nsmtpPort=" +
+                  QByteArray::number(peer.port()) + "\n");
+    options.close();
+    const QString job = writePages(dir_, "mail.vmc", 2, 4);
+    vemo::testing::ModalScript script({[](QDialog& d) {
+      QCOMPARE(d.windowTitle(), QString("Send Internet EMail"));
+      d.findChild<QPlainTextEdit*>("ctl203")->setPlainText("ann@example.org");
+      QTest::mouseClick(d.findChild<QPushButton*>("ctl1"), Qt::LeftButton);
+    }});
+    auto s = session(ViewerAction::EMail, job);
+    QVERIFY(!s->start());
+    QVERIFY(script.finished());
+    QCOMPARE(s->exitCode(), kExitOk);
+    QVERIFY(notices_.empty());
+    QVERIFY(!QFile::exists(job));  // handed over, as the header asked
+    const std::string report = vemo::testing::outputOf(
+        {"/usr/bin/python3", READ_MESSAGE_SCRIPT, (in + "/1.eml").toStdString()});
+    QVERIFY(report.find("Subject: Test Document\n") != std::string::npos);
+    const std::string named = "attachment Test Document.pdf -> ";
+    const auto at = report.find(named);
+    QVERIFY2(at != std::string::npos, report.c_str());
+    const auto start = at + named.size();
+    const std::string pdf = report.substr(start, report.find('\n', start) - start);
+    const std::string text = vemo::testing::outputOf({"/usr/bin/pdftotext", pdf, "-"});
+    QVERIFY2(text.find("Page 1") != std::string::npos, text.c_str());
+    QVERIFY(text.find("Page 2") != std::string::npos);
   }
 
   void jobFileDeletedOnlyWhenAskedAndOnlyAfterUse() {

@@ -146,7 +146,6 @@ TEST_F(PicturesAndOptions, HeaderOptionsAreStoredAsTheViewerReadsThem) {
             (std::array{s.left, s.top, s.right, s.bottom, s.value}));
   EXPECT_EQ(1, vpGetMajorVersion());
   EXPECT_EQ(72, vpGetMinorVersion());
-  EXPECT_EQ(0, vpSMTPOptions(0));
 }
 
 TEST_F(PicturesAndOptions, MailOptionsNeedSubjectAndMessage) {

@@ -1,0 +1,65 @@
+// Composing and sending a 20 MB attachment: the Base64 body alone, and the whole send to a real
+// SMTP server (aiosmtpd) on loopback.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "docengine/include/vemo32.h"
+#include "docengine/mail/mime_encoding.h"
+#include "docengine/mail/tests/smtp_peer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kAttachmentBytes = 20 * 1024 * 1024;
+
+struct Workspace {
+  fs::path folder = fs::temp_directory_path() / ("mail-bench-" + std::to_string(::getpid()));
+  fs::path attachment = folder / "attachment.bin";
+  Workspace() {
+    fs::create_directories(folder / "in");
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    std::string bytes(kAttachmentBytes, '\0');
+    std::mt19937 random(1);
+    for (char& c : bytes) c = static_cast<char>(random());
+    std::ofstream(attachment, std::ios::binary) << bytes;
+  }
+  ~Workspace() { fs::remove_all(folder); }
+};
+
+Workspace& workspace() {
+  static Workspace w;
+  return w;
+}
+
+void BM_ComposeBody20MB(benchmark::State& state) {
+  const int32_t progress = zqProgressInitZ(0, "Bench");
+  for (auto _ : state) {
+    auto lines = vemo::mail::composeBody("note", workspace().attachment.string(), "", progress);
+    benchmark::DoNotOptimize(lines);
+  }
+  zqProgressShutdown(progress);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kAttachmentBytes));
+}
+BENCHMARK(BM_ComposeBody20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SendMail20MB(benchmark::State& state) {
+  vemo::testing::SmtpPeer peer("mailbox", (workspace().folder / "in").string());
+  const std::string server = peer.server();
+  const std::string files = workspace().attachment.string();
+  for (auto _ : state) {
+    const int32_t result = vmSendMailEx(0, server.c_str(), "me@example.org", "", "", "",
+                                        "ann@example.org", "Bench", "", files.c_str(), "");
+    if (result != 0) state.SkipWithError("send failed");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kAttachmentBytes));
+}
+BENCHMARK(BM_SendMail20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

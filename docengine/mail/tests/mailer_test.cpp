@@ -1,0 +1,228 @@
+// The senders against SMTP peers on loopback, and the MIME body they send.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "docengine/include/vemo32.h"
+#include "docengine/mail/mime_encoding.h"
+#include "docengine/mail/tests/smtp_peer.h"
+
+namespace fs = std::filesystem;
+using vemo::testing::outputOf;
+using vemo::testing::SmtpPeer;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+  std::ostringstream s;
+  s << std::ifstream(path, std::ios::binary).rdbuf();
+  return s.str();
+}
+
+class MailerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::temp_directory_path() /
+              ("mailer-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "in");
+    ::setenv("TMPDIR", folder_.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path file(const std::string& name, const std::string& bytes) {
+    const fs::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // What Python's email package reads in received message n.
+  std::string parsed(int n) {
+    return outputOf({"/usr/bin/python3", READ_MESSAGE_SCRIPT,
+                     (folder_ / "in" / (std::to_string(n) + ".eml")).string()});
+  }
+  std::string session() { return readFile(folder_ / "in" / "session.log"); }
+
+  fs::path folder_;
+};
+
+TEST_F(MailerTest, AttachmentsArriveByteForByte) {
+  std::string binary;
+  for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
+  std::string big(5 * 1024 * 1024 + 7, '\0');
+  std::mt19937 random(7);
+  for (char& c : big) c = static_cast<char>(random());
+  const fs::path text = file("notes.txt", "first line\r\nsecond line\r\n");
+  const fs::path bin = file("table.bin", binary);
+  const fs::path large = file("large.bin", big);
+  const fs::path named = file("Übersicht plan 2026.txt", "accents");
+  const std::string files = text.string() + "; " + bin.string() + "," + large.string() + ";" +
+                            named.string() + ";" + (folder_ / "missing.txt").string();
+  SmtpPeer peer("mailbox", (folder_ / "in").string());
+  const std::string server = peer.server();
+  ASSERT_EQ(vmSendBlindEx(0, server.c_str(), " me@example.org ", "", "", "",
+                          "ann@example.org; ;;bob@example.org", "Your plan",
+                          "Hello,\r\n.a line with a dot\r\n.\nbye", files.c_str(), "Notes", 0),
+            0);
+  EXPECT_EQ(readFile(folder_ / "in" / "1.rcpt"), "ann@example.org\nbob@example.org");
+  const std::string report = parsed(1);
+  EXPECT_NE(
+      readFile(folder_ / "in" / "1.eml").find("\r\nTo: ann@example.org; ;;bob@example.org\r\n"),
+      std::string::npos);
+  EXPECT_NE(report.find("Subject: Your plan\n"), std::string::npos);
+  EXPECT_NE(report.find("From: me@example.org\n"), std::string::npos);
+  EXPECT_NE(report.find("Date parsed: True\n"), std::string::npos);
+  EXPECT_NE(report.find("text 'Hello,\\n.a line with a dot\\n.\\nbye'"), std::string::npos)
+      << report;
+  const std::pair<std::string, std::string> expected[] = {{"Notes", readFile(text)},
+                                                          {"table.bin", binary},
+                                                          {"large.bin", big},
+                                                          {"Übersicht plan 2026.txt", "accents"}};
+  std::istringstream lines(report);
+  int found = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("attachment ", 0) != 0) continue;
+    const auto arrow = line.find(" -> ");
+    ASSERT_LT(found, 4) << line;
+    EXPECT_EQ(line.substr(11, arrow - 11), expected[found].first);
+    EXPECT_TRUE(readFile(line.substr(arrow + 4)) == expected[found].second) << line;
+    ++found;
+  }
+  EXPECT_EQ(found, 4);
+  // The part files are gone.
+  for (const auto& entry : fs::directory_iterator(folder_))
+    EXPECT_NE(entry.path().extension(), ".mim") << entry.path();
+}
+
+TEST_F(MailerTest, SendMailExSuppressesTheRecipients) {
+  SmtpPeer peer("mailbox", (folder_ / "in").string());
+  ASSERT_EQ(vmSendMailEx(0, peer.server().c_str(), "me@example.org", "", "", "", "ann@example.org",
+                         "Hi", "", "", ""),
+            0);
+  EXPECT_NE(readFile(folder_ / "in" / "1.eml").find("\r\nTo: <recipient.list.suppressed>\r\n"),
+            std::string::npos);
+  EXPECT_STREQ(vmSMTPLastEMailFieldZ(0), "ann@example.org");
+  EXPECT_STREQ(vmSMTPLastEMailFieldZ(1), "Hi");
+}
+
+TEST_F(MailerTest, SendMailUsesTheStoredServerAndPort) {
+  SmtpPeer peer("mailbox", (folder_ / "in").string());
+  file("mail.ini", "[Mail]\nsmtpServer=127.0.0.1\nsmtpPort=" + std::to_string(peer.port()) +
+                       "\nsmtpReply=me@example.org\n");
+  const std::string profile = (folder_ / "mail.ini").string();
+  ASSERT_EQ(vmSendMail(0, "ann@example.org", profile.c_str(), "Mail", "Stored", "note", "", "", 0),
+            0);
+  EXPECT_NE(parsed(1).find("Subject: Stored\n"), std::string::npos);
+}
+
+TEST_F(MailerTest, ServerRefusalsEndTheSendWithTheirCode) {
+  struct Case {
+    std::vector<std::string> rules;
+    int32_t result;
+    const char* lastLine;  // the last line the peer received
+  };
+  const Case cases[] = {
+      {{"rcpt2=550"}, 550, "RCPT TO:<bob@example.org>\r\n"},
+      {{"data=503"}, 503, "DATA\r\n"},
+      {{"close=MAIL"}, ECONNRESET, "MAIL FROM:<me@example.org>\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules[0]);
+    fs::remove(folder_ / "in" / "session.log");
+    int32_t result = 0;
+    {
+      SmtpPeer peer("script", (folder_ / "in").string(), c.rules);
+      result = vmSendMailEx(0, peer.server().c_str(), "me@example.org", "", "", "",
+                            "ann@example.org;bob@example.org", "Hi", "", "", "");
+    }
+    EXPECT_EQ(result, c.result);
+    const std::string log = session();
+    const std::string tail = log.substr(0, log.rfind("<closed>"));
+    EXPECT_EQ(tail.substr(tail.rfind("\r\n", tail.size() - 3) + 2), c.lastLine) << log;
+  }
+}
+
+TEST_F(MailerTest, NoServerIsANetworkError) {
+  const std::string server = "127.0.0.1:" + std::to_string(SmtpPeer("script", folder_).port());
+  EXPECT_EQ(vmSendMailEx(0, server.c_str(), "me@example.org", "", "", "", "ann@example.org", "Hi",
+                         "", "", ""),
+            ECONNREFUSED);
+}
+
+TEST_F(MailerTest, LineBreaksCannotInjectHeaders) {
+  SmtpPeer peer("script", (folder_ / "in").string());
+  const std::string server = peer.server();
+  // Refused before any byte is sent: the peer never sees a connection.
+  for (const auto& [reply, subject, names] :
+       {std::tuple{"me@example.org", "Hi\r\nBcc: eve@example.org", ""},
+        std::tuple{"me@example.org\nRCPT TO:<eve@example.org>", "Hi", ""},
+        std::tuple{"me@example.org", "Hi", "a\nb"}}) {
+    EXPECT_EQ(vmSendBlindEx(0, server.c_str(), reply, "", "", "", "ann@example.org", subject, "",
+                            "", names, 0),
+              -5);
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "in" / "session.log"));
+  // Line ends in the recipients separate addresses, in the envelope and the To: line alike.
+  ASSERT_EQ(vmSendBlindEx(0, server.c_str(), "me@example.org", "", "", "",
+                          "ann@example.org\r\nBcc: eve@example.org", "Hi", "", "", "", 0),
+            0);
+  const std::string log = session();
+  EXPECT_NE(log.find("RCPT TO:<Bcc: eve@example.org>\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\nTo: ann@example.org;Bcc: eve@example.org\r\n"), std::string::npos);
+  EXPECT_EQ(log.find("\r\nBcc:"), std::string::npos) << log;
+}
+
+TEST_F(MailerTest, Base64LinesHold57BytesEach) {
+  const std::string boundary = std::string("--") + vemo::mail::kBoundary;
+  const int32_t progress = zqProgressInitZ(0, "Encoding");
+  for (const auto& [size, lastLine] :
+       {std::pair{57, std::string(76, '/')}, std::pair{58, std::string("/w==")}}) {
+    const fs::path in = file("block.bin", std::string(static_cast<std::size_t>(size), '\xff'));
+    const fs::path out = folder_ / "part.mim";
+    ASSERT_EQ(ZQFILETOMIME(in.c_str(), out.c_str(), "", boundary.c_str(), progress), 1);
+    const std::string part = readFile(out);
+    const std::string expected =
+        "Content-Type: application/octet-stream; name=\"block.bin\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n"
+        "Content-Disposition: attachment; filename=\"block.bin\"\r\n\r\n" +
+        std::string(76, '/') + "\r\n" + (size == 58 ? lastLine + "\r\n" : "") + "\r\n" + boundary +
+        "\r\n";
+    EXPECT_EQ(part, expected) << size;
+  }
+  EXPECT_EQ(ZQFILETOMIME((folder_ / "none").c_str(), (folder_ / "x").c_str(), "", "", progress), 0);
+  // A handle that names no progress window reads as cancelled.
+  zqProgressShutdown(progress);
+  EXPECT_EQ(
+      ZQFILETOMIME((folder_ / "block.bin").c_str(), (folder_ / "x").c_str(), "", "", progress), 0);
+}
+
+TEST_F(MailerTest, BodyPartsAndBoundaries) {
+  const std::string separator = std::string("--") + vemo::mail::kBoundary;
+  const int32_t progress = zqProgressInitZ(0, "Composing");
+  const auto plain = vemo::mail::composeBody("  note  ", "", "", progress);
+  EXPECT_EQ(plain, (std::vector<std::string>{
+                       separator, "Content-Type: text/plain; charset=\"us-ascii\"",
+                       "Content-Transfer-Encoding: 7bit", "", "note", separator + "--"}));
+  const fs::path a = file("a.txt", "A");
+  const fs::path b = file("b.txt", "B");
+  const auto two = vemo::mail::composeBody("", a.string() + ";" + b.string(), "First", progress);
+  zqProgressShutdown(progress);
+  std::vector<std::string> separators, names;
+  for (const auto& line : two) {
+    if (line.rfind(separator, 0) == 0) separators.push_back(line);
+    if (line.rfind("Content-Disposition", 0) == 0) names.push_back(line);
+  }
+  EXPECT_EQ(separators,
+            (std::vector<std::string>{separator, separator, separator, separator + "--"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Content-Disposition: attachment; filename=\"First\"",
+                                      "Content-Disposition: attachment; filename=\"b.txt\""}));
+  EXPECT_EQ(two.back(), separator + "--");
+}
+
+}  // namespace

@@ -1,0 +1,31 @@
+// Starts tests/smtp_peer.py (a real SMTP server or a scripted one) on loopback and stops it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vemo::testing {
+
+class SmtpPeer {
+ public:
+  // mode "mailbox" or "script" (see smtp_peer.py); folder receives what arrives.
+  SmtpPeer(const std::string& mode, const std::string& folder,
+           const std::vector<std::string>& rules = {});
+  ~SmtpPeer();
+  SmtpPeer(const SmtpPeer&) = delete;
+  SmtpPeer& operator=(const SmtpPeer&) = delete;
+
+  int port() const { return port_; }
+  std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// Runs a program and returns what it wrote to standard output.
+std::string outputOf(const std::vector<std::string>& argv);
+
+}  // namespace vemo::testing

@@ -1,0 +1,90 @@
+"""An SMTP peer for the mailer's tests, on 127.0.0.1 at a free port (printed first).
+
+  smtp_peer.py mailbox DIR          a real server (aiosmtpd): each message as DIR/N.eml, its
+                                    envelope recipients in DIR/N.rcpt
+  smtp_peer.py script DIR RULE...   one scripted session, every line received in DIR/session.log;
+                                    rules: rcptN=CODE (the N-th RCPT), data=CODE, close=COMMAND
+"""
+import os
+import socket
+import sys
+import time
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def mailbox(folder):
+    from aiosmtpd.controller import Controller
+
+    class Saver:
+        count = 0
+
+        async def handle_DATA(self, server, session, envelope):
+            Saver.count += 1
+            base = os.path.join(folder, str(Saver.count))
+            with open(base + ".rcpt", "w") as f:
+                f.write("\n".join(envelope.rcpt_tos))
+            with open(base + ".eml.part", "wb") as f:
+                f.write(envelope.original_content)
+            os.rename(base + ".eml.part", base + ".eml")
+            return "250 OK"
+
+    port = free_port()
+    controller = Controller(Saver(), hostname="127.0.0.1", port=port, data_size_limit=0)
+    controller.start()
+    print(port, flush=True)
+    while True:
+        time.sleep(3600)
+
+
+def script(folder, rules):
+    rules = dict(r.split("=", 1) for r in rules)
+    server = socket.socket()
+    server.bind(("127.0.0.1", 0))
+    server.listen(1)
+    print(server.getsockname()[1], flush=True)
+    conn, _ = server.accept()
+    log = open(os.path.join(folder, "session.log"), "wb")
+    conn.sendall(b"220 peer ready\r\n")
+    recipients = 0
+    in_data = False
+    for line in conn.makefile("rb"):
+        log.write(line)
+        log.flush()
+        if in_data:
+            if line == b".\r\n":
+                in_data = False
+                conn.sendall(b"250 queued\r\n")
+            continue
+        command = line.split(b" ")[0].split(b":")[0].strip().upper().decode()
+        if rules.get("close") == command:
+            break
+        if command == "HELO":
+            conn.sendall(b"250-peer greets you\r\n250 HELP\r\n")
+            continue
+        code = "250"
+        if command == "RCPT":
+            recipients += 1
+            code = rules.get("rcpt%d" % recipients, "250")
+        elif command == "DATA":
+            code = rules.get("data", "354")
+            in_data = code == "354"
+        elif command == "QUIT":
+            code = "221"
+        conn.sendall(code.encode() + b" reply\r\n")
+        if command == "QUIT":
+            break
+    conn.close()
+    log.write(b"<closed>\r\n")
+    log.close()
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "mailbox":
+        mailbox(sys.argv[2])
+    else:
+        script(sys.argv[2], sys.argv[3:])
