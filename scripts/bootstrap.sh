@@ -8,7 +8,7 @@ packages=(
   libqt6svg6 adwaita-icon-theme
   libicu-dev libsodium-dev libcups2-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth
+  poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd
 )
 missing=()
 for p in "${packages[@]}"; do
