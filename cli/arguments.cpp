@@ -18,3 +18,25 @@ std::optional<double> parseNumber(std::string_view text) {
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
+
+PlanArguments parsePlanArguments(const std::vector<std::string>& args, bool takesPlan) {
+  PlanArguments parsed;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--csv") {
+      parsed.csv = true;
+    } else if (takesPlan && args[i] == "--plan") {
+      if (i + 1 >= args.size() || (args[i + 1] != "1" && args[i + 1] != "2")) {
+        throw UsageError("--plan takes 1 or 2");
+      }
+      parsed.plan = args[++i] == "1" ? 1 : 2;
+    } else if (args[i].starts_with("--")) {
+      throw UsageError("unknown option \"" + args[i] + "\"");
+    } else if (parsed.path.empty()) {
+      parsed.path = args[i];
+    } else {
+      throw UsageError("one plan file only");
+    }
+  }
+  if (parsed.path.empty()) throw UsageError("the plan file is missing");
+  return parsed;
+}

@@ -37,20 +37,9 @@ void printCsv(const Cinfo& info, const BalanceSeries& s) {
 }  // namespace
 
 int runBalances(const std::vector<std::string>& args) {
-  std::string path;
-  bool csv = false;
-  for (const std::string& arg : args) {
-    if (arg == "--csv") {
-      csv = true;
-    } else if (arg.starts_with("--")) {
-      throw UsageError("unknown option \"" + arg + "\"");
-    } else if (path.empty()) {
-      path = arg;
-    } else {
-      throw UsageError("one plan file only");
-    }
-  }
-  if (path.empty()) throw UsageError("the plan file is missing");
+  const PlanArguments parsed = parsePlanArguments(args, false);
+  const std::string& path = parsed.path;
+  const bool csv = parsed.csv;
 
   std::string why;
   const std::optional<Cinfo> plan = readPlanArgument(path, why);

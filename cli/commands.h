@@ -22,5 +22,14 @@ int failJson(const std::string& message, int exitCode = 2);
 int runCalc(const std::vector<std::string>& args);
 int runBalances(const std::vector<std::string>& args);
 
+// The arguments of schedule and balances: PLAN [--plan 1|2] [--csv], --plan only where the
+// command takes it.
+struct PlanArguments {
+  std::string path;
+  int plan = 1;
+  bool csv = false;
+};
+PlanArguments parsePlanArguments(const std::vector<std::string>& args, bool takesPlan);
+
 // A plain number such as -12.5 or 1e3, the whole text, independent of the locale.
 std::optional<double> parseNumber(std::string_view text);

@@ -78,26 +78,10 @@ void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order,
 }  // namespace
 
 int runSchedule(const std::vector<std::string>& args) {
-  std::string path;
-  int planNo = 1;
-  bool csv = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--csv") {
-      csv = true;
-    } else if (args[i] == "--plan") {
-      if (i + 1 >= args.size() || (args[i + 1] != "1" && args[i + 1] != "2")) {
-        throw UsageError("--plan takes 1 or 2");
-      }
-      planNo = args[++i] == "1" ? 1 : 2;
-    } else if (args[i].starts_with("--")) {
-      throw UsageError("unknown option \"" + args[i] + "\"");
-    } else if (path.empty()) {
-      path = args[i];
-    } else {
-      throw UsageError("one plan file only");
-    }
-  }
-  if (path.empty()) throw UsageError("the plan file is missing");
+  const PlanArguments parsed = parsePlanArguments(args, true);
+  const std::string& path = parsed.path;
+  const int planNo = parsed.plan;
+  const bool csv = parsed.csv;
 
   std::string why;
   const std::optional<Cinfo> plan = readPlanArgument(path, why);
