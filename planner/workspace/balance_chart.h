@@ -55,7 +55,6 @@ class frmBalanceChart : public controls::ChildWindow {
 
   const BalanceSeries& series() const { return m_series; }
   bool hasPlan() const { return m_valid; }
-  int16_t shownMonth() const { return m_month; }
   QChart* chart() const;
   // The problem text shown in place of the chart, empty while a plan is shown.
   QString problem() const;
