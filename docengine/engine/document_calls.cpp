@@ -171,7 +171,7 @@ intptr_t DUMMYWINDOWPROC(int32_t window, uint32_t message, uintptr_t /*wParam*/,
 int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile, int16_t units,
                    int16_t paper, int16_t orientation, int16_t pageValue, int16_t flags) {
   Document* d = takeSlot();
-  if (!d) return -1;
+  if (!d) return VP_START_NO_SLOT;
   const int16_t number = d->number;
   const std::string_view name = trimSpaces(textArg(jobFile));
   if (name.empty()) {
@@ -181,7 +181,8 @@ int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile, 
     d->fd = createExclusive(d->path);
   }
   if (d->fd < 0) {
-    const int16_t result = !name.empty() && errno == EEXIST ? -3 : -2;
+    const int16_t result =
+        !name.empty() && errno == EEXIST ? VP_START_FILE_EXISTS : VP_START_CANNOT_CREATE;
     freeSlot(number);
     return result;
   }
