@@ -16,7 +16,7 @@
 #include "docengine/engine/utf8_text.h"
 #include "docengine/engine/viewer_launch.h"
 #include "docengine/include/vemo32.h"
-#include "docengine/jobfile/job_text.h"
+#include "textcodec/text_codec.h"
 #include "docengine/platform/folders.h"
 
 using namespace vemo::engine;
@@ -261,9 +261,9 @@ void vpBookmark(int16_t doc, const char* text) {
   if (!d) return;
   // The table holds pages as 16-bit numbers: a page past 32,767 gets no bookmark.
   if (d->header.pageCount > INT16_MAX) return;
-  const std::u32string chars = jf::decodeUtf8(trimSpaces(textArg(text)));
+  const std::u32string chars = textcodec::decodeUtf8(trimSpaces(textArg(text)));
   Bookmark entry{doc, static_cast<int16_t>(d->header.pageCount),
-                 jf::encodeUtf8(std::u32string_view(chars).substr(0, 100))};
+                 textcodec::encodeUtf8(std::u32string_view(chars).substr(0, 100))};
   const int64_t entryBytes = 4 + std::max<int64_t>(1, static_cast<int64_t>(entry.text.size()));
   if (!d->reserveTail(entryBytes)) return;
   auto& table = bookmarkTable();
