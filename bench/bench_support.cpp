@@ -9,9 +9,9 @@
 #include <fstream>
 #include <random>
 
-#include "cli/plan_json.h"
 #include "planner/core/financial.h"
 #include "planner/core/rounding.h"
+#include "planner/storage/plan_json.h"
 
 Cinfo randomPlan(int count) {
   Cinfo info;
