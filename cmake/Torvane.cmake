@@ -51,6 +51,14 @@ if(TORVANE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A sanitized build runs the whole suite under ASan and UBSan; undefined behaviour stops the
+# program as a memory error does, so the test that met it fails.
+if(TORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # torvane_add_fuzzer(NAME SOURCES fuzz.cpp ... LIBS lib ... CORPUS dir)
 # With TORVANE_FUZZ (clang) a libFuzzer program; otherwise the same entry point linked with a
 # replay driver that runs every file of the kept corpus, registered as a test.

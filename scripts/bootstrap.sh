@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the tools need, once.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-tidy libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libxcb1-dev
   libsystemd-dev
   libqt6svg6 adwaita-icon-theme
