@@ -4,17 +4,18 @@
 # printers, processes, large files), and tests that drive windows are also `gui`. A developer
 # runs the quick ones with `ctest -L fast`, or `ctest -L fast -LE gui`.
 
-# torvane_add_gtest(NAME SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [SLOW] [GUI])
-# A GoogleTest program registered case by case with CTest.
+# torvane_add_gtest(NAME SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [SLOW])
+# A GoogleTest program registered case by case with CTest. Its cases drive no windows.
 function(torvane_add_gtest name)
-  cmake_parse_arguments(T "SLOW;GUI" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  torvane_test_labels(labels ${T_SLOW} ${T_GUI})
+  torvane_test_labels(labels ${T_SLOW} FALSE)
+  # LABELS first: the discovery splits the ENVIRONMENT text at its semicolons.
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}"
-               LABELS "${labels}"
+    PROPERTIES LABELS ${labels}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
