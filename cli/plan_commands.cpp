@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "planner/core/plan_record.h"
 #include "planner/storage/data_folder.h"
+#include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 #include "planner/storage/plan_json.h"
 
@@ -57,7 +58,7 @@ bool unlock(const Cinfo& info) {
   for (int failures = 1; failures <= 3; ++failures) {
     const auto typed = readPassword();
     if (!typed) return false;
-    if (info.CheckPW(*typed)) return true;
+    if (CheckPW(info, *typed)) return true;
     std::fprintf(stderr, "Incorrect password\n%d of 3 tries\n", failures);
   }
   return false;
@@ -157,10 +158,10 @@ int runImport(const std::vector<std::string>& args) {
     PlanFile::read(old, file);
     if (old.ReqPW()) {
       if (!unlock(old)) return failJson(file.string() + ": wrong password");
-      plan.SetPW(old.GetPW());
+      SetPW(plan, old.GetPW());
     }
   }
-  if (!plan.SaveInfo(file, &why)) return failJson(why);
+  if (!SaveInfo(plan, file, &why)) return failJson(why);
   return 0;
 }
 

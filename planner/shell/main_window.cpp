@@ -29,6 +29,7 @@
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
 #include "planner/shell/warning.h"
+#include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
@@ -209,7 +210,7 @@ void MDImain::onToolbarButton(const QString& key) {
 }
 
 bool MDImain::Load() {
-  const int16_t result = m_info.LoadInfo(m_places.planFile);
+  const int16_t result = LoadInfo(m_info, m_places.planFile);
   if (result == -10) {
     m_boxes.show(this, {.text = QStringLiteral("Error loading data file."), .title = kError});
     m_endingWithoutSave = true;
@@ -324,7 +325,7 @@ void MDImain::saveBeforeClosing() {
              .buttons = Message::Buttons::YesNo});
   if (answer != Answer::Yes) return;
   std::string why;
-  while (!m_info.SaveInfo(m_places.planFile, &why)) {
+  while (!SaveInfo(m_info, m_places.planFile, &why)) {
     const Answer retry = m_boxes.show(
         this, {.text = QStringLiteral("The plan could not be saved.\n%1\n\nTry again?  No closes "
                                       "without saving the changes.")
@@ -337,7 +338,7 @@ void MDImain::saveBeforeClosing() {
 
 void MDImain::save() {
   std::string why;
-  if (m_info.SaveInfo(m_places.planFile, &why)) {
+  if (SaveInfo(m_info, m_places.planFile, &why)) {
     m_boxes.show(this, {.text = QStringLiteral("Changes have been saved."),
                         .title = QStringLiteral("Saved")});
   } else {

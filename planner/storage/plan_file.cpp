@@ -110,7 +110,6 @@ std::string quote(std::string_view text) {
 }  // namespace
 
 PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
-  info.fileKeys_.assign(kKeys.begin(), kKeys.end());
   std::optional<Cencrypt> sealer;
   {
     std::string why;
@@ -159,7 +158,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
         stop.reason = "holds a password hash this program does not write";
         return stop;
       }
-      info.password_ = value;
+      info.SetStoredPW(std::string(value));
     } else if (key == "VER=") {
       const auto v = number(value);
       if (!v) return notNumber(value);
@@ -172,22 +171,18 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
           stop.reason = quote(value) + " is not a month/year";
           return stop;
         }
-        info.startDate_ = *date;
+        info.SetStartDate(*date);
       }
     } else if (key == "NET=" || key == "FMB1=" || key == "FMG1=" || key == "FMB2=" ||
                key == "FMG2=") {
       const auto v = number(value);
       if (!v) return notNumber(value);
       if (key == "NET=")
-        info.income_ = *v;
-      else if (key == "FMB1=")
-        info.plan1_.base = *v;
-      else if (key == "FMG1=")
-        info.plan1_.growth = *v;
-      else if (key == "FMB2=")
-        info.plan2_.base = *v;
+        info.SetIncome(*v);
+      else if (key == "FMB1=" || key == "FMB2=")
+        info.SetFMbase(*v, key == "FMB1=");
       else
-        info.plan2_.growth = *v;
+        info.SetFMgrowthFraction(*v, key == "FMG1=");
     } else if (key == "FMT1=" || key == "FMT2=") {
       const bool option1 = key == "FMT1=";
       if (!value.empty()) {
@@ -204,8 +199,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
           }
           const auto amount = number(fields[1]);
           if (!amount) return notNumber(fields[1]);
-          const auto& list = option1 ? info.plan1_.overrides : info.plan2_.overrides;
-          if (list.size() >= INT16_MAX && info.IsFMOverride(*month, option1) < 0) {
+          if (info.GetFMCount(option1) == INT16_MAX && info.IsFMOverride(*month, option1) < 0) {
             stop.reason = "more than 32767 overrides";
             return stop;
           }
@@ -229,7 +223,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
       info.AddDebt(replaceAll(fields[0], kCommaEscape, ","), *balance, *pay, *rate);
     }
   }
-  info.updated_ = false;
+  info.MarkSaved();
   return {static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
 }
 
@@ -273,17 +267,13 @@ PlanFileReading PlanFile::read(Cinfo& info, const fs::path& file) {
   std::error_code ec;
   if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
     // No file yet: the content of a new plan, so that a first start leads to the interview.
-    info.fileKeys_.assign(kKeys.begin(), kKeys.end());
     info.AddDebt(kPlaceholderDebt, 1, 1, 0);
-    info.updated_ = false;
+    info.MarkSaved();
     return {-2, 0, {}, {}};
   }
   std::string bytes, why;
   // A file that is there but unreadable is damage, never a new plan that a save would put over it.
-  if (!readWhole(file, bytes, why)) {
-    info.fileKeys_.assign(kKeys.begin(), kKeys.end());
-    return {-10, 0, {}, why};
-  }
+  if (!readWhole(file, bytes, why)) return {-10, 0, {}, why};
   return readBytes(info, bytes);
 }
 
@@ -292,9 +282,10 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
     if (why != nullptr) *why = std::move(reason);
     return false;
   };
-  if (info.debts_.size() > kMaxDebts)
+  const int16_t debts = info.GetDebtCount();
+  if (debts > kMaxDebts)
     return fail("A plan file holds at most " + std::to_string(kMaxDebts) +
-                " debts; this plan has " + std::to_string(info.debts_.size()) + ".");
+                " debts; this plan has " + std::to_string(debts) + ".");
   std::string keyWhy;
   const auto key = sealKeySetting(&keyWhy);
   if (!key) return fail(keyWhy);
@@ -304,66 +295,86 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
     fail("The " + what + " is not a finite number.");
     return false;
   };
-  if (!finite(info.income_, "take-home pay") || !finite(info.plan1_.base, "Plan 1 base") ||
-      !finite(info.plan1_.growth, "Plan 1 growth") || !finite(info.plan2_.base, "Plan 2 base") ||
-      !finite(info.plan2_.growth, "Plan 2 growth"))
-    return false;
-  for (const auto* p : {&info.plan1_, &info.plan2_})
-    for (const auto& o : p->overrides)
-      if (!finite(o.amount, "amount of the override for month " + std::to_string(o.month)))
-        return false;
-  for (const auto& d : info.debts_)
-    if (!finite(d.balance, "balance of " + quote(d.name)) ||
-        !finite(d.payment, "payment of " + quote(d.name)) ||
-        !finite(d.rate, "rate of " + quote(d.name)))
+  // Each value in its file form, refused when it has none (not finite).
+  std::vector<std::string> numbers;
+  const auto put = [&](double v, const std::string& what) {
+    if (!std::isfinite(v)) {
+      fail("The " + what + " is not a finite number.");
       return false;
+    }
+    numbers.push_back(fileNumber(v));
+    return true;
+  };
+  const auto planValue = [&](int32_t field, bool IsOption1) {
+    return info.GetFM(0, field, IsOption1).number();
+  };
+  if (!put(info.GetIncome(), "take-home pay") ||
+      !put(planValue(Cinfo::kFMBase, true), "Plan 1 base") ||
+      !put(planValue(Cinfo::kFMGrowth, true), "Plan 1 growth") ||
+      !put(planValue(Cinfo::kFMBase, false), "Plan 2 base") ||
+      !put(planValue(Cinfo::kFMGrowth, false), "Plan 2 growth"))
+    return false;
+  // "month,amount" entries joined by "~".
+  std::string overrides[2];
+  for (const bool IsOption1 : {true, false}) {
+    std::string& text = overrides[IsOption1 ? 0 : 1];
+    for (int16_t i = 0; i < info.GetFMCount(IsOption1); ++i) {
+      const auto month = static_cast<int>(info.GetFM(i, Cinfo::kFMMonth, IsOption1).number());
+      const double amount = info.GetFM(i, Cinfo::kFMAmount, IsOption1).number();
+      if (!put(amount, "amount of the override for month " + std::to_string(month))) return false;
+      if (!text.empty()) text += '~';
+      text += std::to_string(month) + "," + numbers.back();
+    }
+  }
+  std::vector<std::string> debtLines;
+  for (int16_t i = 0; i < debts; ++i) {
+    const std::string name = info.GetDebt(i, Cinfo::kDebtName).text();
+    const double balance = info.GetDebt(i, Cinfo::kDebtBalance).number();
+    const double payment = info.GetDebt(i, Cinfo::kDebtPayment).number();
+    const double rate = info.GetDebt(i, Cinfo::kDebtRate).number();
+    if (!put(balance, "balance of " + quote(name)) || !put(payment, "payment of " + quote(name)) ||
+        !put(rate, "rate of " + quote(name)))
+      return false;
+    const auto n = numbers.size();
+    debtLines.push_back("D" + std::to_string(i) + "=" + replaceAll(name, ",", kCommaEscape) + "," +
+                        numbers[n - 3] + "," + numbers[n - 2] + "," + numbers[n - 1]);
+  }
 
   std::string month;
-  if (info.startDate_.ok()) {
-    const int year = static_cast<int>(info.startDate_.year());
+  if (const auto start = info.GetStartDate(); start.ok()) {
+    const int year = static_cast<int>(start.year());
     if (year < 0 || year > 9999) return fail("The start year must be 0 to 9999.");
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%u/%04d", static_cast<unsigned>(info.startDate_.month()), year);
+    std::snprintf(buf, sizeof buf, "%u/%04d", static_cast<unsigned>(start.month()), year);
     month = buf;
   }
 
   // A password kept as typed (read from an older file, or libsodium could not hash it when it
   // was set) is stored hashed from now on.
-  if (!info.password_.empty() && !isPasswordHash(info.password_)) {
-    const auto hash = hashPassword(info.password_);
+  const std::string password = info.GetPW();
+  if (!password.empty() && !isPasswordHash(password)) {
+    const auto hash = hashPassword(password);
     if (!hash) return fail("The password could not be protected (out of memory).");
-    info.password_ = *hash;
+    info.SetStoredPW(*hash);
   }
 
-  if (info.fileKeys_.size() != kKeys.size()) info.fileKeys_.assign(kKeys.begin(), kKeys.end());
-  const auto& k = info.fileKeys_;
-  const auto overrides = [](const Cinfo::AttackPlan& p) {
-    std::string text;
-    for (const auto& o : p.overrides) {
-      if (!text.empty()) text += '~';
-      text += std::to_string(o.month) + "," + fileNumber(o.amount);
-    }
-    return text;
-  };
-  const bool noPlanYet = info.debts_.empty() || info.debts_.front().name == kPlaceholderDebt;
+  const bool noPlanYet =
+      debts == 0 || info.GetDebt(0, Cinfo::kDebtName).text() == kPlaceholderDebt;
+  const auto& k = kKeys;
   std::vector<std::string> lines = {
-      k[0] + info.password_,
-      k[1] + (noPlanYet ? "0.01" : "2.0"),
+      k[0] + info.GetPW(),
+      std::string(k[1]) + (noPlanYet ? "0.01" : "2.0"),
       k[2] + month,
-      k[3] + fileNumber(info.income_),
-      k[4] + fileNumber(info.plan1_.base),
-      k[5] + fileNumber(info.plan1_.growth),
-      k[6] + overrides(info.plan1_),
-      k[7] + fileNumber(info.plan2_.base),
-      k[8] + fileNumber(info.plan2_.growth),
-      k[9] + overrides(info.plan2_),
+      k[3] + numbers[0],
+      k[4] + numbers[1],
+      k[5] + numbers[2],
+      k[6] + overrides[0],
+      k[7] + numbers[3],
+      k[8] + numbers[4],
+      k[9] + overrides[1],
   };
-  if (info.debts_.empty()) lines.push_back("D0=n,1,1,0");
-  for (size_t i = 0; i < info.debts_.size(); ++i) {
-    const auto& d = info.debts_[i];
-    lines.push_back("D" + std::to_string(i) + "=" + replaceAll(d.name, ",", kCommaEscape) + "," +
-                    fileNumber(d.balance) + "," + fileNumber(d.payment) + "," + fileNumber(d.rate));
-  }
+  if (debts == 0) lines.push_back("D0=n,1,1,0");
+  lines.insert(lines.end(), debtLines.begin(), debtLines.end());
 
   Cencrypt sealer(*key);
   out.clear();
@@ -430,14 +441,14 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
     ::close(dir);
   }
   removeLeftTemporaries(folder, file.filename().string());
-  info.updated_ = false;
+  info.MarkSaved();
   return true;
 }
 
-int16_t Cinfo::LoadInfo(const fs::path& FileName) {
-  return PlanFile::read(*this, FileName).result;
+int16_t LoadInfo(Cinfo& info, const fs::path& FileName) {
+  return PlanFile::read(info, FileName).result;
 }
 
-bool Cinfo::SaveInfo(const fs::path& FileName, std::string* why) {
-  return PlanFile::write(*this, FileName, why);
+bool SaveInfo(Cinfo& info, const fs::path& FileName, std::string* why) {
+  return PlanFile::write(info, FileName, why);
 }

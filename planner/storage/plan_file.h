@@ -1,6 +1,6 @@
 #pragma once
-// The plan file: one sealed line per key and value. Cinfo::LoadInfo and Cinfo::SaveInfo are
-// built on PlanFile, which also tells where a file goes wrong.
+// The plan file: one sealed line per key and value, read into and written from a plan record.
+// LoadInfo and SaveInfo are built on PlanFile, which also tells where a file goes wrong.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -42,3 +42,9 @@ class PlanFile {
   // the record cannot be written (too many debts, a number that is not finite...).
   static bool sealedText(Cinfo& info, std::string& out, std::string* why);
 };
+
+// Fills the record from the file: -1 a plan, -2 no plan set up yet, -10 a damaged line, 0 a line
+// that could not be converted (the record keeps what came before it).
+int16_t LoadInfo(Cinfo& info, const std::filesystem::path& FileName);
+// Writes the record to the file and clears its updated flag; false, with the reason, on failure.
+bool SaveInfo(Cinfo& info, const std::filesystem::path& FileName, std::string* why = nullptr);

@@ -32,6 +32,8 @@
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
 #include "planner/shell/settings.h"
+#include "planner/storage/password.h"
+#include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
@@ -58,12 +60,12 @@ Message errorBox(const QString& text) {
 void writePlan(const std::filesystem::path& file, const std::string& password = {}) {
   std::filesystem::remove(file);
   Cinfo info;
-  QCOMPARE(info.LoadInfo(file), int16_t(-2));
+  QCOMPARE(LoadInfo(info, file), int16_t(-2));
   info.AddDebt("Visa", 1000, -50, 0.18);
   info.DeleteDebt(0);
   info.SetIncome(3000);
-  if (!password.empty()) info.SetPW(password);
-  QVERIFY(info.SaveInfo(file));
+  if (!password.empty()) SetPW(info, password);
+  QVERIFY(SaveInfo(info, file));
 }
 
 }  // namespace
@@ -219,7 +221,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   QVERIFY(!m_frame->info().IsUpdated());
 
   Cinfo reread;
-  QCOMPARE(reread.LoadInfo(m_places.planFile), int16_t(-1));
+  QCOMPARE(LoadInfo(reread, m_places.planFile), int16_t(-1));
   QCOMPARE(reread.GetDebtCount(), int16_t(1));
   QCOMPARE(reread.GetDebt(0, Cinfo::kDebtName).text(), std::string("Car loan"));
 }
@@ -327,7 +329,7 @@ void MainWindowTest::exitAsksToSaveChanges() {
     QCOMPARE(m_boxes.shown(), QList<Message>{kSavePrompt});
     QVERIFY(!m_frame->isVisible());
     Cinfo reread;
-    reread.LoadInfo(m_places.planFile);
+    LoadInfo(reread, m_places.planFile);
     QCOMPARE(reread.GetIncome(), answer == Answer::Yes ? 4321.0 : 3000.0);
   }
 }

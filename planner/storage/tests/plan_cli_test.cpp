@@ -14,6 +14,7 @@
 
 #include "plan_file_fixture.h"
 #include "planner/core/plan_record.h"
+#include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 
 namespace fs = std::filesystem;
@@ -71,8 +72,8 @@ class PlanCli : public PlanFileTest {
     Cinfo info;
     info.SetStartDate(std::chrono::year(2030) / 1 / 1);
     info.AddDebt("Visa", 1500, -45, 0.18);
-    info.SetPW(password);
-    ASSERT_TRUE(info.SaveInfo(file()));
+    SetPW(info, password);
+    ASSERT_TRUE(SaveInfo(info, file()));
   }
 };
 }  // namespace
@@ -189,9 +190,9 @@ TEST_F(PlanCli, ImportOverALockedPlanNeedsItsPasswordAndKeepsTheLock) {
   r = cli({"import", json, file().string()}, "Open=Sesame\n");
   ASSERT_EQ(r.code, 0) << r.err;
   Cinfo info;
-  ASSERT_EQ(info.LoadInfo(file()), -1);
+  ASSERT_EQ(LoadInfo(info, file()), -1);
   EXPECT_EQ(info.GetDebtCount(), 2);
-  EXPECT_TRUE(info.CheckPW("Open=Sesame"));
+  EXPECT_TRUE(CheckPW(info, "Open=Sesame"));
 }
 
 TEST_F(PlanCli, ImportRefusesWhatThePlanFileCannotHold) {

@@ -7,6 +7,7 @@
 
 #include "plan_file_fixture.h"
 #include "planner/storage/line_seal.h"
+#include "planner/storage/password.h"
 #include "planner/storage/password_hash.h"
 #include "planner/storage/plan_file.h"
 
@@ -99,8 +100,8 @@ const LoadCase kLoadCases[] = {
      }},
     {"a password holding = comes back whole", replaced(kHeader, 0, "PASS=a=b=c"), -1,
      [](const Cinfo& c) {
-       EXPECT_TRUE(c.CheckPW("a=b=c"));
-       EXPECT_FALSE(c.CheckPW("a"));
+       EXPECT_TRUE(CheckPW(c, "a=b=c"));
+       EXPECT_FALSE(CheckPW(c, "a"));
      }},
     {"a Windows-1252 description", withHeader({"D0=Caf\xE9 \x80,10,-1,0"}), -1,
      [](const Cinfo& c) { EXPECT_EQ(name(c, 0), "Caf\xC3\xA9 \xE2\x82\xAC"); }},
@@ -157,14 +158,14 @@ TEST_F(PlanFileTest, LoadCases) {
     SCOPED_TRACE(c.what);
     writePlainLines(c.lines);
     Cinfo info;
-    EXPECT_EQ(info.LoadInfo(file()), c.result);
+    EXPECT_EQ(LoadInfo(info, file()), c.result);
     if (c.check) c.check(info);
   }
 }
 
 TEST_F(PlanFileTest, AMissingFileReadsAsANewPlan) {
   Cinfo info;
-  EXPECT_EQ(info.LoadInfo(file()), -2);
+  EXPECT_EQ(LoadInfo(info, file()), -2);
   ASSERT_EQ(info.GetDebtCount(), 1);
   EXPECT_EQ(name(info, 0), "n");
   EXPECT_EQ(field(info, 0, Cinfo::kDebtPayment), 1);
@@ -305,7 +306,7 @@ TEST_F(PlanFileTest, MoreLinesThanKeyNumbersIsDamage) {
   for (int i = 0; i < 236; ++i) lines.push_back("D" + std::to_string(i) + "=d,1,-1,0");
   writePlainLines(lines);
   Cinfo full;
-  EXPECT_EQ(full.LoadInfo(file()), -1);
+  EXPECT_EQ(LoadInfo(full, file()), -1);
   EXPECT_EQ(full.GetDebtCount(), 236);
 
   // A 247th line would need key number 256; write it with key 255 ignored, as any would be.
@@ -331,11 +332,11 @@ TEST_F(PlanFileTest, ReadingReportsTheFailingLineAndKey) {
 TEST_F(PlanFileTest, FilesSealedUnderOtherKeyConstantsDoNotLoadAsAPlan) {
   setenv("TORVANE_SEAL_KEY", "00112233445566778899AABBCCDDEEFF", 1);
   Cinfo theirs;
-  theirs.LoadInfo(folder_ / "none");
+  LoadInfo(theirs, folder_ / "none");
   theirs.SetIncome(4000);
-  ASSERT_TRUE(theirs.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(theirs, file()));
   Cinfo sameKey;
-  EXPECT_EQ(sameKey.LoadInfo(file()), -2);
+  EXPECT_EQ(LoadInfo(sameKey, file()), -2);
   EXPECT_EQ(sameKey.GetIncome(), 4000);
 
   unsetenv("TORVANE_SEAL_KEY");
