@@ -29,6 +29,7 @@
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
 #include "planner/shell/warning.h"
+#include "planner/storage/output_file.h"
 #include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
@@ -381,6 +382,14 @@ void MDImain::exportSchedule() {
       this, QStringLiteral("Export Schedule"),
       QDir::home().filePath(QStringLiteral("schedule.csv")), QStringLiteral("CSV files (*.csv)"));
   if (path.isEmpty()) return;
+  const auto failed = [&](const QString& why) {
+    m_boxes.show(this, {.text = QStringLiteral("The schedule could not be exported.\n") + why,
+                        .title = kError});
+  };
+  if (std::string why; !mayWriteOutput(path.toStdString(), why)) {
+    failed(path + QStringLiteral(": ") + QString::fromStdString(why));
+    return;
+  }
   std::ostringstream csv;
   WriteScheduleCsv(csv, m_info, m_dyn);
   const std::string text = csv.str();
@@ -388,11 +397,7 @@ void MDImain::exportSchedule() {
   const bool written = file.open(QIODevice::WriteOnly) &&
                        file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
                        file.commit();
-  if (!written) {
-    m_boxes.show(
-        this, {.text = QStringLiteral("The schedule could not be exported.\n") + file.errorString(),
-               .title = kError});
-  }
+  if (!written) failed(file.errorString());
 }
 
 void MDImain::exitProgram() {

@@ -16,6 +16,7 @@
 
 #include "planner/storage/file_number.h"
 #include "planner/storage/line_seal.h"
+#include "planner/storage/output_file.h"
 #include "planner/storage/password_hash.h"
 #include "planner/storage/seal_key.h"
 #include "planner/storage/text_encoding.h"
@@ -397,6 +398,10 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
     if (why != nullptr) *why = what + ": " + std::strerror(err);
     return false;
   };
+  if (std::string reason; !mayWriteOutput(file, reason)) {
+    if (why != nullptr) *why = given.string() + ": " + reason;
+    return false;
+  }
 
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::string tmp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();

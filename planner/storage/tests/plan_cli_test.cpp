@@ -278,3 +278,27 @@ TEST_F(PlanCli, OnlyRegularFilesAreReadAsPlans) {
   }
   EXPECT_FALSE(fs::exists(file()));
 }
+
+TEST_F(PlanCli, OnlyRegularFilesOrNewOnesAreWritten) {
+  const std::string json = writeJson(kPlanJson);
+  const fs::path fifo = folder_ / "fifo", link = folder_ / "link", dir = folder_ / "dir";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(fifo, link);
+  fs::create_directory(dir);
+  for (const fs::path& target : {fifo, link, dir}) {
+    const std::string name = target.string();
+    for (const auto& args : {std::vector<std::string>{"import", json, name},
+                             std::vector<std::string>{"report", "schedule", json, "--job", name},
+                             std::vector<std::string>{"report", "summary", json, "--pdf", name}}) {
+      const CliRun r = cli(args);
+      EXPECT_EQ(r.code, 2) << args[0] << " " << name;
+      EXPECT_EQ(r.err, "{\"error\":\"" + name + ": not a regular file\"}\n") << args[0];
+    }
+  }
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::symlink_status(link).type(), fs::file_type::symlink);
+  EXPECT_TRUE(fs::is_empty(dir));
+  // A regular file and a new name are written as before.
+  ASSERT_EQ(cli({"import", json, file().string()}).code, 0);
+  EXPECT_EQ(cli({"import", json, file().string()}).code, 0);
+}
