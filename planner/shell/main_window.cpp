@@ -211,7 +211,8 @@ void MDImain::onToolbarButton(const QString& key) {
 }
 
 bool MDImain::Load() {
-  const int16_t result = LoadInfo(m_info, m_places.planFile);
+  const PlanFileReading reading = PlanFile::read(m_info, m_places.planFile);
+  const int16_t result = reading.result;
   if (result == -10) {
     m_boxes.show(this, {.text = QStringLiteral("Error loading data file."), .title = kError});
     m_endingWithoutSave = true;
@@ -228,6 +229,16 @@ bool MDImain::Load() {
     m_endingWithoutSave = true;
     UnloadAll();
     return false;
+  }
+  m_planFileCut = reading.cut;
+  if (m_planFileCut) {
+    m_boxes.show(
+        this,
+        {.text = QStringLiteral("The plan file was cut short: debts or settings may be missing.\n") +
+                 QString::fromStdString(describeReading(m_places.planFile, reading)) +
+                 QStringLiteral("\n\nThe plan is shown as far as it could be read.  Saving will "
+                                "ask before it replaces the file."),
+         .title = kError});
   }
   if (result != -2)
     ShowDebtPage();
@@ -270,7 +281,10 @@ void MDImain::InterviewAction() {
   QWidget* frame = m_interview->parentWidget();
   frame->hide();
   std::string why;
-  if (!m_interview->BuildInfo(m_places.planFile, m_info, &why)) {
+  // A cut file that leads here held no plan yet; the interview's plan replaces it.
+  if (m_interview->BuildInfo(m_places.planFile, m_info, &why)) {
+    m_planFileCut = false;
+  } else {
     // The answers are in the plan record and marked unsaved, so Save and the exit prompt can
     // still keep them.
     m_boxes.show(this, {.text = QStringLiteral("The plan could not be saved.\n") +
@@ -324,7 +338,7 @@ void MDImain::saveBeforeClosing() {
       this, {.text = QStringLiteral("Changes have been made.\nDo you want to save before closing?"),
              .title = QStringLiteral("Save Changes?"),
              .buttons = Message::Buttons::YesNo});
-  if (answer != Answer::Yes) return;
+  if (answer != Answer::Yes || !mayReplacePlanFile()) return;
   std::string why;
   while (!SaveInfo(m_info, m_places.planFile, &why)) {
     const Answer retry = m_boxes.show(
@@ -335,11 +349,25 @@ void MDImain::saveBeforeClosing() {
                .buttons = Message::Buttons::YesNo});
     if (retry != Answer::Yes) return;
   }
+  m_planFileCut = false;
+}
+
+bool MDImain::mayReplacePlanFile() {
+  if (!m_planFileCut) return true;
+  const Answer answer = m_boxes.show(
+      this, {.text = QStringLiteral("The plan file was cut short when it was loaded.  Saving "
+                                    "replaces it with the plan as shown, and whatever was cut off "
+                                    "is lost for good.\n\nReplace the plan file?"),
+             .title = QStringLiteral("Replace Plan File?"),
+             .buttons = Message::Buttons::YesNo});
+  return answer == Answer::Yes;
 }
 
 void MDImain::save() {
+  if (!mayReplacePlanFile()) return;
   std::string why;
   if (SaveInfo(m_info, m_places.planFile, &why)) {
+    m_planFileCut = false;
     m_boxes.show(this, {.text = QStringLiteral("Changes have been saved."),
                         .title = QStringLiteral("Saved")});
   } else {

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -27,6 +28,23 @@ namespace {
 constexpr std::array<const char*, 10> kKeys = {
     "PASS=", "VER=", "SD=", "NET=", "FMB1=", "FMG1=", "FMT1=", "FMB2=", "FMG2=", "FMT2="};
 constexpr int kFirstKeyNumber = 10;
+// Every save ends the file with "END=" and the number of lines before it, so a file cut at a line
+// end is told from a whole one. Files saved with a version of 2.1 or more promise that line;
+// older files do not have it.
+constexpr std::string_view kClosingKey = "END=";
+constexpr double kClosingSince = 2.1;
+constexpr const char* kPlanVersion = "2.1";
+constexpr const char* kNoPlanVersion = "0.01";
+
+// Line n is sealed under key number n + 10; only a closing line after 236 debts reaches 256,
+// which takes the free number 0.
+int16_t keyNumber(size_t n) {
+  return static_cast<int16_t>((n + kFirstKeyNumber) % 256);
+}
+
+std::string closingLine(size_t linesBefore) {
+  return std::string(kClosingKey) + std::to_string(linesBefore);
+}
 constexpr std::string_view kCommaEscape = "~`~";
 constexpr const char* kPlaceholderDebt = "n";
 
@@ -121,8 +139,15 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
   std::vector<std::string_view> lines = split(bytes, '\n');
   // The last line ends with a line feed too; what follows it is no line.
   if (lines.back().empty()) lines.pop_back();
+  for (auto& line : lines)
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const bool closed = !lines.empty() && sealer->DecryptCRC(std::string(lines.back()),
+                                                           keyNumber(lines.size() - 1)) ==
+                                            closingLine(lines.size() - 1);
+  if (closed) lines.pop_back();
 
   bool noPlanYet = false;
+  bool promisesClosing = false;
   for (size_t n = 0; n < lines.size(); ++n) {
     PlanFileReading stop{0, static_cast<int>(n + 1), {}, {}};
     if (n >= kMaxPlanFileLines) {
@@ -130,10 +155,8 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
       stop.reason = "is past the last key number (a plan file has at most 246 lines)";
       return stop;
     }
-    std::string_view sealed = lines[n];
-    if (!sealed.empty() && sealed.back() == '\r') sealed.remove_suffix(1);
-    const auto keyNumber = static_cast<int16_t>(n + kFirstKeyNumber);
-    const std::string plain = utf8OrWindows1252(sealer->DecryptCRC(std::string(sealed), keyNumber));
+    const std::string plain =
+        utf8OrWindows1252(sealer->DecryptCRC(std::string(lines[n]), keyNumber(n)));
     if (plain.empty()) {
       stop.result = -10;
       stop.reason = "fails its seal";
@@ -164,6 +187,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
       const auto v = number(value);
       if (!v) return notNumber(value);
       if (*v < 2) noPlanYet = true;
+      if (*v >= kClosingSince) promisesClosing = true;
     } else if (key == "SD=") {
       // An empty value is a record whose start month was never set.
       if (!value.empty()) {
@@ -225,7 +249,19 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
     }
   }
   info.MarkSaved();
-  return {static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
+  PlanFileReading done{static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
+  // What a save writes has ten header lines, a debt line and, since 2.1, the closing line.
+  const std::string after = "the file ends after line " + std::to_string(lines.size());
+  if (closed)
+    return done;
+  else if (lines.empty())
+    done.reason = "the file is empty";
+  else if (promisesClosing)
+    done.reason = after + ", without the closing line every save writes";
+  else if (lines.size() <= kKeys.size())
+    done.reason = after + ", before its first debt";
+  done.cut = !done.reason.empty();
+  return done;
 }
 
 bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& why) {
@@ -364,7 +400,7 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
   const auto& k = kKeys;
   std::vector<std::string> lines = {
       k[0] + info.GetPW(),
-      std::string(k[1]) + (noPlanYet ? "0.01" : "2.0"),
+      std::string(k[1]) + (noPlanYet ? kNoPlanVersion : kPlanVersion),
       k[2] + month,
       k[3] + numbers[0],
       k[4] + numbers[1],
@@ -376,11 +412,12 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
   };
   if (debts == 0) lines.push_back("D0=n,1,1,0");
   lines.insert(lines.end(), debtLines.begin(), debtLines.end());
+  lines.push_back(closingLine(lines.size()));
 
   Cencrypt sealer(*key);
   out.clear();
   for (size_t n = 0; n < lines.size(); ++n)
-    out += sealer.EncryptCRC(lines[n], static_cast<int16_t>(n + kFirstKeyNumber)) + "\r\n";
+    out += sealer.EncryptCRC(lines[n], keyNumber(n)) + "\r\n";
   return true;
 }
 
@@ -448,6 +485,28 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
   removeLeftTemporaries(folder, file.filename().string());
   info.MarkSaved();
   return true;
+}
+
+std::string describeReading(const fs::path& file, const PlanFileReading& r) {
+  const auto printable = [](const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (b >= 0x20 && b != 0x7F) {
+        out += ch;
+      } else {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+        out += escaped;
+      }
+    }
+    return out;
+  };
+  if (r.cut) return file.string() + ": damaged: " + r.reason;
+  if (r.line == 0) return file.string() + ": " + r.reason;
+  std::string where = file.string() + ": line " + std::to_string(r.line);
+  if (!r.key.empty()) where += " (" + printable(r.key) + ")";
+  return where + (r.result == -10 ? " " : " cannot be converted: ") + printable(r.reason);
 }
 
 int16_t LoadInfo(Cinfo& info, const fs::path& FileName) {

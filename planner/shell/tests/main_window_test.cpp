@@ -85,6 +85,7 @@ class MainWindowTest : public QObject {
   void nextStartGoesStraightToThePage();
   void startupPasswordGuardsThePlan();
   void damagedPlanEndsWithoutTouchingSettings();
+  void cutPlanIsSaidAndReplacedOnlyWhenAsked();
   void saveWritesEvenWithoutChanges();
   void failedSaveSaysWhyAndNeverClaimsSuccess();
   void exitAsksToSaveChanges();
@@ -280,6 +281,61 @@ void MainWindowTest::damagedPlanEndsWithoutTouchingSettings() {
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Marlowen", "Marlowen");
   QVERIFY(store.allKeys().isEmpty());
   QVERIFY(!m_frame->isVisible());
+}
+
+void MainWindowTest::cutPlanIsSaidAndReplacedOnlyWhenAsked() {
+  writePlan(m_places.planFile);
+  QFile plan(QString::fromStdString(m_places.planFile.string()));
+  QVERIFY(plan.open(QIODevice::ReadOnly));
+  QByteArray bytes = plan.readAll();
+  plan.close();
+  // Without its closing line: the header and the one debt are all there is.
+  bytes.chop(bytes.size() - bytes.lastIndexOf("\r\n", bytes.size() - 3) - 2);
+  QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  plan.write(bytes);
+  plan.close();
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+
+  m_frame = makeFrame();
+  QVERIFY(m_frame->Load());
+  QVERIFY(testkit::showActive(m_frame.get()));
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>{errorBox(
+               QStringLiteral("The plan file was cut short: debts or settings may be missing.\n") +
+               plan.fileName() +
+               QStringLiteral(": damaged: the file ends after line 11, without the closing line "
+                              "every save writes\n\nThe plan is shown as far as it could be "
+                              "read.  Saving will ask before it replaces the file."))});
+  QCOMPARE(m_frame->info().GetDebtCount(), 1);
+
+  const Message replace{.text = QStringLiteral(
+                            "The plan file was cut short when it was loaded.  Saving replaces it "
+                            "with the plan as shown, and whatever was cut off is lost for "
+                            "good.\n\nReplace the plan file?"),
+                        .title = QStringLiteral("Replace Plan File?"),
+                        .buttons = Message::Buttons::YesNo};
+  const auto fileBytes = [&] {
+    QFile now(plan.fileName());
+    return now.open(QIODevice::ReadOnly) ? now.readAll() : QByteArray();
+  };
+  m_boxes.clear();
+  m_boxes.answerNext(Answer::No);
+  entry("mnuFile0")->trigger();
+  QCOMPARE(m_boxes.shown(), QList<Message>{replace});
+  QCOMPARE(fileBytes(), bytes);
+
+  // At the exit prompt too, and Yes replaces it.
+  m_boxes.clear();
+  m_frame->info().SetIncome(4321);
+  m_boxes.answerNext(Answer::Yes);
+  m_boxes.answerNext(Answer::Yes);
+  m_frame->close();
+  QCOMPARE(m_boxes.shown(), (QList<Message>{kSavePrompt, replace}));
+  Cinfo reread;
+  const PlanFileReading r = PlanFile::read(reread, m_places.planFile);
+  QVERIFY(!r.cut);
+  QCOMPARE(reread.GetIncome(), 4321.0);
 }
 
 void MainWindowTest::saveWritesEvenWithoutChanges() {

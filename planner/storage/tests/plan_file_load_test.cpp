@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -351,4 +352,74 @@ TEST_F(PlanFileTest, FilesSealedUnderOtherKeyConstantsDoNotLoadAsAPlan) {
   EXPECT_EQ(b.result, -10);
   EXPECT_NE(b.reason.find("TORVANE_SEAL_KEY"), std::string::npos);
   unsetenv("TORVANE_SEAL_KEY");
+}
+
+// A save ends the file with a closing line, so a file cut at any line end is told from a whole
+// one; what was read before the cut still loads.
+TEST_F(PlanFileTest, AFileCutAtALineEndLoadsButIsToldCut) {
+  Cinfo five;
+  five.SetStartDate(2031y / July / 1d);
+  for (int i = 0; i < 5; ++i) five.AddDebt("Debt " + std::to_string(i), 1000, -50, 0.1);
+  ASSERT_TRUE(SaveInfo(five, file()));
+  const std::string whole = readBytes();
+  std::vector<size_t> lineEnds;
+  for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1))
+    lineEnds.push_back(at + 1);
+  ASSERT_EQ(lineEnds.size(), 16u);  // ten header lines, five debts, the closing line
+
+  for (size_t kept = 0; kept <= lineEnds.size(); ++kept) {
+    SCOPED_TRACE(kept);
+    writeBytes(whole.substr(0, kept == 0 ? 0 : lineEnds[kept - 1]));
+    Cinfo info;
+    const PlanFileReading r = PlanFile::read(info, file());
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.cut, kept < lineEnds.size()) << r.reason;
+    EXPECT_EQ(info.GetDebtCount(), std::clamp<int>(static_cast<int>(kept) - 10, 0, 5));
+  }
+  writeBytes("");
+  Cinfo none;
+  const PlanFileReading empty = PlanFile::read(none, file());
+  EXPECT_TRUE(empty.cut);
+  EXPECT_EQ(describeReading("tvpl.ifo", empty), "tvpl.ifo: damaged: the file is empty");
+}
+
+TEST_F(PlanFileTest, OlderFilesWithoutAClosingLineLoadAsBefore) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"a whole older plan", withHeader({"D0=Visa,1500,-45,0.18"}), false},
+      {"an older new plan", replaced(withHeader({"D0=n,1,1,0"}), 1, "VER=0.01"), false},
+      // Every save wrote ten header lines and a debt; fewer is a file cut short.
+      {"an older file without debts", kHeader, true},
+      {"a version that promises the closing line", replaced(withHeader({"D0=A,1,-1,0"}), 1,
+                                                            "VER=2.1"),
+       true},
+      {"a closing line that counts other lines", withHeader({"D0=A,1,-1,0", "END=5"}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writePlainLines(c.lines);
+    Cinfo info;
+    const PlanFileReading r = PlanFile::read(info, file());
+    EXPECT_NE(r.result, -10);
+    EXPECT_NE(r.result, 0);
+    EXPECT_EQ(r.cut, c.cut) << r.reason;
+  }
+}
+
+TEST_F(PlanFileTest, AFullPlanKeepsItsClosingLineAfterTheLastKeyNumber) {
+  Cinfo full;
+  for (int i = 0; i < kMaxDebts; ++i) full.AddDebt("d", 10, -1, 0);
+  ASSERT_TRUE(SaveInfo(full, file()));
+  const auto lines = readPlainLines();
+  ASSERT_EQ(lines.size(), 247u);
+  EXPECT_EQ(lines.back(), "END=246");
+  Cinfo reread;
+  const PlanFileReading r = PlanFile::read(reread, file());
+  EXPECT_EQ(r.result, -1);
+  EXPECT_FALSE(r.cut) << r.reason;
+  EXPECT_EQ(reread.GetDebtCount(), kMaxDebts);
 }

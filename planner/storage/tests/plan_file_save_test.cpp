@@ -105,20 +105,21 @@ TEST_F(PlanFileTest, SavedLinesInOrder) {
   ASSERT_TRUE(SaveInfo(info, file()));
   EXPECT_FALSE(info.IsUpdated());
   EXPECT_EQ(readPlainLines(),
-            (std::vector<std::string>{"PASS=", "VER=2.0", "SD=7/2031", "NET=3200.5", "FMB1=250",
+            (std::vector<std::string>{"PASS=", "VER=2.1", "SD=7/2031", "NET=3200.5", "FMB1=250",
                                       "FMG1=0.05", "FMT1=5,400~0,250", "FMB2=2345.67", "FMG2=0",
                                       "FMT2=3,100", "D0=Car~`~ blue,12000,-250,0.059",
-                                      "D1=x,0.1,-1e-07,0"}));
+                                      "D1=x,0.1,-1e-07,0", "END=12"}));
 }
 
 TEST_F(PlanFileTest, VersionMarksAPlanNotYetSetUp) {
   Cinfo empty;
   ASSERT_TRUE(SaveInfo(empty, file()));
   const auto lines = readPlainLines();
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[1], "VER=0.01");
   EXPECT_EQ(lines[2], "SD=") << "a start month never set";
   EXPECT_EQ(lines[10], "D0=n,1,1,0");
+  EXPECT_EQ(lines[11], "END=11");
   Cinfo reread;
   EXPECT_EQ(LoadInfo(reread, file()), -2);
   ASSERT_EQ(reread.GetDebtCount(), 1);
