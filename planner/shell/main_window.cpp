@@ -214,7 +214,9 @@ bool MDImain::Load() {
   const PlanFileReading reading = PlanFile::read(m_info, m_places.planFile);
   const int16_t result = reading.result;
   if (result == -10) {
-    m_boxes.show(this, {.text = QStringLiteral("Error loading data file."), .title = kError});
+    m_boxes.show(this, {.text = QStringLiteral("Error loading data file.\n") +
+                                QString::fromStdString(describeReading(m_places.planFile, reading)),
+                        .title = kError});
     m_endingWithoutSave = true;
     UnloadAll();
     return false;

@@ -277,7 +277,10 @@ void MainWindowTest::damagedPlanEndsWithoutTouchingSettings() {
   std::ofstream(m_places.planFile, std::ios::binary) << "not a plan\r\nat all\r\n";
   m_frame = makeFrame();
   QVERIFY(!m_frame->Load());
-  QCOMPARE(m_boxes.shown(), QList<Message>{errorBox(QStringLiteral("Error loading data file."))});
+  // The reason follows on a second line.
+  const QString file = QString::fromStdString(m_places.planFile.string());
+  QCOMPARE(m_boxes.shown(), QList<Message>{errorBox(QStringLiteral("Error loading data file.\n") +
+                                                    file + QStringLiteral(": line 1 fails its seal"))});
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Marlowen", "Marlowen");
   QVERIFY(store.allKeys().isEmpty());
   QVERIFY(!m_frame->isVisible());
