@@ -31,9 +31,12 @@ int main(int argc, char** argv) {
 
   ViewerCommand command = *parsed.command;
   if (command.password == "-") {
-    std::string line;
-    std::getline(std::cin, line);
-    command.password = QString::fromStdString(line);
+    QString error;
+    command.password = readPasswordLine(std::cin, error);
+    if (!command.password) {
+      std::fprintf(stderr, "vemo: %s\n", qPrintable(error));
+      return kExitUsage;
+    }
   }
   ViewerSession session(
       command,
