@@ -37,9 +37,9 @@ Cinfo largestPlan() {
 }
 
 Cinfo benchPlan() {
-  QFile file(QStringLiteral(TORVANE_BENCH_PLAN));
+  QFile file(QStringLiteral(TORVANE_BENCH_DATA "/plan200.json"));
   if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "cannot read %s\n", TORVANE_BENCH_PLAN);
+    std::fprintf(stderr, "cannot read %s\n", TORVANE_BENCH_DATA "/plan200.json");
     std::exit(1);
   }
   return planFromJson(file.readAll());
