@@ -252,9 +252,8 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
   PlanFileReading done{static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
   // What a save writes has ten header lines, a debt line and, since 2.1, the closing line.
   const std::string after = "the file ends after line " + std::to_string(lines.size());
-  if (closed)
-    return done;
-  else if (lines.empty())
+  if (closed) return done;
+  if (lines.empty())
     done.reason = "the file is empty";
   else if (promisesClosing)
     done.reason = after + ", without the closing line every save writes";
