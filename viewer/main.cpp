@@ -1,4 +1,6 @@
 // vemo: previews, prints and saves the job files written by the vemo32 document engine.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -19,9 +21,14 @@ int main(int argc, char** argv) {
       parseCommandLine(args, QFileInfo("/proc/self/exe").canonicalFilePath());
   const bool windowless = parsed.command && (parsed.command->action == ViewerAction::Pdf ||
                                              parsed.command->action == ViewerAction::Png);
-  // Rendering to files needs no display.
-  if (windowless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (windowless) {
+    // Rendering to files needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's PDF writer takes and frees a buffer of about 10 MB for every page; keeping freed
+    // memory in this short-lived process spares the kernel mapping it in again page by page.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("vemo");
   if (!parsed.command) {

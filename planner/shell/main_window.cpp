@@ -380,9 +380,12 @@ void MDImain::save() {
 }
 
 PrintSettings MDImain::printSettings() {
-  return {.regional = m_regional, .showMessage = [this](const std::string& message) {
-            m_boxes.show(this, {.text = QString::fromStdString(message)});
-          }};
+  PrintSettings settings;
+  settings.regional = m_regional;
+  settings.showMessage = [this](const std::string& message) {
+    m_boxes.show(this, {.text = QString::fromStdString(message)});
+  };
+  return settings;
 }
 
 void MDImain::printSchedule() {
