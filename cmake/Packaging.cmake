@@ -16,6 +16,7 @@ file(RELATIVE_PATH bin_to_private /${CMAKE_INSTALL_BINDIR} /${TORVANE_PRIVATE_LI
 # The version the programs give is the package's.
 target_compile_definitions(torvane-cli PRIVATE TORVANE_VERSION="${PROJECT_VERSION}")
 target_compile_definitions(vemo PRIVATE TORVANE_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(torvane PRIVATE TORVANE_APP_ID="${TORVANE_APP_ID}")
 
 install(TARGETS torvane torvane-cli vemo tutorial RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The planner and the CLI load libvemo32 by name; vemo links it.

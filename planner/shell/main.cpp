@@ -65,6 +65,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(controls::kProgramTitle);
   QApplication::setOrganizationName(controls::kProgramTitle);
+  // Ties the windows to the installed desktop entry (task bar icon and name).
+  QGuiApplication::setDesktopFileName(QStringLiteral(TORVANE_APP_ID));
   controls::QtMessageBoxService boxes;
 
   SingleInstance instance;
