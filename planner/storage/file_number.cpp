@@ -1,11 +1,11 @@
+#include "planner/storage/file_number.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include "planner/regional/regional.h"
 
 std::string fileNumber(double v) {
   if (!std::isfinite(v)) throw std::domain_error("a number that is not finite has no file form");

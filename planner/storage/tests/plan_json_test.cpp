@@ -1,4 +1,4 @@
-#include "cli/plan_json.h"
+#include "planner/storage/plan_json.h"
 
 #include <gtest/gtest.h>
 

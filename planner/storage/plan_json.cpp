@@ -1,4 +1,4 @@
-#include "cli/plan_json.h"
+#include "planner/storage/plan_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,8 +11,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "planner/storage/plan_file.h"
 
 namespace {
 
@@ -103,8 +101,8 @@ Cinfo planFromJson(const QByteArray& json) {
   readAttackPlan(root, "plan1", true, info);
   readAttackPlan(root, "plan2", false, info);
   const QJsonArray debts = arrayAt(member(root, "debts", ""), "debts");
-  if (debts.size() > kMaxPlanFileDebts) {
-    wrong("debts", "a plan holds at most " + std::to_string(kMaxPlanFileDebts) +
+  if (debts.size() > kMaxDebts) {
+    wrong("debts", "a plan holds at most " + std::to_string(kMaxDebts) +
                        " debts, as its file does; this one has " + std::to_string(debts.size()));
   }
   for (qsizetype i = 0; i < debts.size(); ++i) {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "planner/regional/regional.h"
+#include "planner/storage/file_number.h"
 
 namespace {
 

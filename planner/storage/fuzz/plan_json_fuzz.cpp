@@ -1,4 +1,4 @@
-// Fuzzes the JSON plan reader of torvane-cli. A plan it accepts keeps what a plan file can hold
+// Fuzzes the JSON plan reader. A plan it accepts keeps what a plan file can hold
 // (at most 236 debts, overrides by month from month 0) and reads back the same from its JSON form.
 #include <QByteArray>
 #include <QJsonDocument>
@@ -7,8 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "cli/plan_json.h"
-#include "planner/storage/plan_file.h"
+#include "planner/storage/plan_json.h"
 
 namespace {
 QByteArray written(const Cinfo& plan) {
@@ -25,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const PlanJsonError&) {
     return 0;
   }
-  if (plan.GetDebtCount() > kMaxPlanFileDebts) std::abort();
+  if (plan.GetDebtCount() > kMaxDebts) std::abort();
   for (const bool IsOption1 : {true, false}) {
     const std::vector<int16_t> months = plan.GetFMIndex(IsOption1);
     // [-1] is no override: a month below 0 is refused.
