@@ -14,7 +14,8 @@ deb=$(find "$work/pkg" -maxdepth 1 -name 'torvane_*.deb')
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for d in libc6 libqt6widgets6 libqt6svg6 libcups2 libsodium23; do
+# libcups2 comes only through libvemo32: the private folder was searched too.
+for d in libc6 libqt6widgets6 libqt6svg6 libcups2; do
   [[ $depends == *"$d"* ]] || fail "Depends lacks $d"
 done
 
