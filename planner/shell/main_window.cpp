@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -54,9 +53,12 @@ const QString kTutorialOffer = QStringLiteral(
     "\n"
     "Would you like to view the tutorial now?");
 
-// A toolbar picture from the desktop's icon theme, or Qt's own when the theme has none.
-QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
-  return QIcon::fromTheme(QLatin1String(name), style->standardIcon(fallback));
+// A toolbar picture from the desktop's icon theme, or our own drawing when the theme has none;
+// both are scalable, so the pictures stay sharp at any screen scale.
+QIcon themed(const char* name, const char* ownPicture) {
+  return QIcon::fromTheme(
+      QLatin1String(name),
+      QIcon(QStringLiteral(":/torvane/toolbar/%1.svg").arg(QLatin1String(ownPicture))));
 }
 
 }  // namespace
@@ -178,25 +180,23 @@ void MDImain::createMenus() {
 }
 
 void MDImain::createToolbar() {
-  const QStyle* look = style();
   struct Button {
     const char* key;
     const char* caption;
     const char* themeName;
-    QStyle::StandardPixmap fallback;
+    const char* ownPicture;
   };
   const Button buttons[] = {
-      {"kCalc", "Financial Calculator", "accessories-calculator", QStyle::SP_ComputerIcon},
-      {"kReport", "Payment Schedule", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-      {"kSum", "Summary", "document-print-preview", QStyle::SP_FileDialogContentsView},
-      {"kSave", "Save", "document-save", QStyle::SP_DialogSaveButton},
-      {"kExit", "Exit Program", "application-exit", QStyle::SP_DialogCloseButton},
-      {"kChart", "Balance Chart", "x-office-presentation", QStyle::SP_FileDialogInfoView},
+      {"kCalc", "Financial Calculator", "accessories-calculator", "calculator"},
+      {"kReport", "Payment Schedule", "x-office-spreadsheet", "schedule"},
+      {"kSum", "Summary", "document-print-preview", "summary"},
+      {"kSave", "Save", "document-save", "save"},
+      {"kExit", "Exit Program", "application-exit", "exit"},
+      {"kChart", "Balance Chart", "x-office-presentation", "chart"},
   };
   for (const Button& b : buttons) {
     const QString caption = QLatin1String(b.caption);
-    m_toolbar->addButton(QLatin1String(b.key), caption, caption,
-                         themed(b.themeName, b.fallback, look));
+    m_toolbar->addButton(QLatin1String(b.key), caption, caption, themed(b.themeName, b.ownPicture));
   }
   connect(m_toolbar, &controls::ToolbarBand::buttonClicked, this, &MDImain::onToolbarButton);
 }

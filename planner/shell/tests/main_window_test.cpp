@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -624,6 +625,13 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
     QCOMPARE(button->text(), QLatin1String(texts[i]));
     QVERIFY2(!button->icon().isNull(), keys[i]);
     QVERIFY2(button->isVisible(), keys[i]);  // not pushed into the overflow menu
+    // For a 200 % screen the picture is drawn at twice the size, not a small bitmap enlarged.
+    const QImage sharp = button->icon().pixmap(QSize(32, 32), 2.0).toImage();
+    QCOMPARE(sharp.size(), QSize(64, 64));
+    int drawn = 0;
+    for (int y = 0; y < sharp.height(); ++y)
+      for (int x = 0; x < sharp.width(); ++x) drawn += qAlpha(sharp.pixel(x, y)) > 0 ? 1 : 0;
+    QVERIFY2(drawn > 64 * 64 / 10, keys[i]);
   }
   QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen"));
 }
