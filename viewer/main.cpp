@@ -17,10 +17,23 @@ int main(int argc, char** argv) {
   using namespace vemo::viewer;
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  // Answered before the application exists: these need no display.
+  if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
+    std::printf("%s\n", kUsage);
+    return 0;
+  }
+  if (args == QStringList{"--version"}) {
+    std::printf("vemo %s\n", TORVANE_VERSION);
+    return 0;
+  }
   const ParsedCommand parsed =
       parseCommandLine(args, QFileInfo("/proc/self/exe").canonicalFilePath());
-  const bool windowless = parsed.command && (parsed.command->action == ViewerAction::Pdf ||
-                                             parsed.command->action == ViewerAction::Png);
+  if (!parsed.command) {
+    std::fprintf(stderr, "vemo: %s\n%s\n", qPrintable(parsed.error), kUsage);
+    return kExitUsage;
+  }
+  const bool windowless =
+      parsed.command->action == ViewerAction::Pdf || parsed.command->action == ViewerAction::Png;
   if (windowless) {
     // Rendering to files needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -31,16 +44,15 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("vemo");
-  if (!parsed.command) {
-    std::fprintf(stderr, "vemo: %s\n%s\n", qPrintable(parsed.error), kUsage);
-    return kExitUsage;
-  }
 
   ViewerCommand command = *parsed.command;
   if (command.password == "-") {
-    std::string line;
-    std::getline(std::cin, line);
-    command.password = QString::fromStdString(line);
+    QString error;
+    command.password = readPasswordLine(std::cin, error);
+    if (!command.password) {
+      std::fprintf(stderr, "vemo: %s\n", qPrintable(error));
+      return kExitUsage;
+    }
   }
   ViewerSession session(
       command,
