@@ -73,6 +73,8 @@ add_test(NAME metainfo_test
 add_test(NAME install_test COMMAND bash ${checks}/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
 add_test(NAME package_test COMMAND bash ${checks}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
 set_tests_properties(package_test PROPERTIES LABELS slow TIMEOUT 600)
+set_tests_properties(install_test PROPERTIES LABELS slow)
+set_tests_properties(torvane_cli_completion_test metainfo_test PROPERTIES LABELS fast)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME torvane)
