@@ -18,6 +18,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"schedule", runSchedule, "schedule PLAN.json|FILE [--plan 1|2] [--csv]"},
     {"balances", runBalances, "balances PLAN.json|FILE [--csv]"},
+    {"strategies", runStrategies, "strategies PLAN.json|FILE [--plan 1|2] [--order I,J,K...]"},
+    {"goal", runGoal, "goal PLAN.json|FILE --by YYYY-MM [--plan 1|2]"},
     {"report", runReport,
      "report schedule|summary PLAN.json|FILE [--plan 1|2] (--job OUT.vmc | --pdf OUT.pdf)"},
     {"import", runImport, "import PLAN.json [FILE]"},
