@@ -36,6 +36,7 @@
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
+#include "planner/workspace/strategy_comparison.h"
 
 using controls::Answer;
 using controls::Message;
@@ -97,6 +98,7 @@ class MainWindowTest : public QObject {
   void menusCarryTheirCaptionsAndShortcuts();
   void screenHeightBelow600IsTooSmall();
   void balanceChartFollowsTheDebtPage();
+  void strategiesFollowThePageAndSetItsAttackMoney();
   void exportScheduleWritesThePlanOnView();
 
  private:
@@ -191,6 +193,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   QVERIFY(!commandsEnabled());
   QVERIFY(!toolButton("kChart")->isEnabled());
   QVERIFY(!entry("mnuBalanceChart")->isEnabled());
+  QVERIFY(!entry("mnuCompareStrategies")->isEnabled());
   QVERIFY(!entry("mnuExportSchedule")->isEnabled());
   for (const char* open : {"mnuFile5", "mnuOption0", "mnuOption3", "mnuHelp0", "mnuHelp1"})
     QVERIFY2(entry(open)->isEnabled(), open);
@@ -216,6 +219,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   QVERIFY(page->isVisible());
   QVERIFY(page->parentWidget()->isMaximized());
   QVERIFY(commandsEnabled());
+  QVERIFY(entry("mnuCompareStrategies")->isEnabled());
   QVERIFY(!m_frame->info().IsUpdated());
 
   Cinfo reread;
@@ -551,9 +555,11 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 3);
   QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("Export Schedule..."));
   const QList<QAction*> options = find<QMenu>(m_frame.get(), "mnuMain1")->actions();
-  QCOMPARE(options.back(), entry("mnuBalanceChart"));
-  QCOMPARE(options.indexOf(entry("mnuOption3")), options.size() - 3);
+  QCOMPARE(options.back(), entry("mnuCompareStrategies"));
+  QCOMPARE(options.indexOf(entry("mnuBalanceChart")), options.size() - 2);
+  QCOMPARE(options.indexOf(entry("mnuOption3")), options.size() - 4);
   QCOMPARE(entry("mnuBalanceChart")->text(), QStringLiteral("Balance Chart"));
+  QCOMPARE(entry("mnuCompareStrategies")->text(), QStringLiteral("Compare &Strategies"));
   const char* keys[] = {"kCalc", "kReport", "kSum", "kSave", "kExit", "kChart"};
   const char* texts[] = {"Financial Calculator", "Payment Schedule", "Summary", "Save",
                          "Exit Program",         "Balance Chart"};
@@ -595,6 +601,44 @@ void MainWindowTest::balanceChartFollowsTheDebtPage() {
   chart->close();
   testkit::click(toolButton("kChart"));
   QVERIFY(chart->isVisible());
+}
+
+void MainWindowTest::strategiesFollowThePageAndSetItsAttackMoney() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  auto* strategies = m_frame->findChild<frmStrategies*>();
+  QVERIFY(strategies && !strategies->isVisible());
+  entry("mnuCompareStrategies")->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(strategies));
+  QVERIFY(strategies->isWindow());
+  const Cinfo& info = m_frame->info();
+  QCOMPARE(strategies->results().front().months,
+           CompareOrder(info, true, RuleOrder(info, PayoffRule::Plan)).months);
+
+  // An edit on the debt page reaches the comparison at once.
+  auto* page = m_frame->findChild<frmDebt*>();
+  const int before = strategies->results().front().months;
+  QVERIFY(testkit::showActive(m_frame.get()));
+  QVERIFY(testkit::typeInto(find<controls::EditBox>(page, "blkBase1"), QStringLiteral("100")));
+  QVERIFY(testkit::focusOn(find<controls::EditBox>(page, "blkGrowth1")));
+  QCOMPARE(info.GetFM(0, Cinfo::kFMBase, true).number(), 100.0);
+  QVERIFY(strategies->results().front().months < before);
+
+  // Its goal becomes the plan's Attack Money, once the user says yes; the page shows it.
+  QVERIFY(testkit::showActive(strategies));
+  const AttackMoneyGoal goal = strategies->goal();
+  QCOMPARE(goal.outcome, AttackMoneyGoal::Outcome::Reached);
+  QVERIFY(goal.attackMoney > 100);
+  m_boxes.answerNext(Answer::Yes);
+  testkit::click(find<QPushButton>(strategies, "btnUseGoal"));
+  QCOMPARE(info.GetFM(0, Cinfo::kFMBase, true).number(), goal.attackMoney);
+  QCOMPARE(find<controls::EditBox>(page, "blkBase1")->text(),
+           QString::fromStdString(m_regional.currencyText(goal.attackMoney, 2)));
+  Cdyninfo dyn;
+  Ccalc().SnowBall(info, dyn, true);
+  QCOMPARE(int(dyn.GetMaxTime()), goal.months);
+  QCOMPARE(strategies->goal().attackMoney, goal.attackMoney);  // followed the rebuild
+  QVERIFY(!find<QPushButton>(strategies, "btnUseGoal")->isEnabled());
 }
 
 void MainWindowTest::exportScheduleWritesThePlanOnView() {
