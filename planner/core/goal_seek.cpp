@@ -68,6 +68,7 @@ AttackMoneyGoal SeekAttackMoney(const Cinfo& CurInfo, bool IsOption1, int byMont
     hi *= 2;
     best = more;
   }
+  goal.attackMoney = hi;
   if (!best) {
     goal.outcome = AttackMoneyGoal::Outcome::Refused;
     goal.refusal = engine.refusal();
@@ -75,7 +76,6 @@ AttackMoneyGoal SeekAttackMoney(const Cinfo& CurInfo, bool IsOption1, int byMont
   }
   if (*best > byMonths) {
     goal.months = *best;
-    goal.attackMoney = hi;
     return goal;
   }
 

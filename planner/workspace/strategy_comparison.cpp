@@ -163,7 +163,11 @@ void frmStrategies::SetPlan(const Cinfo& CurInfo, bool IsOption1) {
   m_heading->setText(tr("Payoff orders for Plan %1, the plan on view").arg(IsOption1 ? 1 : 2));
   // An arrangement of other debts (one added or deleted) starts again from the plan's order.
   if (!CustomOrderProblem(m_custom, CurInfo.GetDebtCount()).empty()) m_custom.clear();
-  compare();
+  if (!m_start.ok()) {
+    showProblem(tr("This plan has no start month yet."));
+  } else {
+    compare();
+  }
   seekGoal();
 }
 

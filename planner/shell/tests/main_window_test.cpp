@@ -608,6 +608,7 @@ void MainWindowTest::strategiesFollowThePageAndSetItsAttackMoney() {
   QVERIFY(m_frame);
   auto* strategies = m_frame->findChild<frmStrategies*>();
   QVERIFY(strategies && !strategies->isVisible());
+  m_frame->info().SetStartDate(std::chrono::year{2027} / 9 / 1);
   entry("mnuCompareStrategies")->trigger();
   QVERIFY(QTest::qWaitForWindowExposed(strategies));
   QVERIFY(strategies->isWindow());

@@ -196,8 +196,16 @@ void StrategyComparisonTest::refusedPlanShowsNoFigures() {
   m_info.DeleteDebt(3);
   m_window->SetPlan(m_info, true);
   QVERIFY(m_window->hasPlan());
+  QCOMPARE(m_window->problem(), QString());
   QCOMPARE(grid("grdStrategies")->rows(), 5);
   QVERIFY(button("btnUseGoal")->isEnabled());
+
+  // A plan whose start month was never set has no months to name.
+  Cinfo noStart;
+  noStart.AddDebt("Loan", 1200, -200, 0.03);
+  m_window->SetPlan(noStart, true);
+  QCOMPARE(m_window->problem(), QStringLiteral("This plan has no start month yet."));
+  QCOMPARE(grid("grdStrategies")->rows(), 1);
 }
 
 void StrategyComparisonTest::everyControlIsNamedAndEscapeCloses() {
