@@ -11,7 +11,7 @@
 #include <cmath>
 #include <random>
 
-#include "cli/plan_json.h"
+#include "planner/storage/plan_json.h"
 #include "planner/core/snowball.h"
 #include "planner/core/tests/snowball_oracle.h"
 #include "planner/core/tests/strategy_reference.h"
