@@ -34,7 +34,9 @@ controls::Grid* grid(const char* name, const QStringList& headings) {
     g->setCellText(0, c + 1, headings[c]);
     g->setColAlignment(c + 1, c == 0 ? Qt::AlignLeft : Qt::AlignRight);
   }
-  g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  // The names take what the figures leave.
+  for (int c = 2; c <= headings.size(); ++c) g->setColWidthTwips(c, 1500);
+  g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   g->setRowHeightTwips(0, 500);
   g->setTabKeyNavigation(false);  // Tab leaves the table for the next control
   return g;
@@ -69,6 +71,11 @@ frmStrategies::frmStrategies(Regional regional, controls::MessageBoxService& box
   m_problem->setWordWrap(true);
   m_problem->hide();
   m_strategies->setAccessibleName(tr("Payoff orders compared"));
+  // All four orders in view at once, without a scroll bar.
+  m_strategies->setFixedHeight(m_strategies->horizontalHeader()->height() +
+                               4 * m_strategies->verticalHeader()->defaultSectionSize() +
+                               2 * m_strategies->frameWidth());
+  m_strategies->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_payoffs->setAccessibleName(tr("Payoff month of each debt"));
 
   m_customList->setObjectName(QStringLiteral("lstCustom"));
@@ -132,7 +139,7 @@ frmStrategies::frmStrategies(Regional regional, controls::MessageBoxService& box
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_heading);
   layout->addWidget(m_problem);
-  layout->addWidget(orders, 2);
+  layout->addWidget(orders);
   layout->addWidget(payoffs, 3);
   layout->addLayout(lower, 2);
   layout->addLayout(buttons);
