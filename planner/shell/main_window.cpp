@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <chrono>
 #include <sstream>
 
 #include "planner/controls/form.h"
@@ -127,6 +128,14 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   // The comparison follows the plan on view, edits and plan tabs alike.
   connect(m_debtPage, &frmDebt::pageBuilt, this, [this] {
     if (m_strategies->isVisible()) m_strategies->SetPlan(m_info, m_debtPage->GetPlan());
+  });
+  // A new start month moves only the dates: the page shows its month again without a rebuild.
+  connect(m_debtPage, &frmDebt::monthShown, this, [this] {
+    const auto start = m_info.GetStartDate();
+    if (m_strategies->isVisible() &&
+        m_strategies->startMonth() != std::chrono::year_month{start.year(), start.month()}) {
+      m_strategies->SetPlan(m_info, m_debtPage->GetPlan());
+    }
   });
   connect(m_strategies, &frmStrategies::attackMoneyChosen, this, &MDImain::useAttackMoney);
 }

@@ -35,6 +35,8 @@ class frmStrategies : public controls::ChildWindow {
   void SetPlan(const Cinfo& CurInfo, bool IsOption1);
 
   bool hasPlan() const { return m_valid; }
+  // The start month of the plan last set.
+  std::chrono::year_month startMonth() const { return m_start; }
   // The problem shown in place of the figures, empty while they show.
   QString problem() const;
   // Rows of the strategy table: plan, rate, balance, custom.

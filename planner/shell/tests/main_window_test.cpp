@@ -24,6 +24,8 @@
 #include <sstream>
 
 #include "planner/controls/edit_box.h"
+#include "planner/controls/grid.h"
+#include "planner/controls/month_picker.h"
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/controls/toolbar_band.h"
@@ -624,6 +626,15 @@ void MainWindowTest::strategiesFollowThePageAndSetItsAttackMoney() {
   QVERIFY(testkit::focusOn(find<controls::EditBox>(page, "blkGrowth1")));
   QCOMPARE(info.GetFM(0, Cinfo::kFMBase, true).number(), 100.0);
   QVERIFY(strategies->results().front().months < before);
+
+  // A new start month on the page moves the window's months too.
+  auto* strategyTable = find<controls::Grid>(strategies, "grdStrategies");
+  const int months = strategies->results().front().months;
+  find<controls::MonthPicker>(page, "sDate")->setDate(QDate(2028, 1, 1));
+  QCOMPARE(strategyTable->cellText(1, 2),
+           QString::fromStdString(m_regional.monthText(std::chrono::year{2028} /
+                                                       std::chrono::January +
+                                                       std::chrono::months{months})));
 
   // Its goal becomes the plan's Attack Money, once the user says yes; the page shows it.
   QVERIFY(testkit::showActive(strategies));
