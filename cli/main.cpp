@@ -27,6 +27,13 @@ constexpr Command kCommands[] = {
     {"balances", runBalances,
      "balances PLAN.json|FILE [--csv]\n"
      "What is still owed month by month under Plan 1, Plan 2 and minimum payments only."},
+    {"strategies", runStrategies,
+     "strategies PLAN.json|FILE [--plan 1|2] [--order I,J,K...]\n"
+     "The payoff orders side by side: the plan's own, highest rate first, smallest balance first\n"
+     "and, with --order, the debt positions (from 0) in the order given."},
+    {"goal", runGoal,
+     "goal PLAN.json|FILE --by YYYY-MM [--plan 1|2]\n"
+     "The least whole-dollar Attack Money with which the plan is debt-free by the month given."},
     {"report", runReport,
      "report schedule|summary PLAN.json|FILE [--plan 1|2] (--job OUT.vmc | --pdf OUT.pdf)\n"
      "The printed report as the job file the viewer reads, or as a PDF rendered by vemo."},

@@ -26,4 +26,6 @@ check "summary schedule" "report" ""
 check "pv payment rate months fv" "calc" ""
 check "--plan --csv" "schedule" "plan.json" "--"
 check "--job --pdf --plan" "report" "schedule" "x.json" "--"
+check "--plan --order" "strategies" "plan.json" "--"
+check "--by --plan" "goal" "plan.json" "--"
 exit $status

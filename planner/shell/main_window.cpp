@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <chrono>
 #include <sstream>
 
 #include "planner/controls/form.h"
@@ -35,6 +36,7 @@
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
 #include "planner/workspace/password_dialog.h"
+#include "planner/workspace/strategy_comparison.h"
 
 using controls::Answer;
 using controls::Message;
@@ -124,6 +126,22 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
     if (m_chart->isVisible()) m_chart->SetPlan(m_info);
   });
   connect(m_debtPage, &frmDebt::monthShown, m_chart, &frmBalanceChart::ShowMonth);
+  m_strategies = new frmStrategies(m_regional, m_boxes, this);
+  m_strategies->setWindowFlag(Qt::Window);
+  loaded(m_strategies);
+  // The comparison follows the plan on view, edits and plan tabs alike.
+  connect(m_debtPage, &frmDebt::pageBuilt, this, [this] {
+    if (m_strategies->isVisible()) m_strategies->SetPlan(m_info, m_debtPage->GetPlan());
+  });
+  // A new start month moves only the dates: the page shows its month again without a rebuild.
+  connect(m_debtPage, &frmDebt::monthShown, this, [this] {
+    const auto start = m_info.GetStartDate();
+    if (m_strategies->isVisible() &&
+        m_strategies->startMonth() != std::chrono::year_month{start.year(), start.month()}) {
+      m_strategies->SetPlan(m_info, m_debtPage->GetPlan());
+    }
+  });
+  connect(m_strategies, &frmStrategies::attackMoneyChosen, this, &MDImain::useAttackMoney);
 }
 
 MDImain::~MDImain() = default;
@@ -167,6 +185,9 @@ void MDImain::createMenus() {
   options->addSeparator();
   m_balanceChart = addCommand(options, "mnuBalanceChart", QStringLiteral("Balance Chart"),
                               &MDImain::showBalanceChart);
+  m_compareStrategies = addCommand(options, "mnuCompareStrategies",
+                                   QStringLiteral("Compare &Strategies"),
+                                   &MDImain::showStrategies);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mnuMain2"));
@@ -309,7 +330,8 @@ void MDImain::setPlanCommandsEnabled(bool enabled) {
   for (const char* key : {"kReport", "kSum", "kSave", "kChart"})
     m_toolbar->setButtonEnabled(QLatin1String(key), enabled);
   for (QAction* entry :
-       {m_mnuFile[0], m_mnuFile[2], m_mnuFile[3], m_mnuOption[2], m_exportSchedule, m_balanceChart})
+       {m_mnuFile[0], m_mnuFile[2], m_mnuFile[3], m_mnuOption[2], m_exportSchedule, m_balanceChart,
+        m_compareStrategies})
     entry->setEnabled(enabled);
 }
 
@@ -401,6 +423,18 @@ void MDImain::showBalanceChart() {
   m_chart->show();
   m_chart->raise();
   m_chart->activateWindow();
+}
+
+void MDImain::showStrategies() {
+  m_strategies->SetPlan(m_info, m_debtPage->GetPlan());
+  m_strategies->show();
+  m_strategies->raise();
+  m_strategies->activateWindow();
+}
+
+void MDImain::useAttackMoney(double base, bool IsOption1) {
+  m_info.SetFMbase(base, IsOption1);
+  m_debtPage->BuildDebtPage();
 }
 
 void MDImain::exportSchedule() {
