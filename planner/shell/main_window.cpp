@@ -140,36 +140,36 @@ void MDImain::createMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuMain0"));
   m_mnuFile = {
-      addCommand(file, "mnuFile0", QStringLiteral("Save"), &MDImain::save),
+      addCommand(file, "mnuFile0", QStringLiteral("&Save"), &MDImain::save),
       file->addSeparator(),
-      addCommand(file, "mnuFile2", QStringLiteral("Print Summary"), &MDImain::printSummary),
-      addCommand(file, "mnuFile3", QStringLiteral("Print Schedule"), &MDImain::printSchedule),
+      addCommand(file, "mnuFile2", QStringLiteral("Print S&ummary"), &MDImain::printSummary),
+      addCommand(file, "mnuFile3", QStringLiteral("&Print Schedule"), &MDImain::printSchedule),
       file->addSeparator(),
       addCommand(file, "mnuFile5", QStringLiteral("E&xit"), &MDImain::exitProgram)};
   m_mnuFile[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   file->addSeparator();
-  m_exportSchedule = addCommand(file, "mnuExportSchedule", QStringLiteral("Export Schedule..."),
+  m_exportSchedule = addCommand(file, "mnuExportSchedule", QStringLiteral("&Export Schedule..."),
                                 &MDImain::exportSchedule);
 
   QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
   options->setObjectName(QStringLiteral("mnuMain1"));
   m_mnuOption = {
-      addCommand(options, "mnuOption0", QStringLiteral("Hide Toolbar"), &MDImain::toggleToolbar),
+      addCommand(options, "mnuOption0", QStringLiteral("&Hide Toolbar"), &MDImain::toggleToolbar),
       options->addSeparator(),
-      addCommand(options, "mnuOption2", QStringLiteral("Password"), &MDImain::changePassword),
-      addCommand(options, "mnuOption3", QStringLiteral("Financial Calculator"),
+      addCommand(options, "mnuOption2", QStringLiteral("&Password"), &MDImain::changePassword),
+      addCommand(options, "mnuOption3", QStringLiteral("&Financial Calculator"),
                  &MDImain::showCalculator)};
   m_mnuOption[0]->setCheckable(true);
   options->addSeparator();
-  m_balanceChart = addCommand(options, "mnuBalanceChart", QStringLiteral("Balance Chart"),
+  m_balanceChart = addCommand(options, "mnuBalanceChart", QStringLiteral("&Balance Chart"),
                               &MDImain::showBalanceChart);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mnuMain2"));
   m_mnuHelp = {
-      addCommand(help, "mnuHelp0", QStringLiteral("Tutorial..."), &MDImain::startTutorial),
-      addCommand(help, "mnuHelp1", QStringLiteral("Help..."), &MDImain::showHelp),
-      addCommand(help, "mnuHelp2", QStringLiteral("About Marlowen..."), &MDImain::showAbout)};
+      addCommand(help, "mnuHelp0", QStringLiteral("&Tutorial..."), &MDImain::startTutorial),
+      addCommand(help, "mnuHelp1", QStringLiteral("&Help..."), &MDImain::showHelp),
+      addCommand(help, "mnuHelp2", QStringLiteral("&About Marlowen..."), &MDImain::showAbout)};
   m_mnuHelp[1]->setShortcut(QKeySequence(Qt::Key_F1));
   // F1 works from every window inside the frame, the debt page's boxes included.
   m_mnuHelp[1]->setShortcutContext(Qt::ApplicationShortcut);

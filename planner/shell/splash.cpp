@@ -50,7 +50,7 @@ frmSplash::frmSplash(QWidget* parent) : Form(parent) {
   whiteLabel(this,
              QStringLiteral("Halvick Software\nsupport@halvick.example    www.halvick.example"),
              "lblContact", 2220, 495);
-  m_ok = placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 4320, 2700, 1215, 375);
+  m_ok = placeNamed(new QPushButton(QStringLiteral("&OK"), this), "OKButton", 4320, 2700, 1215, 375);
   connect(m_ok, &QPushButton::clicked, this, &frmSplash::accept);
   setDefaultButton(m_ok);
   setCancelButton(m_ok);

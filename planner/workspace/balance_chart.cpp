@@ -108,7 +108,7 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
   m_problem->setWordWrap(true);
   m_problem->hide();
 
-  auto* save = new QPushButton(tr("Save Image..."));
+  auto* save = new QPushButton(tr("&Save Image..."));
   save->setObjectName(QStringLiteral("btnSaveImage"));
   connect(save, &QPushButton::clicked, this, &frmBalanceChart::saveImageAs);
   auto* buttons = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "planner/controls/frame.h"
 #include "planner/controls/grid.h"
 #include "planner/controls/month_picker.h"
+#include "planner/controls/readable_color.h"
 #include "planner/controls/simple_controls.h"
 #include "planner/controls/slider.h"
 #include "planner/controls/tab_control.h"
@@ -126,6 +127,11 @@ void frmDebt::createTimeline() {
   m_slider = placeNamed(new controls::Slider(f), "sToday", 1920, 360, 6615, 495);
   m_slider->setAutoFillBackground(true);
   m_slider->raise();
+  m_slider->setAccessibleName(tr("Current payment"));
+  m_leftScroll->setArrowNames(tr("Earlier month"), tr("Later month"));
+  m_rightScroll->setArrowNames(tr("Earlier month"), tr("Later month"));
+  m_leftScroll->hideCoveredArrow(Qt::RightArrow);
+  m_rightScroll->hideCoveredArrow(Qt::LeftArrow);
   m_slider->setDragPrefix(QStringLiteral("Payment: "));
   m_slider->setToolTip(
       QStringLiteral("The timeline allows you to move to a given payment.  Calculatoins in the "
@@ -136,7 +142,7 @@ void frmDebt::createDebtList() {
   m_payoffFrame = frame(this, "Frame4", QStringLiteral("Accelerated Pay-Off"), 0, 1080, 8895, 1815);
   QWidget* f = m_payoffFrame;
   m_new =
-      placeNamed(new QPushButton(QStringLiteral("Add New Debt"), f), "btnNew", 7320, 0, 1455, 255);
+      placeNamed(new QPushButton(QStringLiteral("Add &New Debt"), f), "btnNew", 7320, 0, 1455, 255);
   m_new->setFont(bold(font()));
   m_new->setToolTip(
       QStringLiteral("Add a new debt.  All debts will be reorganized to show new payment plan."));
@@ -154,6 +160,7 @@ void frmDebt::createDebtList() {
                        {"Payoff Date", 1000, Qt::AlignRight}});
   m_debts->setRowHeightTwips(0, 500);
   m_debts->setSelectionBehavior(QAbstractItemView::SelectRows);  // a debt is picked whole
+  m_debts->setAccessibleName(tr("Debts"));
   m_debts->setToolTip(
       QStringLiteral("Click on a debt to make it active.  View additional information from the "
                      "Debt Information and Amortization tabs below."));
@@ -167,6 +174,8 @@ void frmDebt::createDebtList() {
   m_totals->setRowHeightTwips(0, 375);
   m_totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_totals->setAccessibleName(tr("Totals"));
+  m_totals->setFocusPolicy(Qt::NoFocus);  // nothing to pick in one line of sums
 }
 
 void frmDebt::createExtraMoney() {
@@ -212,6 +221,7 @@ void frmDebt::createPlanPage(QWidget* page, PlanPanel& panel, int plan) {
     placeTwips(fm, 1080, top, 1215, 285);
     fm->setAlignment(Qt::AlignRight);
     fm->setMaxLength(plan == 1 ? 15 : 0);
+    fm->setAccessibleName(tr("Attack Money, row %1").arg(k + 1));
     fm->setToolTip(
         QStringLiteral("Override the default Attack Money.  To return a payment to the original "
                        "Attack Money value, clear field and press the Enter key."));
@@ -219,6 +229,7 @@ void frmDebt::createPlanPage(QWidget* page, PlanPanel& panel, int plan) {
   }
   panel.scroll =
       placeNamed(new controls::VScrollBar(page), name("sFM").constData(), 2280, 1200, 255, 1485);
+  panel.scroll->setAccessibleName(tr("Attack Money rows"));
 }
 
 void frmDebt::createDebtTabs() {
@@ -241,7 +252,8 @@ void frmDebt::createSummaryPage(QWidget* page) {
   large.setPointSizeF(13.5);
   m_debtFree->setFont(large);
   QPalette blue = m_debtFree->palette();
-  blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  blue.setColor(QPalette::WindowText,
+                controls::readableOn(blue.color(QPalette::Window), QColor(0, 0, 255)));
   m_debtFree->setPalette(blue);
   rule(page, Qt::Horizontal, 240, 2160, 4920);
   label(page, QStringLiteral("Take Home Pay:"), 240, 2280, 1460);
@@ -267,10 +279,11 @@ void frmDebt::createDebtInfoPage(QWidget* page) {
   // The Enter catcher goes first, so the Change button is drawn over it.
   m_nextDebt = placeNamed(new QPushButton(page), "btnNxtDebt", 1560, 2400, 135, 195);
   m_nextDebt->setFocusPolicy(Qt::NoFocus);
-  m_change = placeNamed(new QPushButton(QStringLiteral("Change"), page), "btnChange", 1440, 2280,
+  m_nextDebt->hide();  // covered anyway; hidden, a screen reader does not find it either
+  m_change = placeNamed(new QPushButton(QStringLiteral("&Change"), page), "btnChange", 1440, 2280,
                         975, 375);
   m_change->setToolTip(QStringLiteral("Apply changes to current debt."));
-  m_delete = placeNamed(new QPushButton(QStringLiteral("Delete"), page), "btnDelete", 4200, 2280,
+  m_delete = placeNamed(new QPushButton(QStringLiteral("&Delete"), page), "btnDelete", 4200, 2280,
                         1095, 375);
   m_delete->setToolTip(QStringLiteral("Delete selected debt"));
 
@@ -292,6 +305,7 @@ void frmDebt::createAmortizationPage(QWidget* page) {
                       {"Interest", 1050, Qt::AlignRight},
                       {"Balance", 1050, Qt::AlignRight}});
   m_amor->setToolTip(QStringLiteral("Amortization chart of selected debt"));
+  m_amor->setAccessibleName(tr("Amortization"));
   // The display option every grid switches on: the rows follow the scroll thumb while it is
   // dragged, so a long list can be searched by eye.
   for (Grid* grid : {m_debts, m_totals, m_amor}) grid->verticalScrollBar()->setTracking(true);

@@ -10,6 +10,7 @@
 #include "planner/controls/grid.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/month_picker.h"
+#include "planner/controls/readable_color.h"
 #include "planner/controls/twips.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
@@ -61,11 +62,12 @@ frmInterview::frmInterview(const Regional& regional, controls::MessageBoxService
   // The Enter catcher of Step 2 lies behind the tabs, out of sight and out of the tab order.
   m_noBeep = placeNamed(new QPushButton(this), "btnNoBeep", 4320, 1560, 255, 255);
   m_noBeep->setFocusPolicy(Qt::NoFocus);
+  m_noBeep->hide();  // nor does a screen reader find it
   m_tabs = placeNamed(new QTabWidget(this), "tabInter", 120, 120, 7695, 3975);
-  m_prev = placeNamed(new QPushButton(QStringLiteral("< Previous"), this), "btnPrev", 4680, 4320,
+  m_prev = placeNamed(new QPushButton(QStringLiteral("< &Previous"), this), "btnPrev", 4680, 4320,
                       1455, 375);
   m_next =
-      placeNamed(new QPushButton(QStringLiteral("Next >"), this), "btnNext", 6360, 4320, 1335, 375);
+      placeNamed(new QPushButton(QStringLiteral("&Next >"), this), "btnNext", 6360, 4320, 1335, 375);
   m_prev->setEnabled(false);
 
   createIntroduction();
@@ -85,6 +87,8 @@ frmInterview::frmInterview(const Regional& regional, controls::MessageBoxService
   connect(m_complete, &QPushButton::clicked, this, &frmInterview::complete);
   m_tabs->setCurrentIndex(Introduction);
   setDefaultButton(m_next);
+  // The pages came after the buttons; Tab still reads tabs, page, then the buttons.
+  setTabOrder(m_next, m_tabs);
 }
 
 QWidget* frmInterview::addPage(const QString& caption, const QString& heading) {
@@ -95,7 +99,8 @@ QWidget* frmInterview::addPage(const QString& caption, const QString& heading) {
   font.setBold(true);
   title->setFont(font);
   QPalette palette = title->palette();
-  palette.setColor(QPalette::WindowText, Qt::blue);
+  palette.setColor(QPalette::WindowText,
+                   controls::readableOn(palette.color(QPalette::Window), Qt::blue));
   title->setPalette(palette);
   moveTwips(title, 240, 120);
   m_tabs->addTab(page, caption);
@@ -128,6 +133,7 @@ void frmInterview::createStartDate() {
   m_start = placeNamed(new controls::MonthPicker(QStringLiteral("MM/yyyy"), page), "dtStart", 3960,
                        1530, 1455, 375);
   m_start->setDate(QDate::currentDate());
+  m_start->setAccessibleName(tr("Start Date"));  // its caption is a whole sentence
 }
 
 void frmInterview::createExtraMoney() {
@@ -187,9 +193,10 @@ void frmInterview::createListDebts() {
   }
   m_debts->setRowHeightTwips(0, 500);
   m_debts->setRows(2);
-  m_add = placeNamed(new QPushButton(QStringLiteral("Add Debt"), page), "btnAdd", 5640, 1800, 1335,
+  m_debts->setAccessibleName(tr("Debts"));
+  m_add = placeNamed(new QPushButton(QStringLiteral("&Add Debt"), page), "btnAdd", 5640, 1800, 1335,
                      375);
-  m_delete = placeNamed(new QPushButton(QStringLiteral("Delete Debt"), page), "btnDelete", 5640,
+  m_delete = placeNamed(new QPushButton(QStringLiteral("&Delete Debt"), page), "btnDelete", 5640,
                         2400, 1335, 375);
 }
 
@@ -199,7 +206,7 @@ void frmInterview::createFinished() {
           QStringLiteral("After all required information has been entered, the Complete button "
                          "will be enabled.  Press this button to complete the interview."),
           600, 600, 6600, 495);
-  m_complete = placeNamed(new QPushButton(QStringLiteral("Complete"), page), "btnComplete", 1560,
+  m_complete = placeNamed(new QPushButton(QStringLiteral("&Complete"), page), "btnComplete", 1560,
                           1560, 1575, 375);
   m_complete->setEnabled(false);
 }

@@ -73,13 +73,14 @@ void frmNewDebt::createControls() {
   m_rateBox = makeBox(this, "blkRate", 2880, 1095, 0);
   m_rateBox->setToolTip(QStringLiteral("Annual interest rate"));
 
-  m_ok = placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 1080, 3360, 1215, 375);
-  m_cancel = placeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 2520, 3360,
+  m_ok = placeNamed(new QPushButton(QStringLiteral("&OK"), this), "OKButton", 1080, 3360, 1215, 375);
+  m_cancel = placeNamed(new QPushButton(QStringLiteral("&Cancel"), this), "CancelButton", 2520, 3360,
                         1215, 375);
   // The Enter catcher sits behind Cancel: the user never sees or tabs to it.
   m_nextBlock = placeNamed(new QPushButton(this), "btnNextBlk", 3480, 3480, 255, 255);
   m_nextBlock->setFocusPolicy(Qt::NoFocus);
   m_nextBlock->lower();
+  m_nextBlock->hide();  // nor does a screen reader find it
 
   setTabOrder(m_name, m_balance);
   setTabOrder(m_balance, m_pay);

@@ -49,8 +49,8 @@ frmPW::frmPW(controls::MessageBoxService& boxes, QWidget* parent) : Form(parent)
   m_rule->setWordWrap(true);
   m_rule->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   auto* ok =
-      placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 1200, 2040, 1215, 375);
-  auto* cancel = placeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 2520,
+      placeNamed(new QPushButton(QStringLiteral("&OK"), this), "OKButton", 1200, 2040, 1215, 375);
+  auto* cancel = placeNamed(new QPushButton(QStringLiteral("&Cancel"), this), "CancelButton", 2520,
                             2040, 1215, 375);
   connect(ok, &QPushButton::clicked, this, &frmPW::confirm);
   connect(cancel, &QPushButton::clicked, this, &frmPW::reject);
