@@ -5,7 +5,9 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileDialog>
+#include <QAction>
 #include <QGraphicsSimpleTextItem>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTimeZone>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -55,6 +59,8 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
       m_regional(std::move(regional)),
       m_boxes(boxes),
       m_view(new BalanceChartView(new QChart)),
+      m_pages(new QTabWidget),
+      m_table(new QTableWidget(0, 4)),
       m_problem(new QLabel),
       m_plan1(line(QColor(0x1f, 0x5f, 0xbf), Qt::SolidLine)),
       m_plan2(line(QColor(0x2e, 0x8b, 0x3e), Qt::SolidLine)),
@@ -108,6 +114,24 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
   m_problem->setWordWrap(true);
   m_problem->hide();
 
+  m_view->setAccessibleName(tr("Balance chart"));
+  m_table->setObjectName(QStringLiteral("tblBalances"));
+  m_table->setAccessibleName(tr("Still owed by month"));
+  m_table->setHorizontalHeaderLabels(
+      {tr("Month"), tr("Plan 1"), tr("Plan 2"), tr("Minimums only")});
+  m_table->verticalHeader()->hide();
+  m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  m_pages->setObjectName(QStringLiteral("tabPages"));
+  m_pages->addTab(m_view, tr("&Chart"));
+  m_pages->addTab(m_table, tr("&Table"));
+
+  auto* close = new QAction(this);
+  close->setShortcut(Qt::Key_Escape);
+  close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
+
   auto* save = new QPushButton(tr("&Save Image..."));
   save->setObjectName(QStringLiteral("btnSaveImage"));
   connect(save, &QPushButton::clicked, this, &frmBalanceChart::saveImageAs);
@@ -115,7 +139,7 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
   buttons->addStretch();
   buttons->addWidget(save);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_view, 1);
+  layout->addWidget(m_pages, 1);
   layout->addWidget(m_problem, 1);
   layout->addLayout(buttons);
   resize(760, 480);
@@ -168,13 +192,14 @@ void frmBalanceChart::SetPlan(const Cinfo& CurInfo) {
     for (QLineSeries* s : {m_plan1, m_plan2, m_minimums, m_monthMark}) s->clear();
     m_debtFree->clear();
     m_problem->setText(tr("This plan cannot be charted: %1").arg(QString::fromStdString(e.what())));
-    m_view->hide();
+    m_table->setRowCount(0);
+    m_pages->hide();
     m_problem->show();
     return;
   }
   m_valid = true;
   m_problem->hide();
-  m_view->show();
+  m_pages->show();
   const auto start = CurInfo.GetStartDate();
   m_start = std::chrono::year_month{start.year(), start.month()};
 
@@ -213,8 +238,25 @@ void frmBalanceChart::SetPlan(const Cinfo& CurInfo) {
       QDateTime::fromMSecsSinceEpoch(qint64(monthX(std::max(last, 1))), QTimeZone::utc()));
   m_owed->setRange(0, top > 0 ? top * 1.05 : 1);
   m_owed->applyNiceNumbers();
+  fillTable(last + 1);
+  m_view->setAccessibleDescription(m_label1->text() + QStringLiteral("; ") + m_label2->text());
   ShowMonth(m_month);
   placeLabels();
+}
+
+void frmBalanceChart::fillTable(int months) {
+  m_table->setRowCount(months);
+  for (int k = 0; k < months; ++k) {
+    const QString cells[] = {
+        QString::fromStdString(m_regional.monthText(m_start + std::chrono::months{k})),
+        amountText(m_series.plan1, k), amountText(m_series.plan2, k),
+        amountText(m_series.minimums, k)};
+    for (int c = 0; c < 4; ++c) {
+      auto* cell = new QTableWidgetItem(cells[c]);
+      if (c > 0) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      m_table->setItem(k, c, cell);
+    }
+  }
 }
 
 void frmBalanceChart::ShowMonth(int16_t month) {

@@ -96,7 +96,7 @@ const Window kWindows[] = {
        chart->SetPlan(s.plan);
        return std::unique_ptr<QWidget>(std::move(chart));
      },
-     {"btnSaveImage"}},
+     {"btnSaveImage", "qt_tabwidget_tabbar", "BalanceChartView"}},
     {"about", [](Surroundings&) { return std::make_unique<frmSplash>(); }, {"OKButton"}},
     {"warning", [](Surroundings&) { return std::make_unique<frmWarning>(); },
      {"chkDontShow", "OKButton"}},

@@ -243,6 +243,11 @@ void FinancialCalculatorTest::closeHidesAndKeepsTheValues() {
   QVERIFY(!m_calc->isVisible());
   QVERIFY(testkit::showActive(m_calc.get()));
   QCOMPARE(fieldTexts(), shown);
+  // Escape is Close from the keyboard.
+  QTest::keyClick(field("blkPV"), Qt::Key_Escape);
+  QVERIFY(!m_calc->isVisible());
+  QVERIFY(testkit::showActive(m_calc.get()));
+  QCOMPARE(fieldTexts(), shown);
 }
 
 // Amounts, rates and month counts are written and read in the user's own forms.
