@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -330,6 +332,34 @@ void PageRenderer::render(QPainter& painter, int index) const {
   PagePainter pagePainter(painter, *doc_, index, page.stretchModeAtStart, data, file);
   forEachDrawRecord(*doc_, page, [&](const DrawRecord& record) { pagePainter.draw(record); });
   painter.restore();
+}
+
+QString PageRenderer::pageText(int index) const {
+  struct Piece {
+    float y, x;
+    QString text;
+  };
+  std::vector<Piece> pieces;
+  forEachDrawRecord(*doc_, doc_->pages.at(index), [&](const DrawRecord& record) {
+    std::visit(Overloaded{[&](const TextRecord& r) { pieces.push_back({r.y, r.x, jobText(r.text)}); },
+                          [&](const AngleTextRecord& r) {
+                            pieces.push_back({r.y, r.x, jobText(r.text)});
+                          },
+                          [&](const ClipTextRecord& r) {
+                            pieces.push_back({r.y, r.x, jobText(r.text)});
+                          },
+                          [](const auto&) {}},
+               record);
+  });
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  QString text;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) text += pieces[i].y == pieces[i - 1].y ? QLatin1Char('\t') : QLatin1Char('\n');
+    text += pieces[i].text.trimmed();
+  }
+  return text;
 }
 
 QImage PageRenderer::renderImage(int index, double dpi) const {

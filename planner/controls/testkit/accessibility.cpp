@@ -51,8 +51,11 @@ void walk(QAccessibleInterface* node, QStringList& unnamed) {
     return;
   if (isInteractive(node->role()) && node->text(QAccessible::Name).trimmed().isEmpty())
     unnamed << describe(node);
-  // The cells of a table are its text, named by their contents.
-  if (node->role() == QAccessible::Table || node->role() == QAccessible::List) return;
+  // The cells of a table are its text, named by their contents; a combo box's entry and list
+  // are the combo box.
+  if (node->role() == QAccessible::Table || node->role() == QAccessible::List ||
+      node->role() == QAccessible::ComboBox)
+    return;
   for (int i = 0; i < node->childCount(); ++i)
     if (QAccessibleInterface* child = node->child(i)) walk(child, unnamed);
 }
