@@ -272,9 +272,13 @@ void frmBalanceChart::placeLabels() {
   QGraphicsSimpleTextItem* labels[] = {m_label1, m_label2};
   for (int i = 0; i < 2; ++i) {
     const QPointF at = chart()->mapToPosition(points[i], m_debtFree);
-    const qreal height = labels[i]->boundingRect().height();
-    // Above the marker; the second plan's label one line higher so the two never overlap.
-    labels[i]->setPos(at.x() + 6, at.y() - (i + 1) * (height + 2) - 4);
+    const QRectF box = labels[i]->boundingRect();
+    // Above the marker; the second plan's label one line higher so the two never overlap. A
+    // label that would run off the plot ends at its marker instead.
+    const qreal left = at.x() + 6 + box.width() > chart()->plotArea().right()
+                           ? at.x() - 6 - box.width()
+                           : at.x() + 6;
+    labels[i]->setPos(left, at.y() - (i + 1) * (box.height() + 2) - 4);
   }
 }
 
