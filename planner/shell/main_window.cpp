@@ -42,9 +42,9 @@ using controls::twipsToPixels;
 
 namespace {
 
-const QString kError = QStringLiteral("ERROR");
+const char* const kError = QT_TRANSLATE_NOOP("MDImain", "ERROR");
 
-const QString kTutorialOffer = QStringLiteral(
+const char* const kTutorialOffer = QT_TRANSLATE_NOOP("MDImain",
     "This message will appear only once.  Included in this software \n"
     "package is a tutorial that explains the method by which \n"
     "Marlowen operates.  You can access the tutorial at any \n"
@@ -137,39 +137,39 @@ QAction* MDImain::addCommand(QMenu* menu, const char* name, const QString& capti
 }
 
 void MDImain::createMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  QMenu* file = menuBar()->addMenu(tr("&File"));
   file->setObjectName(QStringLiteral("mnuMain0"));
   m_mnuFile = {
-      addCommand(file, "mnuFile0", QStringLiteral("&Save"), &MDImain::save),
+      addCommand(file, "mnuFile0", tr("&Save"), &MDImain::save),
       file->addSeparator(),
-      addCommand(file, "mnuFile2", QStringLiteral("Print S&ummary"), &MDImain::printSummary),
-      addCommand(file, "mnuFile3", QStringLiteral("&Print Schedule"), &MDImain::printSchedule),
+      addCommand(file, "mnuFile2", tr("Print S&ummary"), &MDImain::printSummary),
+      addCommand(file, "mnuFile3", tr("&Print Schedule"), &MDImain::printSchedule),
       file->addSeparator(),
-      addCommand(file, "mnuFile5", QStringLiteral("E&xit"), &MDImain::exitProgram)};
+      addCommand(file, "mnuFile5", tr("E&xit"), &MDImain::exitProgram)};
   m_mnuFile[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   file->addSeparator();
-  m_exportSchedule = addCommand(file, "mnuExportSchedule", QStringLiteral("&Export Schedule..."),
+  m_exportSchedule = addCommand(file, "mnuExportSchedule", tr("&Export Schedule..."),
                                 &MDImain::exportSchedule);
 
-  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  QMenu* options = menuBar()->addMenu(tr("&Options"));
   options->setObjectName(QStringLiteral("mnuMain1"));
   m_mnuOption = {
-      addCommand(options, "mnuOption0", QStringLiteral("&Hide Toolbar"), &MDImain::toggleToolbar),
+      addCommand(options, "mnuOption0", tr("&Hide Toolbar"), &MDImain::toggleToolbar),
       options->addSeparator(),
-      addCommand(options, "mnuOption2", QStringLiteral("&Password"), &MDImain::changePassword),
-      addCommand(options, "mnuOption3", QStringLiteral("&Financial Calculator"),
+      addCommand(options, "mnuOption2", tr("&Password"), &MDImain::changePassword),
+      addCommand(options, "mnuOption3", tr("&Financial Calculator"),
                  &MDImain::showCalculator)};
   m_mnuOption[0]->setCheckable(true);
   options->addSeparator();
-  m_balanceChart = addCommand(options, "mnuBalanceChart", QStringLiteral("&Balance Chart"),
+  m_balanceChart = addCommand(options, "mnuBalanceChart", tr("&Balance Chart"),
                               &MDImain::showBalanceChart);
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("mnuMain2"));
   m_mnuHelp = {
-      addCommand(help, "mnuHelp0", QStringLiteral("&Tutorial..."), &MDImain::startTutorial),
-      addCommand(help, "mnuHelp1", QStringLiteral("&Help..."), &MDImain::showHelp),
-      addCommand(help, "mnuHelp2", QStringLiteral("&About Marlowen..."), &MDImain::showAbout)};
+      addCommand(help, "mnuHelp0", tr("&Tutorial..."), &MDImain::startTutorial),
+      addCommand(help, "mnuHelp1", tr("&Help..."), &MDImain::showHelp),
+      addCommand(help, "mnuHelp2", tr("&About Marlowen..."), &MDImain::showAbout)};
   m_mnuHelp[1]->setShortcut(QKeySequence(Qt::Key_F1));
   // F1 works from every window inside the frame, the debt page's boxes included.
   m_mnuHelp[1]->setShortcutContext(Qt::ApplicationShortcut);
@@ -184,15 +184,15 @@ void MDImain::createToolbar() {
     QStyle::StandardPixmap fallback;
   };
   const Button buttons[] = {
-      {"kCalc", "Financial Calculator", "accessories-calculator", QStyle::SP_ComputerIcon},
-      {"kReport", "Payment Schedule", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-      {"kSum", "Summary", "document-print-preview", QStyle::SP_FileDialogContentsView},
-      {"kSave", "Save", "document-save", QStyle::SP_DialogSaveButton},
-      {"kExit", "Exit Program", "application-exit", QStyle::SP_DialogCloseButton},
-      {"kChart", "Balance Chart", "x-office-presentation", QStyle::SP_FileDialogInfoView},
+      {"kCalc", QT_TR_NOOP("Financial Calculator"), "accessories-calculator", QStyle::SP_ComputerIcon},
+      {"kReport", QT_TR_NOOP("Payment Schedule"), "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
+      {"kSum", QT_TR_NOOP("Summary"), "document-print-preview", QStyle::SP_FileDialogContentsView},
+      {"kSave", QT_TR_NOOP("Save"), "document-save", QStyle::SP_DialogSaveButton},
+      {"kExit", QT_TR_NOOP("Exit Program"), "application-exit", QStyle::SP_DialogCloseButton},
+      {"kChart", QT_TR_NOOP("Balance Chart"), "x-office-presentation", QStyle::SP_FileDialogInfoView},
   };
   for (const Button& b : buttons) {
-    const QString caption = QLatin1String(b.caption);
+    const QString caption = tr(b.caption);
     m_toolbar->addButton(QLatin1String(b.key), caption, caption,
                          themed(b.themeName, b.fallback, look));
   }
@@ -211,7 +211,7 @@ void MDImain::onToolbarButton(const QString& key) {
 bool MDImain::Load() {
   const int16_t result = m_info.LoadInfo(m_places.planFile);
   if (result == -10) {
-    m_boxes.show(this, {.text = QStringLiteral("Error loading data file."), .title = kError});
+    m_boxes.show(this, {.text = tr("Error loading data file."), .title = tr(kError)});
     m_endingWithoutSave = true;
     UnloadAll();
     return false;
@@ -232,15 +232,15 @@ bool MDImain::Load() {
   else
     showInterview();
   if (const QScreen* here = screen(); here && screenTooSmall(here->geometry().height())) {
-    m_boxes.show(this, {.text = QStringLiteral("The suggested minimum screen resolution for the "
+    m_boxes.show(this, {.text = tr("The suggested minimum screen resolution for the "
                                                "proper operation of this program is 800 X 600.")});
   }
   return true;
 }
 
 void MDImain::offerTutorial() {
-  const Answer answer = m_boxes.show(this, {.text = kTutorialOffer,
-                                            .title = QStringLiteral("View Tutorial?"),
+  const Answer answer = m_boxes.show(this, {.text = tr(kTutorialOffer),
+                                            .title = tr("View Tutorial?"),
                                             .buttons = Message::Buttons::YesNo});
   if (answer == Answer::Yes) startTutorial();
   settings::write(settings::kTutor, QStringLiteral("1"));
@@ -271,9 +271,9 @@ void MDImain::InterviewAction() {
   if (!m_interview->BuildInfo(m_places.planFile, m_info, &why)) {
     // The answers are in the plan record and marked unsaved, so Save and the exit prompt can
     // still keep them.
-    m_boxes.show(this, {.text = QStringLiteral("The plan could not be saved.\n") +
+    m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
                                 QString::fromStdString(why),
-                        .title = kError});
+                        .title = tr(kError)});
   }
   frame->close();
   ShowDebtPage();
@@ -319,17 +319,17 @@ void MDImain::closeEvent(QCloseEvent* event) {
 
 void MDImain::saveBeforeClosing() {
   const Answer answer = m_boxes.show(
-      this, {.text = QStringLiteral("Changes have been made.\nDo you want to save before closing?"),
-             .title = QStringLiteral("Save Changes?"),
+      this, {.text = tr("Changes have been made.\nDo you want to save before closing?"),
+             .title = tr("Save Changes?"),
              .buttons = Message::Buttons::YesNo});
   if (answer != Answer::Yes) return;
   std::string why;
   while (!m_info.SaveInfo(m_places.planFile, &why)) {
     const Answer retry = m_boxes.show(
-        this, {.text = QStringLiteral("The plan could not be saved.\n%1\n\nTry again?  No closes "
+        this, {.text = tr("The plan could not be saved.\n%1\n\nTry again?  No closes "
                                       "without saving the changes.")
                            .arg(QString::fromStdString(why)),
-               .title = kError,
+               .title = tr(kError),
                .buttons = Message::Buttons::YesNo});
     if (retry != Answer::Yes) return;
   }
@@ -338,12 +338,12 @@ void MDImain::saveBeforeClosing() {
 void MDImain::save() {
   std::string why;
   if (m_info.SaveInfo(m_places.planFile, &why)) {
-    m_boxes.show(this, {.text = QStringLiteral("Changes have been saved."),
-                        .title = QStringLiteral("Saved")});
+    m_boxes.show(this, {.text = tr("Changes have been saved."),
+                        .title = tr("Saved")});
   } else {
-    m_boxes.show(this, {.text = QStringLiteral("The plan could not be saved.\n") +
+    m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
                                 QString::fromStdString(why),
-                        .title = kError});
+                        .title = tr(kError)});
   }
 }
 
@@ -371,14 +371,14 @@ void MDImain::showBalanceChart() {
 void MDImain::exportSchedule() {
   // The timeline is empty when the engine refused the plan on view.
   if (m_dyn.GetMaxTime() == 0) {
-    m_boxes.show(this, {.text = QStringLiteral("There is no schedule to export: the plan on view "
+    m_boxes.show(this, {.text = tr("There is no schedule to export: the plan on view "
                                                "cannot be computed."),
-                        .title = kError});
+                        .title = tr(kError)});
     return;
   }
   const QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Export Schedule"),
-      QDir::home().filePath(QStringLiteral("schedule.csv")), QStringLiteral("CSV files (*.csv)"));
+      this, tr("Export Schedule"),
+      QDir::home().filePath(QStringLiteral("schedule.csv")), tr("CSV files (*.csv)"));
   if (path.isEmpty()) return;
   std::ostringstream csv;
   WriteScheduleCsv(csv, m_info, m_dyn);
@@ -389,8 +389,8 @@ void MDImain::exportSchedule() {
                        file.commit();
   if (!written) {
     m_boxes.show(
-        this, {.text = QStringLiteral("The schedule could not be exported.\n") + file.errorString(),
-               .title = kError});
+        this, {.text = tr("The schedule could not be exported.\n") + file.errorString(),
+               .title = tr(kError)});
   }
 }
 
@@ -443,7 +443,7 @@ void MDImain::changePassword() {
 void MDImain::startTutorial() {
   if (!QProcess::startDetached(m_places.programFolder + QStringLiteral("/tutorial")))
     m_boxes.show(this,
-                 {.text = QStringLiteral("The tutorial could not be found."), .title = kError});
+                 {.text = tr("The tutorial could not be found."), .title = tr(kError)});
 }
 
 void MDImain::showHelp() {
@@ -451,7 +451,7 @@ void MDImain::showHelp() {
                       QDesktopServices::openUrl(QUrl::fromLocalFile(m_places.helpFile));
   if (!opened)
     m_boxes.show(this,
-                 {.text = QStringLiteral("The help file could not be found."), .title = kError});
+                 {.text = tr("The help file could not be found."), .title = tr(kError)});
 }
 
 void MDImain::showAbout() {

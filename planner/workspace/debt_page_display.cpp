@@ -75,7 +75,7 @@ bool frmDebt::BuildDebtPage() {
   } catch (const PlanError& refused) {
     clearFigures();
     m_boxes.show(
-        this, {.text = QString::fromStdString(refused.what()), .title = QStringLiteral("Error")});
+        this, {.text = QString::fromStdString(refused.what()), .title = tr("Error")});
     return false;
   }
   refresh();
@@ -136,7 +136,7 @@ void frmDebt::refresh() {
   m_debts->setSelectionEndColumn(kPayoff);
   selectDebt();
 
-  m_totals->setCellText(0, 1, QStringLiteral("%1 Debts").arg(m_debts->rows() - 1));
+  m_totals->setCellText(0, 1, tr("%1 Debts").arg(m_debts->rows() - 1));
   m_income->setText(amount(m_info->GetIncome(), 0));
   ShowDebtRatio();
   m_totalSaved->setText(amount(-Ccalc().SavedInterest(-1, *m_info, *m_dyn), 2));

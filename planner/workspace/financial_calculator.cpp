@@ -15,15 +15,15 @@ using controls::placeNamed;
 
 frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, QWidget* parent)
     : Form(parent), m_regional(regional), m_boxes(boxes) {
-  setWindowTitle(QStringLiteral("Financial Calculator"));
+  setWindowTitle(tr("Financial Calculator"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setDesignSize(3330, 3375);
 
-  m_pv = addRow(PresentValue, "Command1", QStringLiteral("&Present Value"), "blkPV", 240, 16);
-  m_pay = addRow(Payment, "Command2", QStringLiteral("&Monthly Payment"), "blkPay", 720, 16);
-  m_rate = addRow(AnnualRate, "Command3", QStringLiteral("Annual &Rate (%)"), "blkRate", 1200, 10);
-  m_months = addRow(Months, "Command4", QStringLiteral("&Number of Months"), "blkMonths", 1680, 6);
-  m_fv = addRow(FutureValue, "Command5", QStringLiteral("&Future Value"), "blkFV", 2160, 16);
+  m_pv = addRow(PresentValue, "Command1", tr("&Present Value"), "blkPV", 240, 16);
+  m_pay = addRow(Payment, "Command2", tr("&Monthly Payment"), "blkPay", 720, 16);
+  m_rate = addRow(AnnualRate, "Command3", tr("Annual &Rate (%)"), "blkRate", 1200, 10);
+  m_months = addRow(Months, "Command4", tr("&Number of Months"), "blkMonths", 1680, 6);
+  m_fv = addRow(FutureValue, "Command5", tr("&Future Value"), "blkFV", 2160, 16);
 
   const QString zeroAmount = QString::fromStdString(m_regional.currencyText(0, 2));
   for (EditBox* money : {m_pv, m_pay, m_fv}) {
@@ -41,7 +41,7 @@ frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, Q
   });
 
   auto* close =
-      placeNamed(new QPushButton(QStringLiteral("&Close"), this), "btnClose", 2040, 2880, 1095, 375);
+      placeNamed(new QPushButton(tr("&Close"), this), "btnClose", 2040, 2880, 1095, 375);
   connect(close, &QPushButton::clicked, this, &frmCalc::hide);
   setCancelButton(close);  // Escape hides the calculator as Close does
 
@@ -81,7 +81,7 @@ void frmCalc::compute(Code code) {
     // A month count beyond what the functions take is a failed computation too.
   }
   if (!result.isNumber()) {
-    m_boxes.show(this, {.text = QStringLiteral("Error in calculation")});
+    m_boxes.show(this, {.text = tr("Error in calculation")});
     return;
   }
   const double answer = result.number();
