@@ -15,6 +15,7 @@
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
 #include "planner/shell/warning.h"
+#include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
@@ -42,7 +43,7 @@ struct Surroundings {
 
   std::unique_ptr<QWidget> mainWindow() {
     const std::filesystem::path file = folder.filePath("tvpl.ifo").toStdString();
-    plan.SaveInfo(file);
+    SaveInfo(plan, file);
     auto frame = std::make_unique<MDImain>(
         ProgramPlaces{folder.filePath("bin"), folder.filePath("help/home.htm"), file}, regional,
         boxes);
