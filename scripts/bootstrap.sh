@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-tidy libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libxcb1-dev
+  qt6-l10n-tools qt6-tools-dev
   libsystemd-dev
   libqt6svg6 adwaita-icon-theme
   libicu-dev libsodium-dev libcups2-dev libfontconfig-dev libfreetype-dev fonts-liberation

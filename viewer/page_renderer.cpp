@@ -13,6 +13,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -358,6 +359,34 @@ void PageRenderer::render(QPainter& painter, int index) const {
   PagePainter pagePainter(painter, *m_doc, index, page.stretchModeAtStart, data, file, m_texts);
   forEachDrawRecord(*m_doc, page, [&](const DrawRecord& record) { pagePainter.draw(record); });
   painter.restore();
+}
+
+QString PageRenderer::pageText(int index) const {
+  struct Piece {
+    float y, x;
+    QString text;
+  };
+  std::vector<Piece> pieces;
+  forEachDrawRecord(*m_doc, m_doc->pages.at(index), [&](const DrawRecord& record) {
+    std::visit(Overloaded{[&](const TextRecord& r) { pieces.push_back({r.y, r.x, jobText(r.text)}); },
+                          [&](const AngleTextRecord& r) {
+                            pieces.push_back({r.y, r.x, jobText(r.text)});
+                          },
+                          [&](const ClipTextRecord& r) {
+                            pieces.push_back({r.y, r.x, jobText(r.text)});
+                          },
+                          [](const auto&) {}},
+               record);
+  });
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
+    return a.y != b.y ? a.y < b.y : a.x < b.x;
+  });
+  QString text;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) text += pieces[i].y == pieces[i - 1].y ? QLatin1Char('\t') : QLatin1Char('\n');
+    text += pieces[i].text.trimmed();
+  }
+  return text;
 }
 
 QImage PageRenderer::renderImage(int index, double dpi) const {

@@ -83,6 +83,9 @@ class PageRenderer {
   void render(QPainter& painter, int index) const;
   // The page on white paper at `dpi`, lowered when the image would be unreasonably large.
   QImage renderImage(int index, double dpi) const;
+  // The page's texts from top to bottom, a line per row and a tab between the texts of a row,
+  // for those who hear the page rather than see it.
+  QString pageText(int index) const;
 
  private:
   QImage pictureFromData(std::size_t offset, std::size_t length) const;

@@ -113,6 +113,7 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addPermanentWidget(pageLabel_);
 
   bookmarks_ = new QListWidget(this);
+  bookmarks_->setAccessibleName(tr("Bookmarks"));
   bookmarkDock_ = new QDockWidget(tr("Bookmarks"), this);
   bookmarkDock_->setObjectName("bookmarks");
   bookmarkDock_->setWidget(bookmarks_);
@@ -169,6 +170,7 @@ void PreviewWindow::createActions() {
   pageBox_->setAlignment(Qt::AlignRight);
   pageBox_->setMaximumWidth(56);
   pageBox_->setToolTip(tr("Type a page number and press Enter"));
+  pageBox_->setAccessibleName(tr("Page number"));
   // Digits only; a number beyond the document goes to its last page.
   pageBox_->setValidator(new QIntValidator(1, 999999, pageBox_));
   connect(pageBox_, &QLineEdit::returnPressed, this, [this] {
@@ -194,6 +196,7 @@ void PreviewWindow::createActions() {
   zoomBox_->setEditable(true);
   zoomBox_->setInsertPolicy(QComboBox::NoInsert);
   zoomBox_->setToolTip(tr("Zoom"));
+  zoomBox_->setAccessibleName(tr("Zoom"));
   zoomBox_->addItem(tr("Fit Page"), -1);
   zoomBox_->addItem(tr("Fit Width"), -2);
   for (int percent : kZoomPercents) zoomBox_->addItem(QString("%1%").arg(percent), percent);
@@ -241,7 +244,8 @@ void PreviewWindow::createActions() {
     setArriving(false);
   })->setVisible(false);
   make("close", tr("Close"), "window-close", QKeySequence(Qt::CTRL | Qt::Key_W),
-       [this] { close(); });
+       [this] { close(); })
+      ->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)});
 }
 
 QAction* PreviewWindow::action(const QString& objectName) const {
@@ -404,6 +408,7 @@ void PreviewWindow::updateControls() {
   actions_["print"]->setEnabled(any && !arriving_);
   actions_["savePdf"]->setEnabled(any && !arriving_);
   pageLabel_->setText(pageLabelText());
+  pageView_->setAccessibleName(pageLabelText());
   pageBox_->setEnabled(any);
   pageBox_->setText(any ? QString::number(current_ + 1) : QString());
   pageCountLabel_->setText(tr("of %1").arg(visible_));
@@ -415,6 +420,8 @@ void PreviewWindow::updateControls() {
 
 void PreviewWindow::refresh() {
   updateControls();
+  // A screen reader hears the page as its text, not as one unnamed picture.
+  pageView_->setAccessibleDescription(visible_ == 0 ? QString() : renderer_->pageText(current_));
   if (visible_ == 0) {
     pageView_->setPixmap(QPixmap());
     pageView_->adjustSize();

@@ -1,12 +1,27 @@
 #include "planner/controls/form.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include "planner/controls/captions.h"
 #include "planner/controls/twips.h"
 
 namespace controls {
+namespace {
+
+// A child window shown on its own rather than inside the main window is a window to a screen
+// reader, not a pane of another.
+QAccessibleInterface* ownWindowAccessible(const QString& className, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (className != QLatin1String("controls::ChildWindow") || !widget || !widget->isWindow())
+    return nullptr;
+  return new QAccessibleWidget(widget, QAccessible::Window);
+}
+
+}  // namespace
 
 QFont designFont() {
   // The layouts are measured for an 8-point sans serif; larger type would not fit them.
@@ -73,10 +88,16 @@ void Form::keyPressEvent(QKeyEvent* event) {
 void Form::showEvent(QShowEvent* event) {
   // Before QDialog hands out the first focus, which would make a focused button the default.
   DefaultButton::keepToChosen(this);
+  linkCaptions(this);
   QDialog::showEvent(event);
 }
 
 ChildWindow::ChildWindow(QWidget* parent) : QWidget(parent) {
+  static const bool roleKnown = [] {
+    QAccessible::installFactory(ownWindowAccessible);
+    return true;
+  }();
+  (void)roleKnown;
   setFont(designFont());
 }
 
@@ -86,6 +107,11 @@ void ChildWindow::setDefaultButton(QPushButton* button) {
 
 QPushButton* ChildWindow::defaultButton() const {
   return m_defaultButton.get();
+}
+
+void ChildWindow::showEvent(QShowEvent* event) {
+  linkCaptions(this);
+  QWidget::showEvent(event);
 }
 
 void ChildWindow::keyPressEvent(QKeyEvent* event) {

@@ -28,7 +28,8 @@ class DefaultButton {
 };
 
 // Base of every dialog: the house type, Enter as in DefaultButton, and Escape pressing the
-// cancel button when the window has one and doing nothing otherwise.
+// cancel button when the window has one and doing nothing otherwise. Boxes are linked to their
+// captions when the window shows (linkCaptions).
 class Form : public QDialog {
   Q_OBJECT
  public:
@@ -51,7 +52,8 @@ class Form : public QDialog {
 };
 
 // Base of a window that lives inside the main window (an MDI child): the house type and Enter
-// as in DefaultButton.
+// as in DefaultButton; boxes linked to their captions as in Form. Shown on its own, it is a
+// window to a screen reader too.
 class ChildWindow : public QWidget {
   Q_OBJECT
  public:
@@ -62,6 +64,7 @@ class ChildWindow : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   DefaultButton m_defaultButton;

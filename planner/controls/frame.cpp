@@ -3,6 +3,8 @@
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
+#include "planner/controls/readable_color.h"
+
 namespace controls {
 
 Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
@@ -23,10 +25,11 @@ void Frame::paintEvent(QPaintEvent*) {
   option.fontMetrics = QFontMetrics(caption);  // the caption's room is measured in bold
   if (m_captionColor.isValid()) {
     // Only the copy handed to the style: the controls inside keep the window's colours.
-    option.textColor = m_captionColor;
-    option.palette.setColor(QPalette::WindowText, m_captionColor);
-    option.palette.setColor(QPalette::Text, m_captionColor);
-    option.palette.setColor(QPalette::ButtonText, m_captionColor);
+    const QColor shown = readableOn(palette().color(backgroundRole()), m_captionColor);
+    option.textColor = shown;
+    option.palette.setColor(QPalette::WindowText, shown);
+    option.palette.setColor(QPalette::Text, shown);
+    option.palette.setColor(QPalette::ButtonText, shown);
   }
   painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }

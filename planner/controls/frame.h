@@ -5,8 +5,9 @@
 
 namespace controls {
 
-// A framed area with a bold caption. The caption may have a colour of its own; neither passes on
-// to the controls inside.
+// A framed area with a bold caption. The caption may have a colour of its own, drawn lighter or
+// darker where the window's background would swallow it; neither passes on to the controls
+// inside.
 class Frame : public QGroupBox {
   Q_OBJECT
  public:

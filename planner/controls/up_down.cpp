@@ -15,6 +15,10 @@ UpDown::UpDown(QWidget* parent)
   for (QToolButton* arrow : {m_down, m_up}) {
     arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     arrow->setAutoRepeat(true);
+    arrow->setFocusPolicy(Qt::NoFocus);
+    QSizePolicy keepsRoom = arrow->sizePolicy();
+    keepsRoom.setRetainSizeWhenHidden(true);
+    arrow->setSizePolicy(keepsRoom);
     layout->addWidget(arrow);
   }
   connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
@@ -36,6 +40,15 @@ int UpDown::maximum() const {
 void UpDown::setMaximum(int maximum) {
   m_maximum = qMax(0, maximum);
   m_value = qMin(m_value, m_maximum);
+}
+
+void UpDown::setArrowNames(const QString& left, const QString& right) {
+  m_down->setAccessibleName(left);
+  m_up->setAccessibleName(right);
+}
+
+void UpDown::hideCoveredArrow(Qt::ArrowType covered) {
+  (covered == Qt::LeftArrow ? m_down : m_up)->hide();
 }
 
 void UpDown::step(int by) {

@@ -7,7 +7,7 @@ class QToolButton;
 namespace controls {
 
 // A pair of arrow buttons stepping a value by one between 0 and a maximum; windows pair it with
-// a slider.
+// a slider, which takes the keys itself, so the arrows are for the mouse and no tab stops.
 class UpDown : public QWidget {
   Q_OBJECT
  public:
@@ -17,6 +17,12 @@ class UpDown : public QWidget {
   void setValue(int value);
   int maximum() const;
   void setMaximum(int maximum);
+
+  // What a screen reader calls the left and the right arrow.
+  void setArrowNames(const QString& left, const QString& right);
+  // Hides the arrow another control covers, keeping its room, so it is neither read out nor
+  // reached.
+  void hideCoveredArrow(Qt::ArrowType covered);
 
  signals:
   void changed(int value);

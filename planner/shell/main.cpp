@@ -71,8 +71,8 @@ int main(int argc, char* argv[]) {
 
   SingleInstance instance;
   if (!instance.acquire()) {
-    boxes.show(nullptr, {.text = QStringLiteral("This program is already running."),
-                         .title = QStringLiteral("ERROR")});
+    boxes.show(nullptr, {.text = MDImain::tr("This program is already running."),
+                         .title = MDImain::tr("ERROR")});
     return 1;
   }
   showSplash(app);

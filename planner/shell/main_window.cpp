@@ -45,9 +45,9 @@ using controls::twipsToPixels;
 
 namespace {
 
-const QString kError = QStringLiteral("ERROR");
+const char* const kError = QT_TRANSLATE_NOOP("MDImain", "ERROR");
 
-const QString kTutorialOffer = QStringLiteral(
+const char* const kTutorialOffer = QT_TRANSLATE_NOOP("MDImain",
     "This message will appear only once.  Included in this software \n"
     "package is a tutorial that explains the method by which \n"
     "Marlowen operates.  You can access the tutorial at any \n"
@@ -159,42 +159,42 @@ QAction* MDImain::addCommand(QMenu* menu, const char* name, const QString& capti
 }
 
 void MDImain::createMenus() {
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  QMenu* file = menuBar()->addMenu(tr("&File"));
   file->setObjectName(QStringLiteral("mnuMain0"));
   m_mnuFile = {
-      addCommand(file, "mnuFile0", QStringLiteral("Save"), &MDImain::save),
+      addCommand(file, "mnuFile0", tr("&Save"), &MDImain::save),
       file->addSeparator(),
-      addCommand(file, "mnuFile2", QStringLiteral("Print Summary"), &MDImain::printSummary),
-      addCommand(file, "mnuFile3", QStringLiteral("Print Schedule"), &MDImain::printSchedule),
+      addCommand(file, "mnuFile2", tr("Print S&ummary"), &MDImain::printSummary),
+      addCommand(file, "mnuFile3", tr("&Print Schedule"), &MDImain::printSchedule),
       file->addSeparator(),
-      addCommand(file, "mnuFile5", QStringLiteral("E&xit"), &MDImain::exitProgram)};
+      addCommand(file, "mnuFile5", tr("E&xit"), &MDImain::exitProgram)};
   m_mnuFile[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   file->addSeparator();
-  m_exportSchedule = addCommand(file, "mnuExportSchedule", QStringLiteral("Export Schedule..."),
+  m_exportSchedule = addCommand(file, "mnuExportSchedule", tr("&Export Schedule..."),
                                 &MDImain::exportSchedule);
 
-  QMenu* options = menuBar()->addMenu(QStringLiteral("&Options"));
+  QMenu* options = menuBar()->addMenu(tr("&Options"));
   options->setObjectName(QStringLiteral("mnuMain1"));
   m_mnuOption = {
-      addCommand(options, "mnuOption0", QStringLiteral("Hide Toolbar"), &MDImain::toggleToolbar),
+      addCommand(options, "mnuOption0", tr("&Hide Toolbar"), &MDImain::toggleToolbar),
       options->addSeparator(),
-      addCommand(options, "mnuOption2", QStringLiteral("Password"), &MDImain::changePassword),
-      addCommand(options, "mnuOption3", QStringLiteral("Financial Calculator"),
+      addCommand(options, "mnuOption2", tr("&Password"), &MDImain::changePassword),
+      addCommand(options, "mnuOption3", tr("&Financial Calculator"),
                  &MDImain::showCalculator)};
   m_mnuOption[0]->setCheckable(true);
   options->addSeparator();
-  m_balanceChart = addCommand(options, "mnuBalanceChart", QStringLiteral("Balance Chart"),
+  m_balanceChart = addCommand(options, "mnuBalanceChart", tr("&Balance Chart"),
                               &MDImain::showBalanceChart);
   m_compareStrategies = addCommand(options, "mnuCompareStrategies",
                                    QStringLiteral("Compare &Strategies"),
                                    &MDImain::showStrategies);
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->setObjectName(QStringLiteral("mnuMain2"));
   m_mnuHelp = {
-      addCommand(help, "mnuHelp0", QStringLiteral("Tutorial..."), &MDImain::startTutorial),
-      addCommand(help, "mnuHelp1", QStringLiteral("Help..."), &MDImain::showHelp),
-      addCommand(help, "mnuHelp2", QStringLiteral("About Marlowen..."), &MDImain::showAbout)};
+      addCommand(help, "mnuHelp0", tr("&Tutorial..."), &MDImain::startTutorial),
+      addCommand(help, "mnuHelp1", tr("&Help..."), &MDImain::showHelp),
+      addCommand(help, "mnuHelp2", tr("&About Marlowen..."), &MDImain::showAbout)};
   m_mnuHelp[1]->setShortcut(QKeySequence(Qt::Key_F1));
   // F1 works from every window inside the frame, the debt page's boxes included.
   m_mnuHelp[1]->setShortcutContext(Qt::ApplicationShortcut);
@@ -208,15 +208,15 @@ void MDImain::createToolbar() {
     const char* ownPicture;
   };
   const Button buttons[] = {
-      {"kCalc", "Financial Calculator", "accessories-calculator", "calculator"},
-      {"kReport", "Payment Schedule", "x-office-spreadsheet", "schedule"},
-      {"kSum", "Summary", "document-print-preview", "summary"},
-      {"kSave", "Save", "document-save", "save"},
-      {"kExit", "Exit Program", "application-exit", "exit"},
-      {"kChart", "Balance Chart", "x-office-presentation", "chart"},
+      {"kCalc", QT_TR_NOOP("Financial Calculator"), "accessories-calculator", "calculator"},
+      {"kReport", QT_TR_NOOP("Payment Schedule"), "x-office-spreadsheet", "schedule"},
+      {"kSum", QT_TR_NOOP("Summary"), "document-print-preview", "summary"},
+      {"kSave", QT_TR_NOOP("Save"), "document-save", "save"},
+      {"kExit", QT_TR_NOOP("Exit Program"), "application-exit", "exit"},
+      {"kChart", QT_TR_NOOP("Balance Chart"), "x-office-presentation", "chart"},
   };
   for (const Button& b : buttons) {
-    const QString caption = QLatin1String(b.caption);
+    const QString caption = tr(b.caption);
     m_toolbar->addButton(QLatin1String(b.key), caption, caption, themed(b.themeName, b.ownPicture));
   }
   connect(m_toolbar, &controls::ToolbarBand::buttonClicked, this, &MDImain::onToolbarButton);
@@ -235,9 +235,9 @@ bool MDImain::Load() {
   const PlanFileReading reading = PlanFile::read(m_info, m_places.planFile);
   const int16_t result = reading.result;
   if (result == -10) {
-    m_boxes.show(this, {.text = QStringLiteral("Error loading data file.\n") +
+    m_boxes.show(this, {.text = tr("Error loading data file.\n") +
                                 QString::fromStdString(describeReading(m_places.planFile, reading)),
-                        .title = kError});
+                        .title = tr(kError)});
     m_endingWithoutSave = true;
     UnloadAll();
     return false;
@@ -257,26 +257,26 @@ bool MDImain::Load() {
   if (m_planFileCut) {
     m_boxes.show(
         this,
-        {.text = QStringLiteral("The plan file was cut short: debts or settings may be missing.\n") +
+        {.text = tr("The plan file was cut short: debts or settings may be missing.\n") +
                  QString::fromStdString(describeReading(m_places.planFile, reading)) +
-                 QStringLiteral("\n\nThe plan is shown as far as it could be read.  Saving will "
+                 tr("\n\nThe plan is shown as far as it could be read.  Saving will "
                                 "ask before it replaces the file."),
-         .title = kError});
+         .title = tr(kError)});
   }
   if (result != -2)
     ShowDebtPage();
   else
     showInterview();
   if (const QScreen* here = screen(); here && screenTooSmall(here->geometry().height())) {
-    m_boxes.show(this, {.text = QStringLiteral("The suggested minimum screen resolution for the "
+    m_boxes.show(this, {.text = tr("The suggested minimum screen resolution for the "
                                                "proper operation of this program is 800 X 600.")});
   }
   return true;
 }
 
 void MDImain::offerTutorial() {
-  const Answer answer = m_boxes.show(this, {.text = kTutorialOffer,
-                                            .title = QStringLiteral("View Tutorial?"),
+  const Answer answer = m_boxes.show(this, {.text = tr(kTutorialOffer),
+                                            .title = tr("View Tutorial?"),
                                             .buttons = Message::Buttons::YesNo});
   if (answer == Answer::Yes) startTutorial();
   settings::write(settings::kTutor, QStringLiteral("1"));
@@ -310,9 +310,9 @@ void MDImain::InterviewAction() {
   } else {
     // The answers are in the plan record and marked unsaved, so Save and the exit prompt can
     // still keep them.
-    m_boxes.show(this, {.text = QStringLiteral("The plan could not be saved.\n") +
+    m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
                                 QString::fromStdString(why),
-                        .title = kError});
+                        .title = tr(kError)});
   }
   frame->close();
   ShowDebtPage();
@@ -359,17 +359,17 @@ void MDImain::closeEvent(QCloseEvent* event) {
 
 void MDImain::saveBeforeClosing() {
   const Answer answer = m_boxes.show(
-      this, {.text = QStringLiteral("Changes have been made.\nDo you want to save before closing?"),
-             .title = QStringLiteral("Save Changes?"),
+      this, {.text = tr("Changes have been made.\nDo you want to save before closing?"),
+             .title = tr("Save Changes?"),
              .buttons = Message::Buttons::YesNo});
   if (answer != Answer::Yes || !mayReplacePlanFile()) return;
   std::string why;
   while (!SaveInfo(m_info, m_places.planFile, &why)) {
     const Answer retry = m_boxes.show(
-        this, {.text = QStringLiteral("The plan could not be saved.\n%1\n\nTry again?  No closes "
+        this, {.text = tr("The plan could not be saved.\n%1\n\nTry again?  No closes "
                                       "without saving the changes.")
                            .arg(QString::fromStdString(why)),
-               .title = kError,
+               .title = tr(kError),
                .buttons = Message::Buttons::YesNo});
     if (retry != Answer::Yes) return;
   }
@@ -379,10 +379,10 @@ void MDImain::saveBeforeClosing() {
 bool MDImain::mayReplacePlanFile() {
   if (!m_planFileCut) return true;
   const Answer answer = m_boxes.show(
-      this, {.text = QStringLiteral("The plan file was cut short when it was loaded.  Saving "
+      this, {.text = tr("The plan file was cut short when it was loaded.  Saving "
                                     "replaces it with the plan as shown, and whatever was cut off "
                                     "is lost for good.\n\nReplace the plan file?"),
-             .title = QStringLiteral("Replace Plan File?"),
+             .title = tr("Replace Plan File?"),
              .buttons = Message::Buttons::YesNo});
   return answer == Answer::Yes;
 }
@@ -392,12 +392,12 @@ void MDImain::save() {
   std::string why;
   if (SaveInfo(m_info, m_places.planFile, &why)) {
     m_planFileCut = false;
-    m_boxes.show(this, {.text = QStringLiteral("Changes have been saved."),
-                        .title = QStringLiteral("Saved")});
+    m_boxes.show(this, {.text = tr("Changes have been saved."),
+                        .title = tr("Saved")});
   } else {
-    m_boxes.show(this, {.text = QStringLiteral("The plan could not be saved.\n") +
+    m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
                                 QString::fromStdString(why),
-                        .title = kError});
+                        .title = tr(kError)});
   }
 }
 
@@ -440,18 +440,18 @@ void MDImain::useAttackMoney(double base, bool IsOption1) {
 void MDImain::exportSchedule() {
   // The timeline is empty when the engine refused the plan on view.
   if (m_dyn.GetMaxTime() == 0) {
-    m_boxes.show(this, {.text = QStringLiteral("There is no schedule to export: the plan on view "
+    m_boxes.show(this, {.text = tr("There is no schedule to export: the plan on view "
                                                "cannot be computed."),
-                        .title = kError});
+                        .title = tr(kError)});
     return;
   }
   const QString path = QFileDialog::getSaveFileName(
-      this, QStringLiteral("Export Schedule"),
-      QDir::home().filePath(QStringLiteral("schedule.csv")), QStringLiteral("CSV files (*.csv)"));
+      this, tr("Export Schedule"),
+      QDir::home().filePath(QStringLiteral("schedule.csv")), tr("CSV files (*.csv)"));
   if (path.isEmpty()) return;
   const auto failed = [&](const QString& why) {
-    m_boxes.show(this, {.text = QStringLiteral("The schedule could not be exported.\n") + why,
-                        .title = kError});
+    m_boxes.show(this, {.text = tr("The schedule could not be exported.\n") + why,
+                        .title = tr(kError)});
   };
   if (std::string why; !mayWriteOutput(path.toStdString(), why)) {
     failed(path + QStringLiteral(": ") + QString::fromStdString(why));
@@ -516,7 +516,7 @@ void MDImain::changePassword() {
 void MDImain::startTutorial() {
   if (!QProcess::startDetached(m_places.programFolder + QStringLiteral("/tutorial")))
     m_boxes.show(this,
-                 {.text = QStringLiteral("The tutorial could not be found."), .title = kError});
+                 {.text = tr("The tutorial could not be found."), .title = tr(kError)});
 }
 
 void MDImain::showHelp() {
@@ -524,7 +524,7 @@ void MDImain::showHelp() {
                       QDesktopServices::openUrl(QUrl::fromLocalFile(m_places.helpFile));
   if (!opened)
     m_boxes.show(this,
-                 {.text = QStringLiteral("The help file could not be found."), .title = kError});
+                 {.text = tr("The help file could not be found."), .title = tr(kError)});
 }
 
 void MDImain::showAbout() {

@@ -45,12 +45,12 @@ frmSplash::frmSplash(QWidget* parent) : Form(parent) {
   setDesignSize(5700, 3225);
 
   whiteLabel(this, controls::kProgramTitle, "lblTitle", 180, 495, 20, true);
-  whiteLabel(this, QStringLiteral("Version: ") + programVersion(), "lblVersion", 720, 255);
-  whiteLabel(this, kLegalText, "lblLegal", 1080, 1035);
+  whiteLabel(this, tr("Version: ") + programVersion(), "lblVersion", 720, 255);
+  whiteLabel(this, frmWarning::tr(kLegalText), "lblLegal", 1080, 1035);
   whiteLabel(this,
              QStringLiteral("Halvick Software\nsupport@halvick.example    www.halvick.example"),
              "lblContact", 2220, 495);
-  m_ok = placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 4320, 2700, 1215, 375);
+  m_ok = placeNamed(new QPushButton(tr("&OK"), this), "OKButton", 4320, 2700, 1215, 375);
   connect(m_ok, &QPushButton::clicked, this, &frmSplash::accept);
   setDefaultButton(m_ok);
   setCancelButton(m_ok);

@@ -10,18 +10,18 @@
 using controls::placeNamed;
 
 frmWarning::frmWarning(QWidget* parent) : Form(parent) {
-  setWindowTitle(QStringLiteral("Warning"));
+  setWindowTitle(tr("Warning"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setDesignSize(6030, 2895);
 
-  auto* text = placeNamed(new QLabel(kLegalText, this), "lblLegal", 240, 240, 5535, 1335);
+  auto* text = placeNamed(new QLabel(tr(kLegalText), this), "lblLegal", 240, 240, 5535, 1335);
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_dontShow = placeNamed(new QCheckBox(QStringLiteral("Do not show this message again."), this),
+  m_dontShow = placeNamed(new QCheckBox(tr("&Do not show this message again."), this),
                           "chkDontShow", 240, 1680, 4095, 255);
   auto* ok =
-      placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 2400, 2280, 1215, 375);
+      placeNamed(new QPushButton(tr("&OK"), this), "OKButton", 2400, 2280, 1215, 375);
   setDefaultButton(ok);
   connect(ok, &QPushButton::clicked, this, [this] {
     settings::write(settings::kLegal,

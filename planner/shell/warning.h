@@ -5,7 +5,8 @@
 class QCheckBox;
 
 // Shown by the warning and by the splash window.
-inline const QString kLegalText = QStringLiteral(
+inline const char* const kLegalText = QT_TRANSLATE_NOOP(
+    "frmWarning",
     "The use of this program is for guidance purposes only.  Halvick is not a financial "
     "institution or financial advisor.  Halvick only offers support on the logical operation of "
     "Marlowen software.  For investment and debt elimination advice, please seek the help of a "

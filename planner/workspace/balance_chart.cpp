@@ -5,7 +5,9 @@
 #include <QDateTimeAxis>
 #include <QDir>
 #include <QFileDialog>
+#include <QAction>
 #include <QGraphicsSimpleTextItem>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScatterSeries>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTimeZone>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -56,6 +60,8 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
       m_regional(std::move(regional)),
       m_boxes(boxes),
       m_view(new BalanceChartView(new QChart)),
+      m_pages(new QTabWidget),
+      m_table(new QTableWidget(0, 4)),
       m_problem(new QLabel),
       m_plan1(line(QColor(0x1f, 0x5f, 0xbf), Qt::SolidLine)),
       m_plan2(line(QColor(0x2e, 0x8b, 0x3e), Qt::SolidLine)),
@@ -109,14 +115,32 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
   m_problem->setWordWrap(true);
   m_problem->hide();
 
-  auto* save = new QPushButton(tr("Save Image..."));
+  m_view->setAccessibleName(tr("Balance chart"));
+  m_table->setObjectName(QStringLiteral("tblBalances"));
+  m_table->setAccessibleName(tr("Still owed by month"));
+  m_table->setHorizontalHeaderLabels(
+      {tr("Month"), tr("Plan 1"), tr("Plan 2"), tr("Minimums only")});
+  m_table->verticalHeader()->hide();
+  m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  m_pages->setObjectName(QStringLiteral("tabPages"));
+  m_pages->addTab(m_view, tr("&Chart"));
+  m_pages->addTab(m_table, tr("&Table"));
+
+  auto* close = new QAction(this);
+  close->setShortcut(Qt::Key_Escape);
+  close->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(close, &QAction::triggered, this, &QWidget::close);
+  addAction(close);
+
+  auto* save = new QPushButton(tr("&Save Image..."));
   save->setObjectName(QStringLiteral("btnSaveImage"));
   connect(save, &QPushButton::clicked, this, &frmBalanceChart::saveImageAs);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(save);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_view, 1);
+  layout->addWidget(m_pages, 1);
   layout->addWidget(m_problem, 1);
   layout->addLayout(buttons);
   resize(760, 480);
@@ -169,13 +193,14 @@ void frmBalanceChart::SetPlan(const Cinfo& CurInfo) {
     for (QLineSeries* s : {m_plan1, m_plan2, m_minimums, m_monthMark}) s->clear();
     m_debtFree->clear();
     m_problem->setText(tr("This plan cannot be charted: %1").arg(QString::fromStdString(e.what())));
-    m_view->hide();
+    m_table->setRowCount(0);
+    m_pages->hide();
     m_problem->show();
     return;
   }
   m_valid = true;
   m_problem->hide();
-  m_view->show();
+  m_pages->show();
   const auto start = CurInfo.GetStartDate();
   m_start = std::chrono::year_month{start.year(), start.month()};
 
@@ -214,8 +239,25 @@ void frmBalanceChart::SetPlan(const Cinfo& CurInfo) {
       QDateTime::fromMSecsSinceEpoch(qint64(monthX(std::max(last, 1))), QTimeZone::utc()));
   m_owed->setRange(0, top > 0 ? top * 1.05 : 1);
   m_owed->applyNiceNumbers();
+  fillTable(last + 1);
+  m_view->setAccessibleDescription(m_label1->text() + QStringLiteral("; ") + m_label2->text());
   ShowMonth(m_month);
   placeLabels();
+}
+
+void frmBalanceChart::fillTable(int months) {
+  m_table->setRowCount(months);
+  for (int k = 0; k < months; ++k) {
+    const QString cells[] = {
+        QString::fromStdString(m_regional.monthText(m_start + std::chrono::months{k})),
+        amountText(m_series.plan1, k), amountText(m_series.plan2, k),
+        amountText(m_series.minimums, k)};
+    for (int c = 0; c < 4; ++c) {
+      auto* cell = new QTableWidgetItem(cells[c]);
+      if (c > 0) cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      m_table->setItem(k, c, cell);
+    }
+  }
 }
 
 void frmBalanceChart::ShowMonth(int16_t month) {
@@ -231,9 +273,13 @@ void frmBalanceChart::placeLabels() {
   QGraphicsSimpleTextItem* labels[] = {m_label1, m_label2};
   for (int i = 0; i < 2; ++i) {
     const QPointF at = chart()->mapToPosition(points[i], m_debtFree);
-    const qreal height = labels[i]->boundingRect().height();
-    // Above the marker; the second plan's label one line higher so the two never overlap.
-    labels[i]->setPos(at.x() + 6, at.y() - (i + 1) * (height + 2) - 4);
+    const QRectF box = labels[i]->boundingRect();
+    // Above the marker; the second plan's label one line higher so the two never overlap. A
+    // label that would run off the plot ends at its marker instead.
+    const qreal left = at.x() + 6 + box.width() > chart()->plotArea().right()
+                           ? at.x() - 6 - box.width()
+                           : at.x() + 6;
+    labels[i]->setPos(left, at.y() - (i + 1) * (box.height() + 2) - 4);
   }
 }
 

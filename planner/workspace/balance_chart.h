@@ -14,6 +14,8 @@ class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
 class QScatterSeries;
+class QTableWidget;
+class QTabWidget;
 class QDateTimeAxis;
 class QValueAxis;
 
@@ -36,7 +38,8 @@ class BalanceChartView : public QChartView {
 };
 
 // How fast the total owed falls month by month under Plan 1, Plan 2 and minimum payments only,
-// with each plan's debt-free month and the month the debt page shows.
+// with each plan's debt-free month and the month the debt page shows; the same figures as a
+// table on a second tab, for screen readers and for anyone who wants the numbers.
 class frmBalanceChart : public controls::ChildWindow {
   Q_OBJECT
  public:
@@ -65,10 +68,13 @@ class frmBalanceChart : public controls::ChildWindow {
   qreal monthX(int k) const;
   int monthAt(qreal x) const;
   QString amountText(const std::vector<double>& series, int k) const;
+  void fillTable(int months);
 
   Regional m_regional;
   controls::MessageBoxService& m_boxes;
   BalanceChartView* m_view;
+  QTabWidget* m_pages;
+  QTableWidget* m_table;
   QLabel* m_problem;
   QLineSeries* m_plan1;
   QLineSeries* m_plan2;

@@ -1,5 +1,6 @@
 #include "planner/workspace/debt_page.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -9,6 +10,7 @@
 #include "planner/controls/frame.h"
 #include "planner/controls/grid.h"
 #include "planner/controls/month_picker.h"
+#include "planner/controls/readable_color.h"
 #include "planner/controls/simple_controls.h"
 #include "planner/controls/slider.h"
 #include "planner/controls/tab_control.h"
@@ -84,7 +86,7 @@ struct Column {
 void setColumns(Grid* grid, std::initializer_list<Column> columns) {
   int c = 0;
   for (const Column& column : columns) {
-    grid->setCellText(0, c, QString::fromLatin1(column.heading));
+    grid->setCellText(0, c, QCoreApplication::translate("frmDebt", column.heading));
     grid->setColWidthTwips(c, column.width);
     grid->setColAlignment(c, column.alignment);
     ++c;
@@ -96,7 +98,7 @@ void setColumns(Grid* grid, std::initializer_list<Column> columns) {
 frmDebt::frmDebt(const Regional& regional, controls::MessageBoxService& boxes, QWidget* parent)
     : ChildWindow(parent), m_regional(regional), m_boxes(boxes) {
   setObjectName(QStringLiteral("frmDebt"));
-  setWindowTitle(QStringLiteral("Debt"));
+  setWindowTitle(tr("Debt"));
   setMinimumSize(controls::twipsToPixels(kDesignWidth), controls::twipsToPixels(kDesignHeight));
   resize(minimumSize());
   createTimeline();
@@ -108,14 +110,14 @@ frmDebt::frmDebt(const Regional& regional, controls::MessageBoxService& boxes, Q
 }
 
 void frmDebt::createTimeline() {
-  m_timelineFrame = frame(this, "Frame2", QStringLiteral("Timeline"), 0, 0, 8895, 975);
+  m_timelineFrame = frame(this, "Frame2", tr("Timeline"), 0, 0, 8895, 975);
   QWidget* f = m_timelineFrame;
-  label(f, QStringLiteral("Start Date"), 120, 240);
+  label(f, tr("Start Date"), 120, 240);
   m_startDate = placeNamed(new controls::MonthPicker(QStringLiteral("M/yyyy"), f), "sDate", 120,
                            480, 1215, 375);
   m_startDate->setToolTip(
-      QStringLiteral("The Start Date is the date by which all pay-offs are calculated."));
-  label(f, QStringLiteral("Current Date:"), 1800, 120, 2760);
+      tr("The Start Date is the date by which all pay-offs are calculated."));
+  label(f, tr("Current Date:"), 1800, 120, 2760);
   m_today = valueLabel(f, "txtToday", 2760, 120, 2000);
   // Each arrow pair lies half under the slider, so only its outer arrow shows.
   m_leftScroll = placeNamed(new controls::UpDown(f), "leftScroll", 1680, 360, 480, 495);
@@ -123,36 +125,42 @@ void frmDebt::createTimeline() {
   m_slider = placeNamed(new controls::Slider(f), "sToday", 1920, 360, 6615, 495);
   m_slider->setAutoFillBackground(true);
   m_slider->raise();
-  m_slider->setDragPrefix(QStringLiteral("Payment: "));
+  m_slider->setAccessibleName(tr("Current payment"));
+  m_leftScroll->setArrowNames(tr("Earlier month"), tr("Later month"));
+  m_rightScroll->setArrowNames(tr("Earlier month"), tr("Later month"));
+  m_leftScroll->hideCoveredArrow(Qt::RightArrow);
+  m_rightScroll->hideCoveredArrow(Qt::LeftArrow);
+  m_slider->setDragPrefix(tr("Payment: "));
   m_slider->setToolTip(
-      QStringLiteral("The timeline allows you to move to a given payment.  Calculatoins in the "
+      tr("The timeline allows you to move to a given payment.  Calculatoins in the "
                      "Accelerated Pay-off reflect current debt."));
 }
 
 void frmDebt::createDebtList() {
-  m_payoffFrame = frame(this, "Frame4", QStringLiteral("Accelerated Pay-Off"), 0, 1080, 8895, 1815);
+  m_payoffFrame = frame(this, "Frame4", tr("Accelerated Pay-Off"), 0, 1080, 8895, 1815);
   QWidget* f = m_payoffFrame;
   m_new =
-      placeNamed(new QPushButton(QStringLiteral("Add New Debt"), f), "btnNew", 7320, 0, 1455, 255);
+      placeNamed(new QPushButton(tr("Add &New Debt"), f), "btnNew", 7320, 0, 1455, 255);
   m_new->setFont(bold(font()));
   m_new->setToolTip(
-      QStringLiteral("Add a new debt.  All debts will be reorganized to show new payment plan."));
+      tr("Add a new debt.  All debts will be reorganized to show new payment plan."));
 
   m_debts = placeNamed(new Grid(8, f), "gDebt", 120, 240, 8655, 1095);
   // The grid control's default column width, which "Annual Rate" keeps.
   constexpr int kDefaultWidth = 960;
   setColumns(m_debts, {{"", 0, Qt::AlignLeft},
-                       {"Debt", 1900, Qt::AlignLeft},
-                       {"Balance", 1150, Qt::AlignRight},
-                       {"Monthly Payment", 1100, Qt::AlignRight},
-                       {"Annual Rate", kDefaultWidth, Qt::AlignRight},
-                       {"Saved to Date", 1150, Qt::AlignRight},
-                       {"This Payment", 1100, Qt::AlignRight},
-                       {"Payoff Date", 1000, Qt::AlignRight}});
+                       {QT_TR_NOOP("Debt"), 1900, Qt::AlignLeft},
+                       {QT_TR_NOOP("Balance"), 1150, Qt::AlignRight},
+                       {QT_TR_NOOP("Monthly Payment"), 1100, Qt::AlignRight},
+                       {QT_TR_NOOP("Annual Rate"), kDefaultWidth, Qt::AlignRight},
+                       {QT_TR_NOOP("Saved to Date"), 1150, Qt::AlignRight},
+                       {QT_TR_NOOP("This Payment"), 1100, Qt::AlignRight},
+                       {QT_TR_NOOP("Payoff Date"), 1000, Qt::AlignRight}});
   m_debts->setRowHeightTwips(0, 500);
   m_debts->setSelectionBehavior(QAbstractItemView::SelectRows);  // a debt is picked whole
+  m_debts->setAccessibleName(tr("Debts"));
   m_debts->setToolTip(
-      QStringLiteral("Click on a debt to make it active.  View additional information from the "
+      tr("Click on a debt to make it active.  View additional information from the "
                      "Debt Information and Amortization tabs below."));
 
   // One line: the heading row carries the totals.
@@ -164,32 +172,35 @@ void frmDebt::createDebtList() {
   m_totals->setRowHeightTwips(0, 375);
   m_totals->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_totals->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_totals->setAccessibleName(tr("Totals"));
+  m_totals->setFocusPolicy(Qt::NoFocus);  // nothing to pick in one line of sums
 }
 
 void frmDebt::createExtraMoney() {
-  m_extraFrame = frame(this, "Frame1", QStringLiteral("Extra Money"), 0, 3000, 3135, 3135);
+  m_extraFrame = frame(this, "Frame1", tr("Extra Money"), 0, 3000, 3135, 3135);
   m_planTabs = placeNamed(new controls::TabControl(m_extraFrame), "SSTab1", 120, 240, 2895, 2775);
   m_planTabs->setToolTip(
-      QStringLiteral("Plan 1 and 2 work independently of each other.  Use different Initial "
+      tr("Plan 1 and 2 work independently of each other.  Use different Initial "
                      "Attack Money values to see time difference of paying off debts."));
-  createPlanPage(m_planTabs->addPage(QStringLiteral("Plan 1")), m_plans[0], 1);
-  createPlanPage(m_planTabs->addPage(QStringLiteral("Plan 2")), m_plans[1], 2);
+  createPlanPage(m_planTabs->addPage(tr("Plan 1")), m_plans[0], 1);
+  createPlanPage(m_planTabs->addPage(tr("Plan 2")), m_plans[1], 2);
 }
 
 void frmDebt::createPlanPage(QWidget* page, PlanPanel& panel, int plan) {
   const auto name = [plan](const char* stem) {
     return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(plan).toLatin1();
   };
-  label(page, QStringLiteral("Initial Attack Money"), 240, 480, 1680);
+  label(page, tr("Initial Attack Money"), 240, 480, 1680);
   panel.base = box(page, name("blkBase").constData(), 1680, 420, 975, 0);
-  panel.base->setToolTip(QStringLiteral("Extra money applied to your debt."));
-  label(page, QStringLiteral("Growth Per Year (%)"), 240, 840, 1680);
+  panel.base->setToolTip(tr("Extra money applied to your debt."));
+  label(page, tr("Growth Per Year (%)"), 240, 840, 1680);
   panel.growth = box(page, name("blkGrowth").constData(), 1680, 780, 975, 0);
   panel.growth->setToolTip(
-      QStringLiteral("Increase the Attack Money by this percent every 12 months."));
+      tr("Increase the Attack Money by this percent every 12 months."));
 
-  for (auto [caption, left, width] : {std::tuple{"Pmt", 360, 735}, {"Attack Money", 1080, 1215}}) {
-    auto* heading = new QLabel(QString::fromLatin1(caption), page);
+  for (auto [caption, left, width] : {std::tuple{QT_TR_NOOP("Pmt"), 360, 735},
+                                          {QT_TR_NOOP("Attack Money"), 1080, 1215}}) {
+    auto* heading = new QLabel(tr(caption), page);
     heading->setFrameShape(QFrame::Box);
     heading->setAlignment(Qt::AlignCenter);
     placeTwips(heading, left, 1200, width, 255);
@@ -209,86 +220,91 @@ void frmDebt::createPlanPage(QWidget* page, PlanPanel& panel, int plan) {
     placeTwips(fm, 1080, top, 1215, 285);
     fm->setAlignment(Qt::AlignRight);
     fm->setMaxLength(plan == 1 ? 15 : 0);
+    fm->setAccessibleName(tr("Attack Money, row %1").arg(k + 1));
     fm->setToolTip(
-        QStringLiteral("Override the default Attack Money.  To return a payment to the original "
+        tr("Override the default Attack Money.  To return a payment to the original "
                        "Attack Money value, clear field and press the Enter key."));
     panel.fm[k] = fm;
   }
   panel.scroll =
       placeNamed(new controls::VScrollBar(page), name("sFM").constData(), 2280, 1200, 255, 1485);
+  panel.scroll->setAccessibleName(tr("Attack Money rows"));
 }
 
 void frmDebt::createDebtTabs() {
-  m_debtFrame = frame(this, "Frame3", QStringLiteral("Debt"), 3240, 3000, 5655, 3135);
+  m_debtFrame = frame(this, "Frame3", tr("Debt"), 3240, 3000, 5655, 3135);
   m_debtTabs = placeNamed(new controls::TabControl(m_debtFrame), "SSTab3", 120, 240, 5415, 2775);
-  createSummaryPage(m_debtTabs->addPage(QStringLiteral("All Debts Summary")));
-  createDebtInfoPage(m_debtTabs->addPage(QStringLiteral("Debt Information")));
-  createAmortizationPage(m_debtTabs->addPage(QStringLiteral("Amortization")));
+  createSummaryPage(m_debtTabs->addPage(tr("All Debts Summary")));
+  createDebtInfoPage(m_debtTabs->addPage(tr("Debt Information")));
+  createAmortizationPage(m_debtTabs->addPage(tr("Amortization")));
 }
 
 void frmDebt::createSummaryPage(QWidget* page) {
   rule(page, Qt::Horizontal, 240, 1080, 4920);
-  label(page, QStringLiteral("Number of Debts:"), 240, 1320, 1560);
+  label(page, tr("Number of Debts:"), 240, 1320, 1560);
   m_debtNum = valueLabel(page, "txtDebtNum", 1560, 1320, 700);
-  label(page, QStringLiteral("Total Interest Saved:"), 2280, 1320, 3840);
+  label(page, tr("Total Interest Saved:"), 2280, 1320, 3840);
   m_totalSaved = valueLabel(page, "txtTsaved", 3840, 1320, 1500);
-  label(page, QStringLiteral("Debt-Free Date:"), 360, 1800, 1560);
+  label(page, tr("Debt-Free Date:"), 360, 1800, 1560);
   m_debtFree = placeNamed(new QLabel(page), "txtDFdate", 1560, 1680, 2295, 375);
   QFont large = bold(font());
   large.setPointSizeF(13.5);
   m_debtFree->setFont(large);
   QPalette blue = m_debtFree->palette();
-  blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  blue.setColor(QPalette::WindowText,
+                controls::readableOn(blue.color(QPalette::Window), QColor(0, 0, 255)));
   m_debtFree->setPalette(blue);
   rule(page, Qt::Horizontal, 240, 2160, 4920);
-  label(page, QStringLiteral("Take Home Pay:"), 240, 2280, 1460);
+  label(page, tr("Take Home Pay:"), 240, 2280, 1460);
   m_income = placeNamed(new EditBox(page), "blkIncome", 1460, 2270, 1095, 285);
-  label(page, QStringLiteral("Monthly Debt Ratio:"), 3000, 2280, 4440);
+  label(page, tr("Monthly Debt Ratio:"), 3000, 2280, 4440);
   m_ratio = valueLabel(page, "txtRatio", 4440, 2280, 900);
   m_ratio->setText(QStringLiteral("0%"));
 }
 
 void frmDebt::createDebtInfoPage(QWidget* page) {
-  label(page, QStringLiteral("Debt Description:"), 120, 360);
+  label(page, tr("Debt Description:"), 120, 360);
   m_name = box(page, "blkName", 120, 600, 2295, 20);
-  label(page, QStringLiteral("Balance:"), 120, 960);
+  label(page, tr("Balance:"), 120, 960);
   m_balance = box(page, "blkBalance", 120, 1200, 1335, 15);
-  m_balance->setToolTip(QStringLiteral("Balance of remaining debt."));
-  label(page, QStringLiteral("Minimum Payment:"), 120, 1560);
+  m_balance->setToolTip(tr("Balance of remaining debt."));
+  label(page, tr("Minimum Payment:"), 120, 1560);
   m_pay = box(page, "blkPay", 120, 1800, 1215, 15);
-  m_pay->setToolTip(QStringLiteral("Minimum required payment at time of balance."));
-  label(page, QStringLiteral("Annual Rate (%):"), 120, 2160);
+  m_pay->setToolTip(tr("Minimum required payment at time of balance."));
+  label(page, tr("Annual Rate (%):"), 120, 2160);
   m_rate = box(page, "blkRate", 120, 2400, 1095, 0);
-  m_rate->setToolTip(QStringLiteral("Annual interest rate"));
+  m_rate->setToolTip(tr("Annual interest rate"));
 
   // The Enter catcher goes first, so the Change button is drawn over it.
   m_nextDebt = placeNamed(new QPushButton(page), "btnNxtDebt", 1560, 2400, 135, 195);
   m_nextDebt->setFocusPolicy(Qt::NoFocus);
-  m_change = placeNamed(new QPushButton(QStringLiteral("Change"), page), "btnChange", 1440, 2280,
+  m_nextDebt->hide();  // covered anyway; hidden, a screen reader does not find it either
+  m_change = placeNamed(new QPushButton(tr("&Change"), page), "btnChange", 1440, 2280,
                         975, 375);
-  m_change->setToolTip(QStringLiteral("Apply changes to current debt."));
-  m_delete = placeNamed(new QPushButton(QStringLiteral("Delete"), page), "btnDelete", 4200, 2280,
+  m_change->setToolTip(tr("Apply changes to current debt."));
+  m_delete = placeNamed(new QPushButton(tr("&Delete"), page), "btnDelete", 4200, 2280,
                         1095, 375);
-  m_delete->setToolTip(QStringLiteral("Delete selected debt"));
+  m_delete->setToolTip(tr("Delete selected debt"));
 
   rule(page, Qt::Vertical, 2520, 480, 2280);
-  label(page, QStringLiteral("Payoff Date:"), 2640, 600, 3600);
+  label(page, tr("Payoff Date:"), 2640, 600, 3600);
   m_payoff = valueLabel(page, "txtPayoff", 3600, 600, 1700);
-  label(page, QStringLiteral("Interest Saved:"), 2640, 960, 3840);
+  label(page, tr("Interest Saved:"), 2640, 960, 3840);
   m_saved = valueLabel(page, "txtSaved", 3840, 960, 1500);
 }
 
 void frmDebt::createAmortizationPage(QWidget* page) {
   m_descrip = valueLabel(page, "txtDescrip", 120, 480, 5000);
-  m_descrip->setText(QStringLiteral("Debt Name"));
+  m_descrip->setText(tr("Debt Name"));
   m_amor = placeNamed(new Grid(6, page), "gAmor", 120, 720, 5055, 1935);
   setColumns(m_amor, {{"", 0, Qt::AlignLeft},
-                      {"Pmt", 500, Qt::AlignRight},
-                      {"Payment", 1050, Qt::AlignRight},
-                      {"Principal", 1050, Qt::AlignRight},
-                      {"Interest", 1050, Qt::AlignRight},
-                      {"Balance", 1050, Qt::AlignRight}});
-  m_amor->setToolTip(QStringLiteral("Amortization chart of selected debt"));
+                      {QT_TR_NOOP("Pmt"), 500, Qt::AlignRight},
+                      {QT_TR_NOOP("Payment"), 1050, Qt::AlignRight},
+                      {QT_TR_NOOP("Principal"), 1050, Qt::AlignRight},
+                      {QT_TR_NOOP("Interest"), 1050, Qt::AlignRight},
+                      {QT_TR_NOOP("Balance"), 1050, Qt::AlignRight}});
+  m_amor->setToolTip(tr("Amortization chart of selected debt"));
+  m_amor->setAccessibleName(tr("Amortization"));
   // The display option every grid switches on: the rows follow the scroll thumb while it is
   // dragged, so a long list can be searched by eye.
   for (Grid* grid : {m_debts, m_totals, m_amor}) grid->verticalScrollBar()->setTracking(true);

@@ -9,6 +9,7 @@
 #include "planner/controls/grid.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/month_picker.h"
+#include "planner/controls/readable_color.h"
 #include "planner/controls/simple_controls.h"
 #include "planner/controls/slider.h"
 #include "planner/controls/tab_control.h"
@@ -74,7 +75,7 @@ bool frmDebt::BuildDebtPage() {
   } catch (const PlanError& refused) {
     clearFigures();
     m_boxes.show(
-        this, {.text = QString::fromStdString(refused.what()), .title = QStringLiteral("Error")});
+        this, {.text = QString::fromStdString(refused.what()), .title = tr("Error")});
     return false;
   }
   refresh();
@@ -135,7 +136,7 @@ void frmDebt::refresh() {
   m_debts->setSelectionEndColumn(kPayoff);
   selectDebt();
 
-  m_totals->setCellText(0, 1, QStringLiteral("%1 Debts").arg(m_debts->rows() - 1));
+  m_totals->setCellText(0, 1, tr("%1 Debts").arg(m_debts->rows() - 1));
   m_income->setText(amount(m_info->GetIncome(), 0));
   ShowDebtRatio();
   m_totalSaved->setText(amount(-Ccalc().SavedInterest(-1, *m_info, *m_dyn), 2));
@@ -259,7 +260,7 @@ void frmDebt::ShowAttackMoney() {
     pmt->setText(QString::number(n));
     fm->setText(month < plannedMonths ? amount(m_dyn->GetFM(month), 2) : QString());
     if (m_info->IsFMOverride(month, m_isOption1) != -1)
-      paintRow(pmt, fm, QColor(255, 0, 0), QColor(255, 255, 255));
+      paintRow(pmt, fm, QColor(255, 0, 0), controls::readableOn(QColor(255, 0, 0), Qt::white));
     else if (n == m_slider->value())
       paintRow(pmt, fm, palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
     else

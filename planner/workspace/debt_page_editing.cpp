@@ -17,7 +17,8 @@ using controls::Message;
 
 namespace {
 
-const QString kNeverPaidOff = QStringLiteral(
+const char* const kNeverPaidOff = QT_TRANSLATE_NOOP(
+    "frmDebt",
     "This debt will never be paid off.  The payment must be greater than the interest payment.");
 
 }  // namespace
@@ -109,8 +110,8 @@ bool frmDebt::applyEdit(const std::function<void()>& edit) {
     // The plan stays as it was, and so do the figures on show.
     *m_info = before;
     m_boxes.show(this, {.text = QString::fromStdString(refused.what()) +
-                                QStringLiteral("\n\nThe change was not made."),
-                        .title = QStringLiteral("Error")});
+                                tr("\n\nThe change was not made."),
+                        .title = tr("Error")});
     if (m_hasFigures)
       BuildDebtPage();
     else
@@ -150,14 +151,14 @@ void frmDebt::changeDebt() {
   const double rate = entry::readRate(m_regional, m_rate->text()).value_or(0) / 100;
   const QString name = m_name->text();
   if (name.isEmpty()) {
-    m_boxes.show(this, {.text = QStringLiteral("Please provide a Debt Description."),
-                        .title = QStringLiteral("Error")});
+    m_boxes.show(this, {.text = tr("Please provide a Debt Description."),
+                        .title = tr("Error")});
     return;
   }
   const double balance = number(m_balance->text()).value_or(0);
   if (balance <= 0) {
-    m_boxes.show(this, {.text = QStringLiteral("Balance must be a number greater than 0"),
-                        .title = QStringLiteral("Error")});
+    m_boxes.show(this, {.text = tr("Balance must be a number greater than 0"),
+                        .title = tr("Error")});
     return;
   }
   double payment = number(m_pay->text()).value_or(0);
@@ -166,7 +167,7 @@ void frmDebt::changeDebt() {
     m_pay->setText(QString::fromStdString(m_regional.plainText(payment)));
   }
   if (neverPaidOff(balance, payment, rate)) {
-    m_boxes.show(this, {.text = kNeverPaidOff});
+    m_boxes.show(this, {.text = tr(kNeverPaidOff)});
     return;
   }
   const int16_t debt = m_selectedDebt;
@@ -177,21 +178,21 @@ void frmDebt::deleteDebt() {
   const QString name =
       QString::fromStdString(m_info->GetDebt(m_selectedDebt, Cinfo::kDebtName).text());
   const controls::Answer answer =
-      m_boxes.show(this, {.text = QStringLiteral("Delete \"%1\"?").arg(name),
-                          .title = QStringLiteral("Delete Debt"),
+      m_boxes.show(this, {.text = tr("Delete \"%1\"?").arg(name),
+                          .title = tr("Delete Debt"),
                           .buttons = Message::Buttons::YesNo});
   if (answer != controls::Answer::Yes) return;
   bool deleted = false;
   applyEdit([&] { deleted = m_info->DeleteDebt(m_selectedDebt); });
-  if (!deleted) m_boxes.show(this, {.text = QStringLiteral("Can not delete last debt.")});
+  if (!deleted) m_boxes.show(this, {.text = tr("Can not delete last debt.")});
 }
 
 void frmDebt::addNewDebt() {
   if (m_info->GetDebtCount() >= kMaxDebts) {
-    m_boxes.show(this, {.text = QStringLiteral("A plan holds at most %1 debts.  Delete a debt "
+    m_boxes.show(this, {.text = tr("A plan holds at most %1 debts.  Delete a debt "
                                                "before adding another.")
                                     .arg(kMaxDebts),
-                        .title = QStringLiteral("Error")});
+                        .title = tr("Error")});
     return;
   }
   frmNewDebt dialog(m_regional, m_boxes, this);
@@ -207,7 +208,7 @@ void frmDebt::addNewDebt() {
       });
       return;
     }
-    m_boxes.show(this, {.text = kNeverPaidOff});
+    m_boxes.show(this, {.text = tr(kNeverPaidOff)});
   }
 }
 

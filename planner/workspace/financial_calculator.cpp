@@ -15,15 +15,15 @@ using controls::placeNamed;
 
 frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, QWidget* parent)
     : Form(parent), m_regional(regional), m_boxes(boxes) {
-  setWindowTitle(QStringLiteral("Financial Calculator"));
+  setWindowTitle(tr("Financial Calculator"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setDesignSize(3330, 3375);
 
-  m_pv = addRow(PresentValue, "Command1", QStringLiteral("Present Value"), "blkPV", 240, 16);
-  m_pay = addRow(Payment, "Command2", QStringLiteral("Monthly Payment"), "blkPay", 720, 16);
-  m_rate = addRow(AnnualRate, "Command3", QStringLiteral("Annual Rate (%)"), "blkRate", 1200, 10);
-  m_months = addRow(Months, "Command4", QStringLiteral("Number of Months"), "blkMonths", 1680, 6);
-  m_fv = addRow(FutureValue, "Command5", QStringLiteral("Future Value"), "blkFV", 2160, 16);
+  m_pv = addRow(PresentValue, "Command1", tr("&Present Value"), "blkPV", 240, 16);
+  m_pay = addRow(Payment, "Command2", tr("&Monthly Payment"), "blkPay", 720, 16);
+  m_rate = addRow(AnnualRate, "Command3", tr("Annual &Rate (%)"), "blkRate", 1200, 10);
+  m_months = addRow(Months, "Command4", tr("&Number of Months"), "blkMonths", 1680, 6);
+  m_fv = addRow(FutureValue, "Command5", tr("&Future Value"), "blkFV", 2160, 16);
 
   const QString zeroAmount = QString::fromStdString(m_regional.currencyText(0, 2));
   for (EditBox* money : {m_pv, m_pay, m_fv}) {
@@ -41,12 +41,15 @@ frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, Q
   });
 
   auto* close =
-      placeNamed(new QPushButton(QStringLiteral("Close"), this), "btnClose", 2040, 2880, 1095, 375);
+      placeNamed(new QPushButton(tr("&Close"), this), "btnClose", 2040, 2880, 1095, 375);
   connect(close, &QPushButton::clicked, this, &frmCalc::hide);
+  setCancelButton(close);  // Escape hides the calculator as Close does
 
   // Tab walks the five fields from top to bottom.
   const QList<QWidget*> order = {m_pv, m_pay, m_rate, m_months, m_fv};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+  // Then the buttons, from top to bottom, and Close.
+  setTabOrder(m_fv, findChild<QPushButton*>(QStringLiteral("Command1")));
   m_pv->setFocus();
 }
 
@@ -58,6 +61,7 @@ EditBox* frmCalc::addRow(Code code, const char* buttonName, const QString& capti
   auto* field = placeNamed(new EditBox(this), fieldName, 1800, top, 1215, 285);
   field->setAlignment(Qt::AlignRight);
   field->setMaxLength(maxLength);
+  field->setAccessibleName(button->text().remove(QLatin1Char('&')));  // the button is its caption
   return field;
 }
 
@@ -77,7 +81,7 @@ void frmCalc::compute(Code code) {
     // A month count beyond what the functions take is a failed computation too.
   }
   if (!result.isNumber()) {
-    m_boxes.show(this, {.text = QStringLiteral("Error in calculation")});
+    m_boxes.show(this, {.text = tr("Error in calculation")});
     return;
   }
   const double answer = result.number();

@@ -10,6 +10,7 @@
 #include "planner/controls/grid.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/month_picker.h"
+#include "planner/controls/readable_color.h"
 #include "planner/controls/twips.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
@@ -56,17 +57,18 @@ void rule(QWidget* page, int top) {
 frmInterview::frmInterview(const Regional& regional, controls::MessageBoxService& boxes,
                            QWidget* parent)
     : ChildWindow(parent), m_regional(regional), m_boxes(boxes) {
-  setWindowTitle(QStringLiteral("Debt-Free Interview"));
+  setWindowTitle(tr("Debt-Free Interview"));
   resize(controls::twipsToPixels(7890), controls::twipsToPixels(4920));
 
   // The Enter catcher of Step 2 lies behind the tabs, out of sight and out of the tab order.
   m_noBeep = placeNamed(new QPushButton(this), "btnNoBeep", 4320, 1560, 255, 255);
   m_noBeep->setFocusPolicy(Qt::NoFocus);
+  m_noBeep->hide();  // nor does a screen reader find it
   m_tabs = placeNamed(new QTabWidget(this), "tabInter", 120, 120, 7695, 3975);
-  m_prev = placeNamed(new QPushButton(QStringLiteral("< Previous"), this), "btnPrev", 4680, 4320,
+  m_prev = placeNamed(new QPushButton(tr("< &Previous"), this), "btnPrev", 4680, 4320,
                       1455, 375);
   m_next =
-      placeNamed(new QPushButton(QStringLiteral("Next >"), this), "btnNext", 6360, 4320, 1335, 375);
+      placeNamed(new QPushButton(tr("&Next >"), this), "btnNext", 6360, 4320, 1335, 375);
   m_prev->setEnabled(false);
 
   createIntroduction();
@@ -86,6 +88,8 @@ frmInterview::frmInterview(const Regional& regional, controls::MessageBoxService
   connect(m_complete, &QPushButton::clicked, this, &frmInterview::complete);
   m_tabs->setCurrentIndex(Introduction);
   setDefaultButton(m_next);
+  // The pages came after the buttons; Tab still reads tabs, page, then the buttons.
+  setTabOrder(m_next, m_tabs);
 }
 
 QWidget* frmInterview::addPage(const QString& caption, const QString& heading) {
@@ -96,7 +100,8 @@ QWidget* frmInterview::addPage(const QString& caption, const QString& heading) {
   font.setBold(true);
   title->setFont(font);
   QPalette palette = title->palette();
-  palette.setColor(QPalette::WindowText, Qt::blue);
+  palette.setColor(QPalette::WindowText,
+                   controls::readableOn(palette.color(QPalette::Window), Qt::blue));
   title->setPalette(palette);
   moveTwips(title, 240, 120);
   m_tabs->addTab(page, caption);
@@ -104,9 +109,9 @@ QWidget* frmInterview::addPage(const QString& caption, const QString& heading) {
 }
 
 void frmInterview::createIntroduction() {
-  QWidget* page = addPage(QStringLiteral("Introduction"), QStringLiteral("Introduction"));
+  QWidget* page = addPage(tr("Introduction"), tr("Introduction"));
   QLabel* intro = wrapped(page,
-                          QStringLiteral("This interview will guide you through each step for "
+                          tr("This interview will guide you through each step for "
                                          "properly entering your debt information.\n\n"
                                          "You will only need to complete this interview once.  "
                                          "Upon completion of the interview, all information "
@@ -117,22 +122,23 @@ void frmInterview::createIntroduction() {
 }
 
 void frmInterview::createStartDate() {
-  QWidget* page = addPage(QStringLiteral("Step 1 - Start Date"), QStringLiteral("Start Date"));
+  QWidget* page = addPage(tr("Step 1 - Start Date"), tr("Start Date"));
   wrapped(page,
-          QStringLiteral("The start date is the date used to calculate the dates when your debts "
+          tr("The start date is the date used to calculate the dates when your debts "
                          "will be paid off."),
           600, 570, 3240, 735);
   wrapped(page,
-          QStringLiteral("To change the start date, click on the date to the right and type in "
+          tr("To change the start date, click on the date to the right and type in "
                          "the new date."),
           600, 1530, 3240, 735);
   m_start = placeNamed(new controls::MonthPicker(QStringLiteral("MM/yyyy"), page), "dtStart", 3960,
                        1530, 1455, 375);
   m_start->setDate(QDate::currentDate());
+  m_start->setAccessibleName(tr("Start Date"));  // its caption is a whole sentence
 }
 
 void frmInterview::createExtraMoney() {
-  QWidget* page = addPage(QStringLiteral("Step 2 - Extra Money"), QStringLiteral("Extra Money"));
+  QWidget* page = addPage(tr("Step 2 - Extra Money"), tr("Extra Money"));
   // Three bands, each an explanation beside a captioned box, with a rule between bands.
   const struct {
     const char* explanation;
@@ -143,20 +149,21 @@ void frmInterview::createExtraMoney() {
     int boxWidth;
     const char* initial;
   } bands[] = {
-      {"Take Home Pay is the total of all paychecks in a given month.", 720, 615,
-       "Monthly Take Home Pay", "blkIncome", 1215, "$0"},
-      {"Extra money used each pay period to attack the principal of the unpaid debt at the top "
-       "of list.",
-       1560, 675, "Initial Attack Money:", "blkFM", 1335, "$0.00"},
-      {"Growth Rate is the percentage you will increase your Attack Money by every 12 months.",
-       2400, 675, "Growth Rate:", "blkGRate", 1095, "0%"},
+      {QT_TR_NOOP("Take Home Pay is the total of all paychecks in a given month."), 720, 615,
+       QT_TR_NOOP("Monthly Take Home Pay"), "blkIncome", 1215, "$0"},
+      {QT_TR_NOOP("Extra money used each pay period to attack the principal of the unpaid debt "
+                  "at the top of list."),
+       1560, 675, QT_TR_NOOP("Initial Attack Money:"), "blkFM", 1335, "$0.00"},
+      {QT_TR_NOOP("Growth Rate is the percentage you will increase your Attack Money by every 12 "
+                  "months."),
+       2400, 675, QT_TR_NOOP("Growth Rate:"), "blkGRate", 1095, "0%"},
   };
   EditBox* boxes[3];
   for (int i = 0; i < 3; ++i) {
     const auto& band = bands[i];
     if (i > 0) rule(page, band.top - 120);
-    wrapped(page, QLatin1String(band.explanation), 480, band.top, 2640, band.height);
-    moveTwips(new QLabel(QLatin1String(band.caption), page), 3240, band.top);
+    wrapped(page, tr(band.explanation), 480, band.top, 2640, band.height);
+    moveTwips(new QLabel(tr(band.caption), page), 3240, band.top);
     boxes[i] = entryBox(page, band.box, band.top + 240, band.boxWidth, QLatin1String(band.initial));
   }
   m_income = boxes[0];
@@ -165,9 +172,9 @@ void frmInterview::createExtraMoney() {
 }
 
 void frmInterview::createListDebts() {
-  QWidget* page = addPage(QStringLiteral("Step 3 - List Debts"), QStringLiteral("List Debts"));
+  QWidget* page = addPage(tr("Step 3 - List Debts"), tr("List Debts"));
   wrapped(page,
-          QStringLiteral("Enter all of your debts here.  Click the Add Debt button to add a new "
+          tr("Enter all of your debts here.  Click the Add Debt button to add a new "
                          "debt to the list.  Select a debt from the grid below and click the "
                          "Delete Debt button to remove the debt from the list."),
           480, 600, 6960, 735);
@@ -177,30 +184,31 @@ void frmInterview::createListDebts() {
     int width;
     Qt::Alignment alignment;
   } columns[] = {{"", 0, Qt::AlignLeft},
-                 {"Debt", 1500, Qt::AlignLeft},
-                 {"Balance", 1050, Qt::AlignRight},
-                 {"Monthly Payment", 1050, Qt::AlignRight},
-                 {"Annual Rate", 1050, Qt::AlignRight}};
+                 {QT_TR_NOOP("Debt"), 1500, Qt::AlignLeft},
+                 {QT_TR_NOOP("Balance"), 1050, Qt::AlignRight},
+                 {QT_TR_NOOP("Monthly Payment"), 1050, Qt::AlignRight},
+                 {QT_TR_NOOP("Annual Rate"), 1050, Qt::AlignRight}};
   for (int col = 0; col < 5; ++col) {
     m_debts->setColWidthTwips(col, columns[col].width);
     m_debts->setColAlignment(col, columns[col].alignment);
-    m_debts->setCellText(0, col, QLatin1String(columns[col].heading));
+    m_debts->setCellText(0, col, tr(columns[col].heading));
   }
   m_debts->setRowHeightTwips(0, 500);
   m_debts->setRows(2);
-  m_add = placeNamed(new QPushButton(QStringLiteral("Add Debt"), page), "btnAdd", 5640, 1800, 1335,
+  m_debts->setAccessibleName(tr("Debts"));
+  m_add = placeNamed(new QPushButton(tr("&Add Debt"), page), "btnAdd", 5640, 1800, 1335,
                      375);
-  m_delete = placeNamed(new QPushButton(QStringLiteral("Delete Debt"), page), "btnDelete", 5640,
+  m_delete = placeNamed(new QPushButton(tr("&Delete Debt"), page), "btnDelete", 5640,
                         2400, 1335, 375);
 }
 
 void frmInterview::createFinished() {
-  QWidget* page = addPage(QStringLiteral("Finished"), QStringLiteral("Completed"));
+  QWidget* page = addPage(tr("Finished"), tr("Completed"));
   wrapped(page,
-          QStringLiteral("After all required information has been entered, the Complete button "
+          tr("After all required information has been entered, the Complete button "
                          "will be enabled.  Press this button to complete the interview."),
           600, 600, 6600, 495);
-  m_complete = placeNamed(new QPushButton(QStringLiteral("Complete"), page), "btnComplete", 1560,
+  m_complete = placeNamed(new QPushButton(tr("&Complete"), page), "btnComplete", 1560,
                           1560, 1575, 375);
   m_complete->setEnabled(false);
 }
@@ -304,7 +312,7 @@ void frmInterview::addDebt() {
     const Value months =
         Ccalc().FinCalc(4, dialog.balance(), dialog.payment(), dialog.rate(), 0, 0);
     if (months.isNumber()) break;
-    m_boxes.show(this, {.text = QStringLiteral("This debt will never be paid off.  The payment "
+    m_boxes.show(this, {.text = tr("This debt will never be paid off.  The payment "
                                                "must be greater than the interest payment.")});
   }
   const QStringList cells = {

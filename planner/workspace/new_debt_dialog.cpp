@@ -26,7 +26,7 @@ EditBox* makeBox(QWidget* parent, const char* name, int top, int width, int maxL
 frmNewDebt::frmNewDebt(const Regional& regional, controls::MessageBoxService& boxes,
                        QWidget* parent)
     : Form(parent), m_regional(regional), m_boxes(boxes) {
-  setWindowTitle(QStringLiteral("New Debt"));
+  setWindowTitle(tr("New Debt"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setDesignSize(4785, 3915);
@@ -53,7 +53,7 @@ frmNewDebt::frmNewDebt(const Regional& regional, controls::MessageBoxService& bo
 }
 
 void frmNewDebt::createControls() {
-  auto* note = new QLabel(QStringLiteral("Note: This is a debt that can be eliminated.  Debts "
+  auto* note = new QLabel(tr("Note: This is a debt that can be eliminated.  Debts "
                                          "that should NOT be included are food, utilities, "
                                          "etc."),
                           this);
@@ -61,25 +61,26 @@ void frmNewDebt::createControls() {
   note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   placeTwips(note, 120, 240, 4575, 495);
 
-  moveTwips(new QLabel(QStringLiteral("Debt Description:"), this), 840, 840);
+  moveTwips(new QLabel(tr("Debt Description:"), this), 840, 840);
   m_name = makeBox(this, "blkName", 1080, 1695, 20);
-  moveTwips(new QLabel(QStringLiteral("Balance:"), this), 840, 1440);
+  moveTwips(new QLabel(tr("Balance:"), this), 840, 1440);
   m_balance = makeBox(this, "blkBalance", 1680, 1335, 15);
-  m_balance->setToolTip(QStringLiteral("Balance of remaining debt."));
-  moveTwips(new QLabel(QStringLiteral("Minimum Payment:"), this), 840, 2040);
+  m_balance->setToolTip(tr("Balance of remaining debt."));
+  moveTwips(new QLabel(tr("Minimum Payment:"), this), 840, 2040);
   m_pay = makeBox(this, "blkPay", 2280, 1215, 15);
-  m_pay->setToolTip(QStringLiteral("Minimum required payment at time of balance."));
-  moveTwips(new QLabel(QStringLiteral("Annual Rate (%):"), this), 840, 2640);
+  m_pay->setToolTip(tr("Minimum required payment at time of balance."));
+  moveTwips(new QLabel(tr("Annual Rate (%):"), this), 840, 2640);
   m_rateBox = makeBox(this, "blkRate", 2880, 1095, 0);
-  m_rateBox->setToolTip(QStringLiteral("Annual interest rate"));
+  m_rateBox->setToolTip(tr("Annual interest rate"));
 
-  m_ok = placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 1080, 3360, 1215, 375);
-  m_cancel = placeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 2520, 3360,
+  m_ok = placeNamed(new QPushButton(tr("&OK"), this), "OKButton", 1080, 3360, 1215, 375);
+  m_cancel = placeNamed(new QPushButton(tr("&Cancel"), this), "CancelButton", 2520, 3360,
                         1215, 375);
   // The Enter catcher sits behind Cancel: the user never sees or tabs to it.
   m_nextBlock = placeNamed(new QPushButton(this), "btnNextBlk", 3480, 3480, 255, 255);
   m_nextBlock->setFocusPolicy(Qt::NoFocus);
   m_nextBlock->lower();
+  m_nextBlock->hide();  // nor does a screen reader find it
 
   setTabOrder(m_name, m_balance);
   setTabOrder(m_balance, m_pay);
@@ -106,12 +107,12 @@ void frmNewDebt::nextBlock() {
 }
 
 std::optional<QString> frmNewDebt::checkEntry() {
-  if (m_name->text().isEmpty()) return QStringLiteral("Please provide a Debt Description.");
+  if (m_name->text().isEmpty()) return tr("Please provide a Debt Description.");
   const std::optional<double> balanceNumber = entry::readNumber(m_regional, m_balance->text());
-  if (!balanceNumber) return QStringLiteral("Balance must contain a number.");
-  if (*balanceNumber <= 0) return QStringLiteral("Balance must be a number greater than 0");
+  if (!balanceNumber) return tr("Balance must contain a number.");
+  if (*balanceNumber <= 0) return tr("Balance must be a number greater than 0");
   const std::optional<double> payNumber = entry::readNumber(m_regional, m_pay->text());
-  if (!payNumber) return QStringLiteral("Minimum Payment must contain a number.");
+  if (!payNumber) return tr("Minimum Payment must contain a number.");
 
   // The plan keeps payments as money paid out.
   if (*payNumber > 0) m_pay->setText(QString::fromStdString(m_regional.plainText(-*payNumber)));
@@ -119,14 +120,14 @@ std::optional<QString> frmNewDebt::checkEntry() {
   if (rateText.isEmpty()) rateText = QStringLiteral("0");
   m_rateBox->setText(rateText.remove(QLatin1Char('%')));
   const std::optional<double> percent = entry::readNumber(m_regional, rateText);
-  if (!percent) return QStringLiteral("Annual Rate must contain a number.");
+  if (!percent) return tr("Annual Rate must contain a number.");
   m_rate = *percent / 100;
   return std::nullopt;
 }
 
 void frmNewDebt::confirm() {
   if (const std::optional<QString> complaint = checkEntry()) {
-    m_boxes.show(this, {.text = *complaint, .title = QStringLiteral("Error")});
+    m_boxes.show(this, {.text = *complaint, .title = tr("Error")});
     return;
   }
   m_isOK = true;

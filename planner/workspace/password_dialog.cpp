@@ -31,17 +31,17 @@ EditBox* passwordBox(QWidget* parent, const char* name, int top) {
 }  // namespace
 
 frmPW::frmPW(controls::MessageBoxService& boxes, QWidget* parent) : Form(parent), m_boxes(boxes) {
-  setWindowTitle(QStringLiteral("Password"));
+  setWindowTitle(tr("Password"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setDesignSize(5130, 2625);
 
-  placeNamed(new QLabel(QStringLiteral("Password"), this), "Label1", 1200, 120, 855, 255);
+  placeNamed(new QLabel(tr("Password"), this), "Label1", 1200, 120, 855, 255);
   m_pw = passwordBox(this, "blkPW", 360);
-  m_verifyLabel = placeNamed(new QLabel(QStringLiteral("Verify Password"), this), "Label2", 1200,
+  m_verifyLabel = placeNamed(new QLabel(tr("Verify Password"), this), "Label2", 1200,
                              840, 1575, 255);
   m_verify = passwordBox(this, "blkVerify", 1080);
-  m_rule = placeNamed(new QLabel(QStringLiteral("A minimum of 4 characters or numbers is required "
+  m_rule = placeNamed(new QLabel(tr("A minimum of 4 characters or numbers is required "
                                                 "for the password.  To remove password "
                                                 "protection, delete password from blanks."),
                                  this),
@@ -50,8 +50,8 @@ frmPW::frmPW(controls::MessageBoxService& boxes, QWidget* parent) : Form(parent)
   m_rule->setWordWrap(true);
   m_rule->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   auto* ok =
-      placeNamed(new QPushButton(QStringLiteral("OK"), this), "OKButton", 1200, 2040, 1215, 375);
-  auto* cancel = placeNamed(new QPushButton(QStringLiteral("Cancel"), this), "CancelButton", 2520,
+      placeNamed(new QPushButton(tr("&OK"), this), "OKButton", 1200, 2040, 1215, 375);
+  auto* cancel = placeNamed(new QPushButton(tr("&Cancel"), this), "CancelButton", 2520,
                             2040, 1215, 375);
   connect(ok, &QPushButton::clicked, this, &frmPW::confirm);
   connect(cancel, &QPushButton::clicked, this, &frmPW::reject);
@@ -84,7 +84,7 @@ void frmPW::showEvent(QShowEvent* event) {
 void frmPW::confirm() {
   if (m_verify->isVisibleTo(this)) {
     if (m_verify->text() != m_pw->text()) {
-      m_boxes.show(this, {.text = QStringLiteral("Password was not verified.")});
+      m_boxes.show(this, {.text = tr("Password was not verified.")});
       return;
     }
     const qsizetype length = m_pw->text().size();
@@ -107,7 +107,7 @@ bool askStartupPassword(const Cinfo& info, controls::MessageBoxService& boxes, Q
     prompt.prepare(QString());
     if (failures >= 1) {
       boxes.show(owner,
-                 {.text = QStringLiteral("Incorrect password\n%1 of 3 tries").arg(failures)});
+                 {.text = frmPW::tr("Incorrect password\n%1 of 3 tries").arg(failures)});
     }
     if (failures == 3) return false;
     prompt.exec();

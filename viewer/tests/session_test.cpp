@@ -1,6 +1,7 @@
 // The viewer's commands carried out in-process on real widgets (offscreen): the preview and its
 // controls, the fall-backs to the preview, deleting the job file after use, and background view
 // against the real engine.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include "docengine/jobfile/password_seal.h"
 #include "docengine/jobfile/tests/job_builder.h"
 #include "docengine/mail/tests/smtp_peer.h"
+#include "planner/controls/testkit/accessibility.h"
 #include "docengine/platform/message_channel.h"
 #include "viewer/preview_window.h"
 #include "viewer/tests/viewer_test_support.h"
@@ -127,6 +129,33 @@ class SessionTest : public QObject {
     QVERIFY(std::abs(shownPage(w).width() + 2 * 24 - widthNow) <= 2);
     w->close();
     QCOMPARE(s->exitCode(), kExitOk);
+  }
+
+  // A screen reader hears each page's text and every control's name; Escape and Ctrl+W close.
+  void previewReadsAloudAndClosesFromTheKeyboard() {
+    JobBuilder b;
+    b.page().text(1, 2, 0, "Balance").text(3, 2, 0, "$1,000").text(1, 1, 0, "Payment Schedule");
+    b.page().text(1, 1, 0, "Page two");
+    const QString job = dir_.filePath("spoken.vmc");
+    testing::writeBytes(job.toStdString(), b.finish());
+    auto s = session(ViewerAction::Preview, job);
+    QVERIFY(s->start());
+    PreviewWindow* w = s->window();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QStringList unnamed = testkit::unnamedControls(w);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+    QAccessibleInterface* page =
+        QAccessible::queryAccessibleInterface(w->findChild<QLabel*>("pageView"));
+    QCOMPARE(page->text(QAccessible::Name), QString("Page 1 of 2"));
+    QCOMPARE(page->text(QAccessible::Description), QString("Payment Schedule\nBalance\t$1,000"));
+    w->action("next")->trigger();
+    QCOMPARE(page->text(QAccessible::Description), QString("Page two"));
+
+    QCOMPARE(w->action("close")->shortcuts(),
+             QList<QKeySequence>({QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}));
+    QTest::keyClick(w, Qt::Key_Escape);
+    QTRY_VERIFY(!w->isVisible());
   }
 
   // What a user of a desktop document viewer reaches for: theme icons, the page box, the zoom

@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -7,11 +8,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "planner/controls/captions.h"
 #include "planner/controls/edit_box.h"
 #include "planner/controls/fit_text.h"
 #include "planner/controls/form.h"
 #include "planner/controls/grid.h"
 #include "planner/controls/month_picker.h"
+#include "planner/controls/readable_color.h"
 #include "planner/controls/slider.h"
 #include "planner/controls/tab_control.h"
 #include "planner/controls/testkit/scripted_message_boxes.h"
@@ -77,6 +80,9 @@ class ControlsTest : public QObject {
   void boxTypeFollowsItsText();
   void tabPagesCoverTheWholeControl();
   void gridFillReplacesTheRowsQuietly();
+  void captionsNameTheirBoxes();
+  void fixedColoursStayReadable_data();
+  void fixedColoursStayReadable();
 };
 
 void ControlsTest::twipsBecomeLogicalPixels() {
@@ -513,6 +519,62 @@ void ControlsTest::gridFillReplacesTheRowsQuietly() {
   QCOMPARE(changed.count(), 0);
   grid.fill({});
   QCOMPARE(grid.rows(), 1);
+}
+
+void ControlsTest::captionsNameTheirBoxes() {
+  Form form;
+  form.setDesignSize(6000, 3000);
+  const auto caption = [&form](const QString& text, int left, int top) {
+    auto* label = new QLabel(text, &form);
+    moveTwips(label, left, top);
+    return label;
+  };
+  const auto entry = [&form](int left, int top) {
+    auto* box = new EditBox(&form);
+    placeTwips(box, left, top, 1200, 285);
+    return box;
+  };
+  caption(QStringLiteral("Balance:"), 120, 120);
+  EditBox* below = entry(120, 360);
+  caption(QStringLiteral("Rate"), 120, 960);
+  EditBox* beside = entry(1200, 900);
+  QLabel* explanation = caption(QStringLiteral("A sentence that explains."), 120, 1800);
+  explanation->setWordWrap(true);
+  EditBox* explained = entry(2400, 1800);
+  caption(QStringLiteral("Far away"), 120, 2500);
+  EditBox* named = entry(1200, 2450);
+  named->setAccessibleName(QStringLiteral("Own name"));
+  QVERIFY(testkit::showActive(&form));
+  linkCaptions(&form);  // again: changes nothing
+
+  const auto name = [](QWidget* box) {
+    return QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name);
+  };
+  QCOMPARE(name(below), QStringLiteral("Balance:"));
+  QCOMPARE(name(beside), QStringLiteral("Rate"));
+  QCOMPARE(name(explained), QString());  // an explanation is no caption
+  QCOMPARE(name(named), QStringLiteral("Own name"));
+}
+
+void ControlsTest::fixedColoursStayReadable_data() {
+  QTest::addColumn<QColor>("background");
+  QTest::addColumn<QColor>("wanted");
+  QTest::addColumn<bool>("kept");
+  QTest::newRow("blue caption, light window") << QColor(240, 240, 240) << QColor(0, 0, 255) << true;
+  QTest::newRow("blue caption, dark window") << QColor(53, 53, 53) << QColor(0, 0, 255) << false;
+  QTest::newRow("white on red") << QColor(255, 0, 0) << QColor(255, 255, 255) << false;
+  QTest::newRow("black on black") << QColor(0, 0, 0) << QColor(0, 0, 0) << false;
+}
+
+void ControlsTest::fixedColoursStayReadable() {
+  QFETCH(QColor, background);
+  QFETCH(QColor, wanted);
+  QFETCH(bool, kept);
+  const QColor shown = readableOn(background, wanted);
+  QVERIFY2(contrastRatio(background, shown) >= 4.5, qPrintable(shown.name()));
+  QCOMPARE(shown == wanted, kept);
+  // A coloured text keeps its hue, only lighter or darker.
+  if (wanted.hslSaturation() > 0) QCOMPARE(shown.hslHue(), wanted.hslHue());
 }
 
 QTEST_MAIN(ControlsTest)

@@ -601,16 +601,16 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   const struct {
     const char* name;
     const char* caption;
-  } entries[] = {{"mnuFile0", "Save"},
-                 {"mnuFile2", "Print Summary"},
-                 {"mnuFile3", "Print Schedule"},
+  } entries[] = {{"mnuFile0", "&Save"},
+                 {"mnuFile2", "Print S&ummary"},
+                 {"mnuFile3", "&Print Schedule"},
                  {"mnuFile5", "E&xit"},
-                 {"mnuOption0", "Hide Toolbar"},
-                 {"mnuOption2", "Password"},
-                 {"mnuOption3", "Financial Calculator"},
-                 {"mnuHelp0", "Tutorial..."},
-                 {"mnuHelp1", "Help..."},
-                 {"mnuHelp2", "About Marlowen..."}};
+                 {"mnuOption0", "&Hide Toolbar"},
+                 {"mnuOption2", "&Password"},
+                 {"mnuOption3", "&Financial Calculator"},
+                 {"mnuHelp0", "&Tutorial..."},
+                 {"mnuHelp1", "&Help..."},
+                 {"mnuHelp2", "&About Marlowen..."}};
   for (const auto& e : entries) QCOMPARE(entry(e.name)->text(), QLatin1String(e.caption));
   QCOMPARE(entry("mnuFile0")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
   QCOMPARE(entry("mnuHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
@@ -618,12 +618,12 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   const QList<QAction*> file = find<QMenu>(m_frame.get(), "mnuMain0")->actions();
   QCOMPARE(file.back(), entry("mnuExportSchedule"));
   QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 3);
-  QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("Export Schedule..."));
+  QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("&Export Schedule..."));
   const QList<QAction*> options = find<QMenu>(m_frame.get(), "mnuMain1")->actions();
   QCOMPARE(options.back(), entry("mnuCompareStrategies"));
   QCOMPARE(options.indexOf(entry("mnuBalanceChart")), options.size() - 2);
   QCOMPARE(options.indexOf(entry("mnuOption3")), options.size() - 4);
-  QCOMPARE(entry("mnuBalanceChart")->text(), QStringLiteral("Balance Chart"));
+  QCOMPARE(entry("mnuBalanceChart")->text(), QStringLiteral("&Balance Chart"));
   QCOMPARE(entry("mnuCompareStrategies")->text(), QStringLiteral("Compare &Strategies"));
   const char* keys[] = {"kCalc", "kReport", "kSum", "kSave", "kExit", "kChart"};
   const char* texts[] = {"Financial Calculator", "Payment Schedule", "Summary", "Save",

@@ -1,11 +1,13 @@
 #include "planner/workspace/balance_chart.h"
 
+#include <QAccessible>
 #include <sys/stat.h>
 
 #include <QDateTimeAxis>
 #include <QImage>
 #include <QLineSeries>
 #include <QScatterSeries>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -31,6 +33,7 @@ class BalanceChartTest : public QObject {
   void refusedPlanEmptiesTheChart();
   void tooltipNamesTheMonthAndTheAmounts();
   void savesAPicture();
+  void aWindowWithItsFiguresAsATable();
 
  private:
   QLineSeries* line(int i) const {
@@ -167,6 +170,23 @@ void BalanceChartTest::savesAPicture() {
   struct stat st {};
   QCOMPARE(stat(QFile::encodeName(fifo).constData(), &st), 0);
   QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void BalanceChartTest::aWindowWithItsFiguresAsATable() {
+  QCOMPARE(QAccessible::queryAccessibleInterface(m_chart.get())->role(), QAccessible::Window);
+  auto* table = testkit::find<QTableWidget>(m_chart.get(), "tblBalances");
+  QCOMPARE(table->rowCount(), qsizetype(m_chart->series().minimums.size()));
+  QStringList row;
+  for (int c = 0; c < 4; ++c) row << table->item(6, c)->text();
+  // The figures the tooltip gives for that month.
+  QCOMPARE(row, QStringList({"Mar 2028", "$1,900.00", "$2,500.00", "$2,500.00"}));
+
+  m_info.AddDebt("Never", 5000, -10, 0.18);
+  m_chart->SetPlan(m_info);
+  QCOMPARE(table->rowCount(), 0);  // no figures of the plan before
+
+  QTest::keyClick(table, Qt::Key_Escape);
+  QVERIFY(!m_chart->isVisible());
 }
 
 QTEST_MAIN(BalanceChartTest)

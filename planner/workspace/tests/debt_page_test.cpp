@@ -15,6 +15,7 @@
 #include "planner/controls/frame.h"
 #include "planner/controls/grid.h"
 #include "planner/controls/month_picker.h"
+#include "planner/controls/readable_color.h"
 #include "planner/controls/slider.h"
 #include "planner/controls/tab_control.h"
 #include "planner/controls/testkit/scripted_message_boxes.h"
@@ -331,8 +332,9 @@ void DebtPageTest::attackMoneyRowColours() {
     QColor back;
     QColor text;
   } rows[] = {
-      // The override stays red even at the slider's month.
-      {"txtPmt1(0)", "blkFM1(0)", QColor(255, 0, 0), QColor(255, 255, 255)},
+      // The override stays red even at the slider's month; white on red is too faint to read
+      // (4:1), so its text is dark.
+      {"txtPmt1(0)", "blkFM1(0)", QColor(255, 0, 0), controls::readableOn(Qt::red, Qt::white)},
       {"txtPmt1(1)", "blkFM1(1)", pal.color(QPalette::Base), pal.color(QPalette::Text)},
   };
   for (const auto& r : rows) {
@@ -341,6 +343,7 @@ void DebtPageTest::attackMoneyRowColours() {
     QCOMPARE(box(r.fm)->palette().color(QPalette::Base), r.back);
     QCOMPARE(box(r.fm)->palette().color(QPalette::Text), r.text);
   }
+  QVERIFY(controls::contrastRatio(Qt::red, rows[0].text) >= 4.5);
   slider()->setValue(4);
   QCOMPARE(box("blkFM1(0)")->palette().color(QPalette::Base), pal.color(QPalette::Button));
 }

@@ -72,8 +72,8 @@ void FinancialCalculatorTest::layoutAndStartingTexts() {
   QVERIFY(!m_calc->windowFlags().testFlag(Qt::WindowCloseButtonHint));
   QCOMPARE(fieldTexts(), QStringList({"$0.00", "$0.00", "0%", "0", "$0.00"}));
   const char* buttons[] = {"Command1", "Command2", "Command3", "Command4", "Command5"};
-  const QStringList captions = {"Present Value", "Monthly Payment", "Annual Rate (%)",
-                                "Number of Months", "Future Value"};
+  const QStringList captions = {"&Present Value", "&Monthly Payment", "Annual &Rate (%)",
+                                "&Number of Months", "&Future Value"};
   const int maxLengths[] = {16, 16, 10, 6, 16};
   for (int i = 0; i < 5; ++i) {
     const int top = 16 + 32 * i;  // 240 twips apart from 480
@@ -83,7 +83,7 @@ void FinancialCalculatorTest::layoutAndStartingTexts() {
     QCOMPARE(field(kFields[i])->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
     QCOMPARE(field(kFields[i])->maxLength(), maxLengths[i]);
   }
-  QCOMPARE(button("btnClose")->text(), QStringLiteral("Close"));
+  QCOMPARE(button("btnClose")->text(), QStringLiteral("&Close"));
   QCOMPARE(button("btnClose")->geometry(), QRect(136, 192, 73, 25));
 }
 
@@ -240,6 +240,11 @@ void FinancialCalculatorTest::closeHidesAndKeepsTheValues() {
   testkit::click(button("Command2"));
   const QStringList shown = fieldTexts();
   testkit::click(button("btnClose"));
+  QVERIFY(!m_calc->isVisible());
+  QVERIFY(testkit::showActive(m_calc.get()));
+  QCOMPARE(fieldTexts(), shown);
+  // Escape is Close from the keyboard.
+  QTest::keyClick(field("blkPV"), Qt::Key_Escape);
   QVERIFY(!m_calc->isVisible());
   QVERIFY(testkit::showActive(m_calc.get()));
   QCOMPARE(fieldTexts(), shown);

@@ -76,8 +76,8 @@ void NewDebtDialogTest::layoutCaptionsAndTooltips() {
   QCOMPARE(box("blkName")->geometry(), QRect(56, 72, 113, 19));
   QCOMPARE(box("blkRate")->geometry(), QRect(56, 192, 73, 19));
   QCOMPARE(button("OKButton")->geometry(), QRect(72, 224, 81, 25));
-  QCOMPARE(button("OKButton")->text(), QStringLiteral("OK"));
-  QCOMPARE(button("CancelButton")->text(), QStringLiteral("Cancel"));
+  QCOMPARE(button("OKButton")->text(), QStringLiteral("&OK"));
+  QCOMPARE(button("CancelButton")->text(), QStringLiteral("&Cancel"));
   QCOMPARE(box("blkName")->maxLength(), 20);
   QCOMPARE(box("blkBalance")->maxLength(), 15);
   QCOMPARE(box("blkPay")->maxLength(), 15);
