@@ -186,7 +186,7 @@ void MDImain::createMenus() {
   m_balanceChart = addCommand(options, "mnuBalanceChart", tr("&Balance Chart"),
                               &MDImain::showBalanceChart);
   m_compareStrategies = addCommand(options, "mnuCompareStrategies",
-                                   QStringLiteral("Compare &Strategies"),
+                                   tr("Compare &Strategies"),
                                    &MDImain::showStrategies);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
