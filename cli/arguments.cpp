@@ -19,16 +19,24 @@ std::optional<double> parseNumber(std::string_view text) {
   return value;
 }
 
-PlanArguments parsePlanArguments(const std::vector<std::string>& args, bool takesPlan) {
+PlanArguments parsePlanArguments(const std::vector<std::string>& args, unsigned options) {
   PlanArguments parsed;
+  const auto value = [&](size_t& i) -> const std::string& {
+    if (i + 1 >= args.size()) throw UsageError(args[i] + " takes a value");
+    return args[++i];
+  };
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--csv") {
+    if ((options & kCsvOption) && args[i] == "--csv") {
       parsed.csv = true;
-    } else if (takesPlan && args[i] == "--plan") {
+    } else if ((options & kPlanOption) && args[i] == "--plan") {
       if (i + 1 >= args.size() || (args[i + 1] != "1" && args[i + 1] != "2")) {
         throw UsageError("--plan takes 1 or 2");
       }
       parsed.plan = args[++i] == "1" ? 1 : 2;
+    } else if ((options & kOrderOption) && args[i] == "--order") {
+      parsed.order = value(i);
+    } else if ((options & kByOption) && args[i] == "--by") {
+      parsed.by = value(i);
     } else if (args[i].starts_with("--")) {
       throw UsageError("unknown option \"" + args[i] + "\"");
     } else if (parsed.path.empty()) {

@@ -37,7 +37,7 @@ void printCsv(const Cinfo& info, const BalanceSeries& s) {
 }  // namespace
 
 int runBalances(const std::vector<std::string>& args) {
-  const PlanArguments parsed = parsePlanArguments(args, false);
+  const PlanArguments parsed = parsePlanArguments(args, kCsvOption);
   const std::string& path = parsed.path;
   const bool csv = parsed.csv;
 

@@ -21,15 +21,24 @@ int runReport(const std::vector<std::string>& args);
 int failJson(const std::string& message, int exitCode = 2);
 int runCalc(const std::vector<std::string>& args);
 int runBalances(const std::vector<std::string>& args);
+int runStrategies(const std::vector<std::string>& args);
+int runGoal(const std::vector<std::string>& args);
 
-// The arguments of schedule and balances: PLAN [--plan 1|2] [--csv], --plan only where the
-// command takes it.
+// The arguments of the commands on one plan: PLAN followed by the options the command takes.
 struct PlanArguments {
   std::string path;
   int plan = 1;
   bool csv = false;
+  std::optional<std::string> order;  // --order, as given
+  std::optional<std::string> by;     // --by, as given
 };
-PlanArguments parsePlanArguments(const std::vector<std::string>& args, bool takesPlan);
+enum PlanOption : unsigned {
+  kPlanOption = 1,   // --plan 1|2
+  kCsvOption = 2,    // --csv
+  kOrderOption = 4,  // --order I,J,K...
+  kByOption = 8,     // --by YYYY-MM
+};
+PlanArguments parsePlanArguments(const std::vector<std::string>& args, unsigned options);
 
 // A plain number such as -12.5 or 1e3, the whole text, independent of the locale.
 std::optional<double> parseNumber(std::string_view text);

@@ -78,7 +78,7 @@ void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order,
 }  // namespace
 
 int runSchedule(const std::vector<std::string>& args) {
-  const PlanArguments parsed = parsePlanArguments(args, true);
+  const PlanArguments parsed = parsePlanArguments(args, kPlanOption | kCsvOption);
   const std::string& path = parsed.path;
   const int planNo = parsed.plan;
   const bool csv = parsed.csv;

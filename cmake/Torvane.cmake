@@ -1,34 +1,62 @@
 # Shared build helpers.
 
-# torvane_add_gtest(NAME SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...])
-# A GoogleTest program registered case by case with CTest.
+# Test labels: every test is `fast` or `slow` (a program whose run takes seconds: real servers,
+# printers, processes, large files), and tests that drive windows are also `gui`. A developer
+# runs the quick ones with `ctest -L fast`, or `ctest -L fast -LE gui`.
+
+# torvane_add_gtest(NAME SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [SLOW])
+# A GoogleTest program registered case by case with CTest. Its cases drive no windows.
 function(torvane_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  torvane_test_labels(labels ${T_SLOW} FALSE)
+  # LABELS first: the discovery splits the ENVIRONMENT text at its semicolons.
   gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}"
+    PROPERTIES LABELS ${labels}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# torvane_add_qtest(NAME SOURCES a.cpp ... LIBS lib ...)
+# torvane_add_qtest(NAME SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [SLOW])
 # A QtTest program (its own main through QTEST_MAIN) run offscreen as one CTest test.
 function(torvane_add_qtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SLOW" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                            AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name})
+  torvane_test_labels(labels ${T_SLOW} TRUE)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}" LABELS "${labels}")
+endfunction()
+
+# torvane_test_labels(OUT slow gui): the label list for a test.
+function(torvane_test_labels out slow gui)
+  set(labels fast)
+  if(slow)
+    set(labels slow)
+  endif()
+  if(gui)
+    list(APPEND labels gui)
+  endif()
+  set(${out} "${labels}" PARENT_SCOPE)
 endfunction()
 
 # A fuzz build instruments every library, so the fuzzers follow the edges of the code they feed
 # and the sanitizers watch it, not only the fuzz entry points.
 if(TORVANE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A sanitized build runs the whole suite under ASan and UBSan; undefined behaviour stops the
+# program as a memory error does, so the test that met it fails.
+if(TORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -47,5 +75,6 @@ function(torvane_add_fuzzer name)
     target_link_libraries(${name} PRIVATE ${F_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${name}_corpus COMMAND ${name} ${F_CORPUS})
+    set_tests_properties(${name}_corpus PROPERTIES LABELS fast)
   endif()
 endfunction()

@@ -2,13 +2,14 @@
 # Installs every Debian package the build, the tests and the tools need, once.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-tidy libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev libxcb1-dev
   libsystemd-dev
   libqt6svg6 adwaita-icon-theme
   libicu-dev libsodium-dev libcups2-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd
+  lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

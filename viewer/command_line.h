@@ -58,6 +58,7 @@ inline constexpr const char* kUsage =
     "usage: vemo JOBFILE\n"
     "       vemo -P JOBFILE | -PA JOBFILE | -S PRINTER,JOBFILE | -F JOBFILE | -E JOBFILE\n"
     "       vemo /BV JOBFILE\n"
-    "       vemo [--password PASSWORD|-] --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE";
+    "       vemo [--password PASSWORD|-] --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE\n"
+    "       vemo --help | --version";
 
 }  // namespace vemo::viewer

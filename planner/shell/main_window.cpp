@@ -13,10 +13,10 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <chrono>
 #include <sstream>
 
 #include "planner/controls/form.h"
@@ -36,6 +36,7 @@
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
 #include "planner/workspace/password_dialog.h"
+#include "planner/workspace/strategy_comparison.h"
 
 using controls::Answer;
 using controls::Message;
@@ -54,9 +55,12 @@ const QString kTutorialOffer = QStringLiteral(
     "\n"
     "Would you like to view the tutorial now?");
 
-// A toolbar picture from the desktop's icon theme, or Qt's own when the theme has none.
-QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
-  return QIcon::fromTheme(QLatin1String(name), style->standardIcon(fallback));
+// A toolbar picture from the desktop's icon theme, or our own drawing when the theme has none;
+// both are scalable, so the pictures stay sharp at any screen scale.
+QIcon themed(const char* name, const char* ownPicture) {
+  return QIcon::fromTheme(
+      QLatin1String(name),
+      QIcon(QStringLiteral(":/torvane/toolbar/%1.svg").arg(QLatin1String(ownPicture))));
 }
 
 }  // namespace
@@ -122,6 +126,22 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
     if (m_chart->isVisible()) m_chart->SetPlan(m_info);
   });
   connect(m_debtPage, &frmDebt::monthShown, m_chart, &frmBalanceChart::ShowMonth);
+  m_strategies = new frmStrategies(m_regional, m_boxes, this);
+  m_strategies->setWindowFlag(Qt::Window);
+  loaded(m_strategies);
+  // The comparison follows the plan on view, edits and plan tabs alike.
+  connect(m_debtPage, &frmDebt::pageBuilt, this, [this] {
+    if (m_strategies->isVisible()) m_strategies->SetPlan(m_info, m_debtPage->GetPlan());
+  });
+  // A new start month moves only the dates: the page shows its month again without a rebuild.
+  connect(m_debtPage, &frmDebt::monthShown, this, [this] {
+    const auto start = m_info.GetStartDate();
+    if (m_strategies->isVisible() &&
+        m_strategies->startMonth() != std::chrono::year_month{start.year(), start.month()}) {
+      m_strategies->SetPlan(m_info, m_debtPage->GetPlan());
+    }
+  });
+  connect(m_strategies, &frmStrategies::attackMoneyChosen, this, &MDImain::useAttackMoney);
 }
 
 MDImain::~MDImain() = default;
@@ -165,6 +185,9 @@ void MDImain::createMenus() {
   options->addSeparator();
   m_balanceChart = addCommand(options, "mnuBalanceChart", QStringLiteral("Balance Chart"),
                               &MDImain::showBalanceChart);
+  m_compareStrategies = addCommand(options, "mnuCompareStrategies",
+                                   QStringLiteral("Compare &Strategies"),
+                                   &MDImain::showStrategies);
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
   help->setObjectName(QStringLiteral("mnuMain2"));
@@ -178,25 +201,23 @@ void MDImain::createMenus() {
 }
 
 void MDImain::createToolbar() {
-  const QStyle* look = style();
   struct Button {
     const char* key;
     const char* caption;
     const char* themeName;
-    QStyle::StandardPixmap fallback;
+    const char* ownPicture;
   };
   const Button buttons[] = {
-      {"kCalc", "Financial Calculator", "accessories-calculator", QStyle::SP_ComputerIcon},
-      {"kReport", "Payment Schedule", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-      {"kSum", "Summary", "document-print-preview", QStyle::SP_FileDialogContentsView},
-      {"kSave", "Save", "document-save", QStyle::SP_DialogSaveButton},
-      {"kExit", "Exit Program", "application-exit", QStyle::SP_DialogCloseButton},
-      {"kChart", "Balance Chart", "x-office-presentation", QStyle::SP_FileDialogInfoView},
+      {"kCalc", "Financial Calculator", "accessories-calculator", "calculator"},
+      {"kReport", "Payment Schedule", "x-office-spreadsheet", "schedule"},
+      {"kSum", "Summary", "document-print-preview", "summary"},
+      {"kSave", "Save", "document-save", "save"},
+      {"kExit", "Exit Program", "application-exit", "exit"},
+      {"kChart", "Balance Chart", "x-office-presentation", "chart"},
   };
   for (const Button& b : buttons) {
     const QString caption = QLatin1String(b.caption);
-    m_toolbar->addButton(QLatin1String(b.key), caption, caption,
-                         themed(b.themeName, b.fallback, look));
+    m_toolbar->addButton(QLatin1String(b.key), caption, caption, themed(b.themeName, b.ownPicture));
   }
   connect(m_toolbar, &controls::ToolbarBand::buttonClicked, this, &MDImain::onToolbarButton);
 }
@@ -309,7 +330,8 @@ void MDImain::setPlanCommandsEnabled(bool enabled) {
   for (const char* key : {"kReport", "kSum", "kSave", "kChart"})
     m_toolbar->setButtonEnabled(QLatin1String(key), enabled);
   for (QAction* entry :
-       {m_mnuFile[0], m_mnuFile[2], m_mnuFile[3], m_mnuOption[2], m_exportSchedule, m_balanceChart})
+       {m_mnuFile[0], m_mnuFile[2], m_mnuFile[3], m_mnuOption[2], m_exportSchedule, m_balanceChart,
+        m_compareStrategies})
     entry->setEnabled(enabled);
 }
 
@@ -380,9 +402,12 @@ void MDImain::save() {
 }
 
 PrintSettings MDImain::printSettings() {
-  return {.regional = m_regional, .showMessage = [this](const std::string& message) {
-            m_boxes.show(this, {.text = QString::fromStdString(message)});
-          }};
+  PrintSettings settings;
+  settings.regional = m_regional;
+  settings.showMessage = [this](const std::string& message) {
+    m_boxes.show(this, {.text = QString::fromStdString(message)});
+  };
+  return settings;
 }
 
 void MDImain::printSchedule() {
@@ -398,6 +423,18 @@ void MDImain::showBalanceChart() {
   m_chart->show();
   m_chart->raise();
   m_chart->activateWindow();
+}
+
+void MDImain::showStrategies() {
+  m_strategies->SetPlan(m_info, m_debtPage->GetPlan());
+  m_strategies->show();
+  m_strategies->raise();
+  m_strategies->activateWindow();
+}
+
+void MDImain::useAttackMoney(double base, bool IsOption1) {
+  m_info.SetFMbase(base, IsOption1);
+  m_debtPage->BuildDebtPage();
 }
 
 void MDImain::exportSchedule() {

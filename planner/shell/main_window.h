@@ -18,6 +18,7 @@ class frmBalanceChart;
 class frmCalc;
 class frmDebt;
 class frmInterview;
+class frmStrategies;
 struct PrintSettings;
 
 namespace controls {
@@ -77,6 +78,8 @@ class MDImain : public QMainWindow {
   void exitProgram();
   void showCalculator();
   void showBalanceChart();
+  void showStrategies();
+  void useAttackMoney(double base, bool IsOption1);
   void exportSchedule();
   void toggleToolbar();
   void changePassword();
@@ -107,11 +110,13 @@ class MDImain : public QMainWindow {
   // Entries beyond the classic menus, after them in their menus.
   QAction* m_exportSchedule = nullptr;
   QAction* m_balanceChart = nullptr;
+  QAction* m_compareStrategies = nullptr;
 
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
   frmCalc* m_calc;
   frmBalanceChart* m_chart;
+  frmStrategies* m_strategies;
   QPointer<frmInterview> m_interview;
   std::vector<QPointer<QWidget>> m_loaded;
   controls::DefaultButton m_keys;

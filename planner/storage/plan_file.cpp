@@ -326,11 +326,6 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
   const auto key = sealKeySetting(&keyWhy);
   if (!key) return fail(keyWhy);
 
-  const auto finite = [&](double v, const std::string& what) {
-    if (std::isfinite(v)) return true;
-    fail("The " + what + " is not a finite number.");
-    return false;
-  };
   // Each value in its file form, refused when it has none (not finite).
   std::vector<std::string> numbers;
   const auto put = [&](double v, const std::string& what) {

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +25,8 @@
 #include <sstream>
 
 #include "planner/controls/edit_box.h"
+#include "planner/controls/grid.h"
+#include "planner/controls/month_picker.h"
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/controls/toolbar_band.h"
@@ -38,6 +41,7 @@
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
+#include "planner/workspace/strategy_comparison.h"
 
 using controls::Answer;
 using controls::Message;
@@ -100,6 +104,7 @@ class MainWindowTest : public QObject {
   void menusCarryTheirCaptionsAndShortcuts();
   void screenHeightBelow600IsTooSmall();
   void balanceChartFollowsTheDebtPage();
+  void strategiesFollowThePageAndSetItsAttackMoney();
   void exportScheduleWritesThePlanOnView();
 
  private:
@@ -194,6 +199,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   QVERIFY(!commandsEnabled());
   QVERIFY(!toolButton("kChart")->isEnabled());
   QVERIFY(!entry("mnuBalanceChart")->isEnabled());
+  QVERIFY(!entry("mnuCompareStrategies")->isEnabled());
   QVERIFY(!entry("mnuExportSchedule")->isEnabled());
   for (const char* open : {"mnuFile5", "mnuOption0", "mnuOption3", "mnuHelp0", "mnuHelp1"})
     QVERIFY2(entry(open)->isEnabled(), open);
@@ -219,6 +225,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   QVERIFY(page->isVisible());
   QVERIFY(page->parentWidget()->isMaximized());
   QVERIFY(commandsEnabled());
+  QVERIFY(entry("mnuCompareStrategies")->isEnabled());
   QVERIFY(!m_frame->info().IsUpdated());
 
   Cinfo reread;
@@ -612,9 +619,11 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 3);
   QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("Export Schedule..."));
   const QList<QAction*> options = find<QMenu>(m_frame.get(), "mnuMain1")->actions();
-  QCOMPARE(options.back(), entry("mnuBalanceChart"));
-  QCOMPARE(options.indexOf(entry("mnuOption3")), options.size() - 3);
+  QCOMPARE(options.back(), entry("mnuCompareStrategies"));
+  QCOMPARE(options.indexOf(entry("mnuBalanceChart")), options.size() - 2);
+  QCOMPARE(options.indexOf(entry("mnuOption3")), options.size() - 4);
   QCOMPARE(entry("mnuBalanceChart")->text(), QStringLiteral("Balance Chart"));
+  QCOMPARE(entry("mnuCompareStrategies")->text(), QStringLiteral("Compare &Strategies"));
   const char* keys[] = {"kCalc", "kReport", "kSum", "kSave", "kExit", "kChart"};
   const char* texts[] = {"Financial Calculator", "Payment Schedule", "Summary", "Save",
                          "Exit Program",         "Balance Chart"};
@@ -623,6 +632,13 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
     QCOMPARE(button->text(), QLatin1String(texts[i]));
     QVERIFY2(!button->icon().isNull(), keys[i]);
     QVERIFY2(button->isVisible(), keys[i]);  // not pushed into the overflow menu
+    // For a 200 % screen the picture is drawn at twice the size, not a small bitmap enlarged.
+    const QImage sharp = button->icon().pixmap(QSize(32, 32), 2.0).toImage();
+    QCOMPARE(sharp.size(), QSize(64, 64));
+    int drawn = 0;
+    for (int y = 0; y < sharp.height(); ++y)
+      for (int x = 0; x < sharp.width(); ++x) drawn += qAlpha(sharp.pixel(x, y)) > 0 ? 1 : 0;
+    QVERIFY2(drawn > 64 * 64 / 10, keys[i]);
   }
   QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen"));
 }
@@ -656,6 +672,54 @@ void MainWindowTest::balanceChartFollowsTheDebtPage() {
   chart->close();
   testkit::click(toolButton("kChart"));
   QVERIFY(chart->isVisible());
+}
+
+void MainWindowTest::strategiesFollowThePageAndSetItsAttackMoney() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  auto* strategies = m_frame->findChild<frmStrategies*>();
+  QVERIFY(strategies && !strategies->isVisible());
+  m_frame->info().SetStartDate(std::chrono::year{2027} / 9 / 1);
+  entry("mnuCompareStrategies")->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(strategies));
+  QVERIFY(strategies->isWindow());
+  const Cinfo& info = m_frame->info();
+  QCOMPARE(strategies->results().front().months,
+           CompareOrder(info, true, RuleOrder(info, PayoffRule::Plan)).months);
+
+  // An edit on the debt page reaches the comparison at once.
+  auto* page = m_frame->findChild<frmDebt*>();
+  const int before = strategies->results().front().months;
+  QVERIFY(testkit::showActive(m_frame.get()));
+  QVERIFY(testkit::typeInto(find<controls::EditBox>(page, "blkBase1"), QStringLiteral("100")));
+  QVERIFY(testkit::focusOn(find<controls::EditBox>(page, "blkGrowth1")));
+  QCOMPARE(info.GetFM(0, Cinfo::kFMBase, true).number(), 100.0);
+  QVERIFY(strategies->results().front().months < before);
+
+  // A new start month on the page moves the window's months too.
+  auto* strategyTable = find<controls::Grid>(strategies, "grdStrategies");
+  const int months = strategies->results().front().months;
+  find<controls::MonthPicker>(page, "sDate")->setDate(QDate(2028, 1, 1));
+  QCOMPARE(strategyTable->cellText(1, 2),
+           QString::fromStdString(m_regional.monthText(std::chrono::year{2028} /
+                                                       std::chrono::January +
+                                                       std::chrono::months{months})));
+
+  // Its goal becomes the plan's Attack Money, once the user says yes; the page shows it.
+  QVERIFY(testkit::showActive(strategies));
+  const AttackMoneyGoal goal = strategies->goal();
+  QCOMPARE(goal.outcome, AttackMoneyGoal::Outcome::Reached);
+  QVERIFY(goal.attackMoney > 100);
+  m_boxes.answerNext(Answer::Yes);
+  testkit::click(find<QPushButton>(strategies, "btnUseGoal"));
+  QCOMPARE(info.GetFM(0, Cinfo::kFMBase, true).number(), goal.attackMoney);
+  QCOMPARE(find<controls::EditBox>(page, "blkBase1")->text(),
+           QString::fromStdString(m_regional.currencyText(goal.attackMoney, 2)));
+  Cdyninfo dyn;
+  Ccalc().SnowBall(info, dyn, true);
+  QCOMPARE(int(dyn.GetMaxTime()), goal.months);
+  QCOMPARE(strategies->goal().attackMoney, goal.attackMoney);  // followed the rebuild
+  QVERIFY(!find<QPushButton>(strategies, "btnUseGoal")->isEnabled());
 }
 
 void MainWindowTest::exportScheduleWritesThePlanOnView() {
