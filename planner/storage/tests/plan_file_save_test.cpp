@@ -350,7 +350,7 @@ TEST_F(PlanFileTest, SavesThatCannotHappenSaySo) {
   EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
   fs::create_directory(file());
   EXPECT_FALSE(SaveInfo(info, file(), &why));
-  EXPECT_NE(why.find("Cannot replace"), std::string::npos) << why;
+  EXPECT_EQ(why, file().string() + ": not a regular file");
   EXPECT_TRUE(fs::is_directory(file()));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
