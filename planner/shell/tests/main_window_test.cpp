@@ -1,6 +1,7 @@
 #include "planner/shell/main_window.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -748,6 +749,25 @@ void MainWindowTest::exportScheduleWritesThePlanOnView() {
   QCOMPARE(written.readAll().toStdString(), expected.str());
   QVERIFY(plan.open(QIODevice::ReadOnly));
   QCOMPARE(plan.readAll(), planBefore);
+
+  // A FIFO chosen as the file is never replaced, and the failure is said. The dialog's own
+  // "replace?" question is switched off: the refusal under test comes after it.
+  const QString fifo = m_folder.filePath("fifo.csv");
+  QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QVERIFY(testkit::driveModal([&] { entry("mnuExportSchedule")->trigger(); },
+                              [&](QDialog& dialog) {
+                                auto* save = qobject_cast<QFileDialog*>(&dialog);
+                                QVERIFY(save);
+                                save->setOption(QFileDialog::DontConfirmOverwrite);
+                                save->selectFile(fifo);
+                                dialog.accept();
+                              }));
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>{errorBox(QStringLiteral("The schedule could not be exported.\n") +
+                                   fifo + QStringLiteral(": not a regular file"))});
+  struct stat st {};
+  QCOMPARE(stat(QFile::encodeName(fifo).constData(), &st), 0);
+  QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 QTEST_MAIN(MainWindowTest)
