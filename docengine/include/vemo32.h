@@ -415,14 +415,26 @@ VEMO_API int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const VPTEXT* file, const 
 
 /* ---- Sending mail ------------------------------------------------------------------------- */
 
-/* Results of the senders: 0 sent; -1 (vmSendMail) no complete options and the options dialog
- * was cancelled; -2 cancelled (e-mail dialog, password prompt or progress window); -3 the
- * dial-up entry does not exist; -4 dialling failed; -5 the reply address, subject, an attachment
- * or display name holds a line break (refused before anything is sent); any other value is the
- * reply code of the SMTP command that failed, or the network error number (errno). Recipients
- * are separated by ";", "," or line ends; attachments and display names by ";" or ",". Every
- * wait for the network is limited to 60 seconds. A connection dialled by the call is hung up
- * at its end. */
+/* Results of the senders. A server's reply code (100..599) stands for itself: the command it
+ * answered failed. Everything else is the library's own: */
+#define VM_SEND_OK 0               /* sent: the server accepted the message after its final "." */
+#define VM_SEND_NO_OPTIONS (-1)    /* vmSendMail: no complete options, options dialog cancelled */
+#define VM_SEND_CANCELLED (-2)     /* cancelled (e-mail dialog, password prompt, progress window) */
+#define VM_SEND_NO_ENTRY (-3)      /* the dial-up entry does not exist */
+#define VM_SEND_DIAL_FAILED (-4)   /* dialling failed */
+#define VM_SEND_LINE_BREAK (-5)    /* reply address, subject, attachment or name holds a line break */
+#define VM_SEND_NOT_SMTP (-6)      /* the server answered with something that is not an SMTP reply */
+#define VM_SEND_REPLY_TOO_LONG (-7) /* a server reply ran past 512 lines or 64 KiB */
+#define VM_SEND_DEADLINE (-8)      /* the session outlasted 2 minutes + 1 s per 32 KiB of message */
+#define VM_SEND_BAD_ATTACHMENT (-9) /* an attachment is missing, unreadable or not a regular file */
+#define VM_SEND_PART_FILE (-10)    /* an attachment's part file could not be written (temp folder) */
+#define VM_SEND_NETWORK_ERROR 10000 /* 10000 + errno: a network failure (10111 refused, 10110 time-out) */
+/* Codes -5 to -10 are given before anything is sent except -6, -7 and -8 (mid-session).
+ * Recipients are separated by ";", "," or line ends; attachments and display names by ";" or
+ * "," (so a file name holding either cannot be attached: -9); empty items are skipped. Every
+ * wait for the network is limited to 60 seconds, the whole session as VM_SEND_DEADLINE says.
+ * A connection dialled by the call is hung up at its end. Attachments are streamed: memory does
+ * not grow with their size. */
 
 /* Sends with every setting given; server is "host" or "host:port" (port 25 when none). An
  * empty entry means no dialling. The message's To: line reads <recipient.list.suppressed>. */
@@ -441,8 +453,10 @@ VEMO_API int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const c
                             const char* section, const char* subject, const char* note,
                             const char* files, const char* names, int32_t showDialog);
 /* Encodes input as one Base64 attachment part into output, ended by boundaryLine, with progress
- * in the progress window given. 1 when written completely; 0 when a file could not be opened,
- * the name holds a line break, or the user cancelled. */
+ * in the progress window given. 1 when written completely; 0 when input is not a readable
+ * regular file, output exists and is not a regular file or is input itself, the name holds a
+ * line break, a file could not be written, or the user cancelled. Output is not touched unless
+ * every check passed; a part left unfinished is removed. */
 VEMO_API int32_t ZQFILETOMIME(const char* input, const char* output, const char* displayName,
                               const char* boundaryLine, int32_t progressWindow);
 

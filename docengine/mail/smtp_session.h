@@ -1,15 +1,14 @@
 // One SMTP conversation: connect, greet, sender, recipients, the message, quit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace vemo::mail {
+#include "docengine/mail/mime_encoding.h"
 
-inline constexpr int32_t kCancelled = -2;
-// A reply address, subject or display name holding a line break: refused before connecting.
-inline constexpr int32_t kLineBreakRefused = -5;
+namespace vemo::mail {
 
 struct SmtpMessage {
   std::string server;  // "host" or "host:port"
@@ -17,15 +16,23 @@ struct SmtpMessage {
   std::string reply;
   std::string recipients;
   std::string subject;
-  std::vector<std::string> body;
+  MessageBody body;
   bool showRecipients = false;  // "To:" lists them; else "To: <recipient.list.suppressed>"
+  std::chrono::milliseconds timeLimit{0};  // the whole session; sessionTimeLimit() by default
 };
+
+// How long a session sending bytes of body may take: 2 minutes, and 1 second per 32 KiB more,
+// so a slow line still carries a large message while a server that drips cannot hold the
+// caller for long.
+std::chrono::milliseconds sessionTimeLimit(uint64_t bytes);
 
 // Addresses of a recipient list: line ends count as ";", then the list splits at ";" and ",".
 std::vector<std::string> recipientAddresses(const std::string& recipients);
 
-// Runs the session with progress shown in the progress window `progress`. 0 when sent;
-// kCancelled; the reply code of the command that failed; or the network error number.
+// Runs the session with progress shown in the progress window `progress`. VM_SEND_OK when the
+// server accepted the message; a server reply code (100..599) of the command that failed;
+// VM_SEND_CANCELLED, VM_SEND_NOT_SMTP, VM_SEND_REPLY_TOO_LONG, VM_SEND_DEADLINE; or
+// VM_SEND_NETWORK_ERROR + errno.
 int32_t runSmtpSession(const SmtpMessage& message, int32_t progress);
 
 }  // namespace vemo::mail
