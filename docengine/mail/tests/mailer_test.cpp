@@ -1,5 +1,6 @@
 // The senders against SMTP peers on loopback, and the MIME body they send.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -199,6 +200,42 @@ TEST_F(MailerTest, Base64LinesHold57BytesEach) {
   zqProgressShutdown(progress);
   EXPECT_EQ(
       ZQFILETOMIME((folder_ / "block.bin").c_str(), (folder_ / "x").c_str(), "", "", progress), 0);
+}
+
+// Every refusal comes before the output is opened: whatever stood there is left as it was.
+TEST_F(MailerTest, FileToMimeChecksEverythingBeforeWriting) {
+  const int32_t progress = zqProgressInitZ(0, "Encoding");
+  const fs::path in = file("in.txt", "input");
+  const fs::path kept = file("kept.mim", "kept");
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_hard_link(in, folder_ / "same.txt");
+  struct Case {
+    fs::path input, output;
+    const char* name;
+  };
+  const Case cases[] = {
+      {fifo, kept, ""},                    // a FIFO would wait for a writer
+      {"/dev/zero", kept, ""},             // endless
+      {folder_, kept, ""},                 // a folder
+      {in, kept, "two\nlines"},            // a name that would start a header of its own
+      {in, in, ""},                        // the input itself
+      {in, folder_ / "same.txt", ""},      // the input by another name
+      {in, fifo, ""},                      // an output that is not a regular file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.string() + " -> " + c.output.string());
+    EXPECT_EQ(vemo::testing::resultWithin([&] {
+                return ZQFILETOMIME(c.input.c_str(), c.output.c_str(), c.name, "--b", progress);
+              }),
+              0);
+    EXPECT_EQ(readFile(in), "input");
+    EXPECT_EQ(readFile(kept), "kept");
+  }
+  // An existing regular output is replaced.
+  ASSERT_EQ(ZQFILETOMIME(in.c_str(), kept.c_str(), "", "--b", progress), 1);
+  EXPECT_NE(readFile(kept).find("aW5wdXQ=\r\n"), std::string::npos);
+  zqProgressShutdown(progress);
 }
 
 std::vector<std::string> bodyLines(const vemo::mail::MessageBody& body) {
