@@ -15,14 +15,18 @@ struct LabelTemplate {
   int lines = 0;
 };
 
+inline constexpr int kLabelLinesPerPageLimit = 10000;
+
 // Reads template `name` from the settings file at path. Returns 0 and fills t, else the failure
 // code: 1 no such file, 2 a key missing or empty, 4..10 a value out of range (pageheight,
-// pagewidth, labHeight, labWidth, cols, rows, lines).
+// pagewidth, labHeight, labWidth, cols, rows, lines), 11 a value that is not a finite number,
+// 12 more than kLabelLinesPerPageLimit lines on a page (cols x rows x lines).
 int16_t loadLabelTemplate(const std::string& path, const std::string& name, LabelTemplate& t);
 
-// Where a template file named without a folder is found: the user's vemo settings folder when
-// it has the file, else beside the library (where the shipped vemo.ini lives).
-std::string labelTemplatePath(const std::string& name);
+// Where the template file named without a folder is read from for templateName: the user's vemo
+// settings folder when its file has that template (or the shipped one lacks it too), else beside
+// the library, where the shipped vemo.ini lives.
+std::string labelTemplatePath(const std::string& file, const std::string& templateName);
 
 struct LabelRun {
   bool active = false;

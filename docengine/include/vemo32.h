@@ -288,7 +288,8 @@ VEMO_API int16_t vpSMTPOptions(int32_t ownerWindow);
  * The output file is created, never overwritten, and made executable.
  * Returns 0 done, -5 the job file is missing, -4 the output file exists, -3 the job file cannot
  * be opened, -2 the output file cannot be created, -1 the program cannot be opened (or is not a
- * regular file). A job file that is not a finished job gives -3. */
+ * regular file, or is larger than 64 MiB). A job file that is not a finished job (one vpEndDoc
+ * closed) gives -3. */
 VEMO_API int16_t vpSelfExtract(const char* jobFile, const char* program, const char* output,
                                const char* reserved);
 
@@ -299,12 +300,15 @@ VEMO_API int16_t vpSelfExtract(const char* jobFile, const char* program, const c
  * lines, in the document's units. Labels are numbered down the columns. The library ships
  * vemo.ini with common sheets (see that file). */
 
-/* Starts a label run. templateFile: a path, or a name without a folder that is looked up in
- * ~/.config/vemo/ ($XDG_CONFIG_HOME honoured), then beside the library. alignment: as vpText;
+/* Starts a label run. templateFile: a path, or a name without a folder: the file of that name in
+ * ~/.config/vemo/ ($XDG_CONFIG_HOME honoured) when it holds the template, else the one beside
+ * the library (so a user's vemo.ini adds to the shipped templates). alignment: as vpText;
  * 1 centres lines in the label. Returns 0 when started; 1 the file does not exist, 2 a key is
  * missing or empty (or the section is), 4 pageheight, 5 pagewidth below 0.1, 6 labHeight,
  * 7 labWidth below 0.001, 8 cols, 9 rows, 10 lines below 1 (or 1000 and above); 1 also for an
- * invalid document number. */
+ * invalid document number; and: */
+#define VP_LABEL_NOT_FINITE 11    /* a value is not a finite number ("nan", "inf") */
+#define VP_LABEL_TOO_MANY_LINES 12 /* cols x rows x lines is above 10,000 lines per page */
 VEMO_API int16_t vpMailInit(int16_t doc, const char* templateFile, const char* templateName,
                             int16_t alignment);
 /* Writes text as the next line of the current label, moving on to the next label and page. */
