@@ -98,11 +98,11 @@ bool hasLineBreak(std::string_view text) {
 // Why section, key and value cannot be written so that they read back; empty when they can.
 std::string unstorable(std::string_view section, std::string_view key, std::string_view value) {
   if (section.empty() || section.find(']') != std::string_view::npos || hasLineBreak(section))
-    return "cannot hold the section name";
+    return "a profile cannot hold the section name";
   if (key.empty() || key.front() == '[' || key.front() == ';' ||
       key.find('=') != std::string_view::npos || hasLineBreak(key))
-    return "cannot hold the key name";
-  if (hasLineBreak(value)) return "cannot hold a value with a line break";
+    return "a profile cannot hold the key name";
+  if (hasLineBreak(value)) return "a profile cannot hold a value with a line break";
   return {};
 }
 
@@ -171,10 +171,8 @@ std::string systemProfilePath() {
   return systemProfileFolder() + "win.ini";
 }
 
-std::optional<std::string> readProfileString(const std::string& path, std::string_view section,
-                                             std::string_view key) {
-  std::string text;
-  if (readProfile(path, text) != Read::Done) return std::nullopt;
+std::optional<std::string> profileValue(std::string_view text, std::string_view section,
+                                        std::string_view key) {
   section = trim(section);
   key = trim(key);
   bool inSection = false;
@@ -186,6 +184,30 @@ std::optional<std::string> readProfileString(const std::string& path, std::strin
       return std::string(line.value);
   }
   return std::nullopt;
+}
+
+std::optional<std::string> readProfileString(const std::string& path, std::string_view section,
+                                             std::string_view key) {
+  std::string text;
+  if (readProfile(path, text) != Read::Done) return std::nullopt;
+  return profileValue(text, section, key);
+}
+
+bool withProfileEntries(std::string_view text, std::string_view section,
+                        const ProfileEntries& entries, std::string& result, std::string& error) {
+  section = trim(section);
+  for (const auto& [key, value] : entries)
+    if (std::string why = unstorable(section, trim(key), value); !why.empty()) {
+      error = why;
+      return false;
+    }
+  result.clear();
+  for (const auto& line : withEntries(linesOf(text), section, entries)) result += line + "\n";
+  if (result.size() > kProfileByteLimit) {
+    error = "it would grow past 1 MiB";
+    return false;
+  }
+  return true;
 }
 
 bool profileHasSection(const std::string& path, std::string_view section) {
@@ -206,12 +228,6 @@ std::string profilePath(std::string_view name) {
 
 bool writeProfileStrings(const std::string& path, std::string_view section,
                          const ProfileEntries& entries, bool ownerOnly, std::string& error) {
-  section = trim(section);
-  for (const auto& [key, value] : entries)
-    if (std::string why = unstorable(section, trim(key), value); !why.empty()) {
-      error = "the profile " + path + " " + why;
-      return false;
-    }
   std::string target;
   if (!writeTarget(path, target)) {
     error = "cannot follow the link " + path + ": " + std::strerror(errno);
@@ -221,8 +237,7 @@ bool writeProfileStrings(const std::string& path, std::string_view section,
   mode_t mode = 0600;
   switch (readProfile(target, old)) {
     case Read::Refused:
-      error = "cannot rewrite " + target +
-              ": not a readable regular file of at most 1 MiB";
+      error = "cannot rewrite " + target + ": not a readable regular file of at most 1 MiB";
       return false;
     case Read::Done: {
       struct stat st {};
@@ -234,9 +249,8 @@ bool writeProfileStrings(const std::string& path, std::string_view section,
       break;
   }
   std::string text;
-  for (const auto& line : withEntries(linesOf(old), section, entries)) text += line + "\n";
-  if (text.size() > kProfileByteLimit) {
-    error = "cannot write " + target + ": it would grow past 1 MiB";
+  if (!withProfileEntries(old, section, entries, text, error)) {
+    error = "cannot write " + target + ": " + error;
     return false;
   }
 

@@ -34,6 +34,10 @@ std::string profilePath(std::string_view name);
 std::optional<std::string> readProfileString(const std::string& path, std::string_view section,
                                              std::string_view key);
 
+// The same lookup in a profile's text.
+std::optional<std::string> profileValue(std::string_view text, std::string_view section,
+                                        std::string_view key);
+
 // True when the file at path has the section (even an empty one).
 bool profileHasSection(const std::string& path, std::string_view section);
 
@@ -49,5 +53,10 @@ using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
 // starts with "[" or ";"); the old file is then untouched.
 bool writeProfileStrings(const std::string& path, std::string_view section,
                          const ProfileEntries& entries, bool ownerOnly, std::string& error);
+
+// The text writeProfileStrings writes for a profile whose text is `text`; false with error set
+// when a name or value cannot be stored, or the result would pass kProfileByteLimit.
+bool withProfileEntries(std::string_view text, std::string_view section,
+                        const ProfileEntries& entries, std::string& result, std::string& error);
 
 }  // namespace vemo::platform
