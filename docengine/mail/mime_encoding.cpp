@@ -80,6 +80,14 @@ int openRegular(const std::string& path, struct stat& st) {
   return fd;
 }
 
+// Closes a file descriptor when it goes.
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
 // Lines out to a file through one buffer, counted.
 class PartWriter {
  public:
@@ -265,7 +273,7 @@ bool encodeFileToMime(const std::string& input, const std::string& output,
   struct stat in {};
   const int inFd = openRegular(input, in);
   if (inFd < 0) return false;
-  const PartFile inFile(inFd);
+  const OpenFile inFile{inFd};
   bool created = true;
   int outFd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
   if (outFd < 0 && errno == EEXIST) {
@@ -273,7 +281,7 @@ bool encodeFileToMime(const std::string& input, const std::string& output,
     outFd = ::open(output.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
   if (outFd < 0) return false;
-  const PartFile outFile(outFd);
+  const OpenFile outFile{outFd};
   struct stat out {};
   // Written over only when it is a regular file and not the input itself.
   if (!created && (::fstat(outFd, &out) != 0 || !S_ISREG(out.st_mode) ||
@@ -333,7 +341,7 @@ int32_t composeBody(const std::string& note, const std::string& files,
     struct stat st {};
     const int inFd = openRegular(path, st);
     if (inFd < 0) return VM_SEND_BAD_ATTACHMENT;
-    const PartFile in(inFd);
+    const OpenFile in{inFd};
     PartFile part(newPartFile());
     if (part.fd() < 0) return VM_SEND_PART_FILE;
     PartWriter writer(part.fd());

@@ -55,15 +55,16 @@ Read readProfile(const std::string& path, std::string& text) {
   Read result = Read::Refused;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
       static_cast<uint64_t>(st.st_size) <= kProfileByteLimit) {
-    text.resize(kProfileByteLimit + 1);
+    // One byte more than the file holds shows whether it grew while being read.
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t got = 0;
     for (ssize_t n; got < text.size(); got += static_cast<std::size_t>(n)) {
       n = ::read(fd, text.data() + got, text.size() - got);
       if (n < 0 && errno == EINTR) n = 0;
       else if (n <= 0) break;
     }
-    // A file that grew past the limit while being read is refused as well.
-    if (got <= kProfileByteLimit) {
+    // A file that grew while being read is refused rather than read without bound.
+    if (got <= static_cast<std::size_t>(st.st_size)) {
       text.resize(got);
       result = Read::Done;
     }
