@@ -110,17 +110,22 @@ std::string unstorable(std::string_view section, std::string_view key, std::stri
 std::vector<std::string> withEntries(const std::vector<std::string_view>& old,
                                      std::string_view section, const ProfileEntries& entries) {
   std::vector<std::string> lines(old.begin(), old.end());
+  // The section's lines are [begin, end); found tells a section that ends the file from none.
+  bool found = false;
   std::size_t begin = lines.size(), end = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line line = parseLine(lines[i]);
     if (line.kind != Line::Kind::Section) continue;
-    if (begin != lines.size()) {
+    if (found) {
       end = i;
       break;
     }
-    if (sameNameIgnoringCase(line.name, section)) begin = i + 1;
+    if (sameNameIgnoringCase(line.name, section)) {
+      found = true;
+      begin = i + 1;
+    }
   }
-  if (begin == lines.size()) {
+  if (!found) {
     lines.push_back("[" + std::string(section) + "]");
     begin = end = lines.size();
   }
