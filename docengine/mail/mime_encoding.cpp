@@ -312,10 +312,13 @@ int32_t composeBody(const std::string& note, const std::string& files,
   for (const char* line : {separator.c_str(), "Content-Type: text/plain; charset=\"us-ascii\"",
                            "Content-Transfer-Encoding: 7bit", ""})
     body.addLine(line);
-  std::string text = trimSpaces(note);
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at + 1, 1);
-  for (char& c : text)
-    if (c == '\n') c = '\r';
+  // Line ends (CR LF, CR, LF) become CR in one pass, so "\r\n\n" stays two of them.
+  const std::string trimmed = trimSpaces(note);
+  std::string text;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n') ++i;
+    text += trimmed[i] == '\n' ? '\r' : trimmed[i];
+  }
   for (std::size_t start = 0;;) {
     const auto end = text.find('\r', start);
     body.addLine(text.substr(start, end - start));

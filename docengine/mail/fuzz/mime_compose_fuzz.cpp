@@ -11,8 +11,10 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "docengine/include/vemo32.h"
+#include "docengine/mail/mail_options.h"
 #include "docengine/mail/mime_encoding.h"
 
 namespace {
@@ -50,7 +52,9 @@ std::string unquoted(std::string_view header) {
 
 const std::string& attachmentPath() {
   static const std::string path = [] {
-    const std::string folder = "/tmp/mime-fuzz-" + std::to_string(::getpid());
+    // Memory-backed when the machine has it: a file per run on disk would slow the fuzzer.
+    const std::string base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const std::string folder = base + "/mime-fuzz-" + std::to_string(::getpid());
     ::mkdir(folder.c_str(), 0700);
     ::setenv("TMPDIR", folder.c_str(), 1);
     return folder + "/attached.bin";
@@ -79,26 +83,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == VM_SEND_LINE_BREAK) return 0;
   if (result != 0) __builtin_trap();
   const std::string name = vemo::mail::splitList(names).front();
-  const std::string expected = name.empty() ? "attached.bin" : name;
-  enum { Text, Headers, Data, Done } at = Text;
-  std::string decoded, lastLine;
-  int nameHeaders = 0;
-  const bool read = body.forEachLine([&](std::string_view line) {
-    if (line.find_first_of("\r\n") != std::string_view::npos) __builtin_trap();
-    if (at == Text && line.rfind("Content-Type: application/octet-stream", 0) == 0) at = Headers;
-    if (at == Headers && (line.rfind("Content-Type: application", 0) == 0 ||
-                          line.rfind("Content-Disposition", 0) == 0)) {
-      if (unquoted(line) != expected) __builtin_trap();
-      ++nameHeaders;
-    }
-    if (at == Headers && line.empty()) at = Data;
-    else if (at == Data && line.empty()) at = Done;
-    else if (at == Data) decoded += decodeBase64Line(line);
-    lastLine = line;
-    return true;
-  });
-  if (!read || nameHeaders != 2 || decoded != bytes ||
-      lastLine != std::string("--") + vemo::mail::kBoundary + "--")
+  const std::string quoted = vemo::mail::quotedParameter(name.empty() ? "attached.bin" : name);
+  std::vector<std::string> lines;
+  if (!body.forEachLine([&](std::string_view line) {
+        if (line.find_first_of("\r\n") != std::string_view::npos) __builtin_trap();
+        lines.emplace_back(line);
+        return true;
+      }))
     __builtin_trap();
+  // The text part's headers and the note's lines (split as the composer splits them), then the
+  // attachment's part, whatever the note holds.
+  std::string text = vemo::mail::trimSpaces(note);
+  std::size_t noteLines = 1;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+      ++noteLines;
+  const std::string separator = std::string("--") + vemo::mail::kBoundary;
+  std::size_t at = 4 + noteLines;
+  if (lines.size() < at + 7 || lines[0] != separator || lines[at] != separator ||
+      lines[at + 1] != "Content-Type: application/octet-stream; name=" + quoted ||
+      lines[at + 2] != "Content-Transfer-Encoding: base64" ||
+      lines[at + 3] != "Content-Disposition: attachment; filename=" + quoted ||
+      unquoted(lines[at + 3]) != (name.empty() ? "attached.bin" : name) || !lines[at + 4].empty() ||
+      lines.back() != separator + "--" || !lines[lines.size() - 2].empty())
+    __builtin_trap();
+  std::string decoded;
+  for (at += 5; at + 2 < lines.size(); ++at) decoded += decodeBase64Line(lines[at]);
+  if (decoded != bytes) __builtin_trap();
   return 0;
 }

@@ -256,6 +256,12 @@ TEST_F(MailerTest, BodyPartsAndBoundaries) {
   EXPECT_EQ(bodyLines(plain), (std::vector<std::string>{
                                   separator, "Content-Type: text/plain; charset=\"us-ascii\"",
                                   "Content-Transfer-Encoding: 7bit", "", "note", separator + "--"}));
+  // Each line end counts once, whichever form it takes: the blank line stays.
+  vemo::mail::MessageBody blank;
+  ASSERT_EQ(vemo::mail::composeBody("one\r\n\ntwo\rthree", "", "", progress, blank), 0);
+  const auto blankLines = bodyLines(blank);
+  EXPECT_EQ(std::vector<std::string>(blankLines.begin() + 4, blankLines.end() - 1),
+            (std::vector<std::string>{"one", "", "two", "three"}));
   const fs::path a = file("a.txt", "A");
   const fs::path b = file("b.txt", "B");
   vemo::mail::MessageBody two;
