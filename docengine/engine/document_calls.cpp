@@ -16,7 +16,7 @@
 #include "docengine/engine/utf8_text.h"
 #include "docengine/engine/viewer_launch.h"
 #include "docengine/include/vemo32.h"
-#include "docengine/jobfile/job_text.h"
+#include "textcodec/text_codec.h"
 #include "docengine/platform/folders.h"
 
 using namespace vemo::engine;
@@ -27,8 +27,21 @@ namespace {
 
 void* g_instance = nullptr;
 
-constexpr int kHandshakeAttempts = 1000;  // at 10 ms each, about ten seconds
 constexpr int kHandshakeWaitMs = 10;
+constexpr int kHandshakeDefaultMs = 10000;
+
+// How long vpStartDoc waits for the background viewer: about ten seconds, or the milliseconds
+// VEMO_HANDSHAKE_WAIT_MS gives (0 to 60000), so a test of a silent viewer need not sit it out.
+int handshakeAttempts() {
+  int ms = kHandshakeDefaultMs;
+  if (const char* chosen = std::getenv("VEMO_HANDSHAKE_WAIT_MS"); chosen && *chosen) {
+    int value = 0;
+    const char* end = chosen + std::strlen(chosen);
+    const auto [stop, ec] = std::from_chars(chosen, end, value);
+    if (ec == std::errc() && stop == end && value >= 0 && value <= 60000) ms = value;
+  }
+  return ms / kHandshakeWaitMs;
+}
 
 int createExclusive(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -89,7 +102,8 @@ void fillHeader(Document& d, int32_t ownerWindow, std::string_view title, int16_
 // its handshake. Without an answer the document carries on as an ordinary one.
 void startBackgroundView(Document& d) {
   if (startDetached(viewerProgram(), {"/BV", d.path})) {
-    for (int i = 0; i < kHandshakeAttempts && d.header.viewerWindow == 0; ++i)
+    const int attempts = handshakeAttempts();
+    for (int i = 0; i < attempts && d.header.viewerWindow == 0; ++i)
       d.endpoint->handleOne(kHandshakeWaitMs);
   }
   if (d.header.viewerWindow == 0) {
@@ -157,7 +171,7 @@ intptr_t DUMMYWINDOWPROC(int32_t window, uint32_t message, uintptr_t /*wParam*/,
 int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile, int16_t units,
                    int16_t paper, int16_t orientation, int16_t pageValue, int16_t flags) {
   Document* d = takeSlot();
-  if (!d) return -1;
+  if (!d) return VP_START_NO_SLOT;
   const int16_t number = d->number;
   const std::string_view name = trimSpaces(textArg(jobFile));
   if (name.empty()) {
@@ -167,7 +181,8 @@ int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile, 
     d->fd = createExclusive(d->path);
   }
   if (d->fd < 0) {
-    const int16_t result = !name.empty() && errno == EEXIST ? -3 : -2;
+    const int16_t result =
+        !name.empty() && errno == EEXIST ? VP_START_FILE_EXISTS : VP_START_CANNOT_CREATE;
     freeSlot(number);
     return result;
   }
@@ -246,9 +261,9 @@ void vpBookmark(int16_t doc, const char* text) {
   if (!d) return;
   // The table holds pages as 16-bit numbers: a page past 32,767 gets no bookmark.
   if (d->header.pageCount > INT16_MAX) return;
-  const std::u32string chars = jf::decodeUtf8(trimSpaces(textArg(text)));
+  const std::u32string chars = textcodec::decodeUtf8(trimSpaces(textArg(text)));
   Bookmark entry{doc, static_cast<int16_t>(d->header.pageCount),
-                 jf::encodeUtf8(std::u32string_view(chars).substr(0, 100))};
+                 textcodec::encodeUtf8(std::u32string_view(chars).substr(0, 100))};
   const int64_t entryBytes = 4 + std::max<int64_t>(1, static_cast<int64_t>(entry.text.size()));
   if (!d->reserveTail(entryBytes)) return;
   auto& table = bookmarkTable();

@@ -17,10 +17,9 @@ struct LabelTemplate {
 
 inline constexpr int kLabelLinesPerPageLimit = 10000;
 
-// Reads template `name` from the settings file at path. Returns 0 and fills t, else the failure
-// code: 1 no such file, 2 a key missing or empty, 4..10 a value out of range (pageheight,
-// pagewidth, labHeight, labWidth, cols, rows, lines), 11 a value that is not a finite number,
-// 12 more than kLabelLinesPerPageLimit lines on a page (cols x rows x lines).
+// Reads template `name` from the settings file at path. Returns VP_OK and fills t, else the
+// VP_LABEL_* code of the failure (VP_LABEL_TOO_MANY_LINES above kLabelLinesPerPageLimit lines a
+// page).
 int16_t loadLabelTemplate(const std::string& path, const std::string& name, LabelTemplate& t);
 
 // Where the template file named without a folder is read from for templateName: the user's vemo

@@ -42,6 +42,55 @@
 #define VEMO_VERSION_MAJOR 1
 #define VEMO_VERSION_MINOR 72
 
+/* ---- Result codes ------------------------------------------------------------------------ */
+
+/* The numbers the calls below return; each call's comment names the ones it gives. */
+#define VP_OK 0 /* done: vpSelfExtract, vpMailInit; VM_OK for the senders */
+
+/* vpStartDoc: a document number 1..20, or one of these. */
+#define VP_START_NO_SLOT (-1)       /* all 20 document slots are in use */
+#define VP_START_CANNOT_CREATE (-2) /* the job file (or a free generated name) cannot be made */
+#define VP_START_FILE_EXISTS (-3)   /* a file of that name exists; it is left untouched */
+
+/* vpSelfExtract. */
+#define VP_EXTRACT_NO_PROGRAM (-1)    /* the program cannot be opened, is not a regular file or
+                                        is larger than 64 MiB (a viewer is a few MB) */
+#define VP_EXTRACT_CANNOT_CREATE (-2) /* the output file cannot be created or written */
+#define VP_EXTRACT_BAD_JOB (-3)       /* the job file cannot be opened or is not a job vpEndDoc
+                                        finished */
+#define VP_EXTRACT_OUTPUT_EXISTS (-4) /* the output file exists */
+#define VP_EXTRACT_NO_JOB (-5)        /* the job file is missing */
+
+/* vpMailInit. */
+#define VP_LABEL_NO_FILE 1     /* the template file does not exist (or an invalid document) */
+#define VP_LABEL_MISSING_KEY 2 /* a key is missing or empty, or the section is */
+#define VP_LABEL_PAGE_HEIGHT 4 /* pageheight below 0.1 */
+#define VP_LABEL_PAGE_WIDTH 5  /* pagewidth below 0.1 */
+#define VP_LABEL_HEIGHT 6      /* labHeight below 0.001 */
+#define VP_LABEL_WIDTH 7       /* labWidth below 0.001 */
+#define VP_LABEL_COLUMNS 8     /* cols below 1, or 1000 and above */
+#define VP_LABEL_ROWS 9        /* rows below 1, or 1000 and above */
+#define VP_LABEL_LINES 10      /* lines below 1, or 1000 and above */
+#define VP_LABEL_NOT_FINITE 11 /* a value is not a finite number ("nan", "inf") */
+#define VP_LABEL_TOO_MANY_LINES 12 /* cols x rows x lines is above 10,000 text lines a page */
+
+/* The senders (vmSendMail, vmSendMailEx, vmSendBlindEx). A server's reply code (100..599) is
+ * returned as it stands: the command it answered failed. Every other value is one of these. */
+#define VM_OK 0             /* sent */
+#define VM_NO_OPTIONS (-1)  /* vmSendMail: no complete options, and their dialog was cancelled */
+#define VM_CANCELLED (-2)   /* cancelled: e-mail dialog, password prompt or progress window */
+#define VM_NO_ENTRY (-3)    /* the dial-up entry does not exist */
+#define VM_DIAL_FAILED (-4) /* dialling failed */
+/* The reply address, subject, an attachment or display name holds a line break (refused before
+ * anything is sent). */
+#define VM_LINE_BREAK (-5)
+#define VM_NOT_SMTP (-6)        /* the server answered with something that is not an SMTP reply */
+#define VM_REPLY_TOO_LONG (-7)  /* a server reply ran past 512 lines or 64 KiB */
+#define VM_DEADLINE (-8)        /* the session outlasted 2 minutes + 1 s per 32 KiB of message */
+#define VM_BAD_ATTACHMENT (-9)  /* an attachment is missing, unreadable or not a regular file */
+#define VM_PART_FILE (-10)      /* an attachment's part file could not be written (temp folder) */
+#define VM_NETWORK_ERROR 10000  /* plus errno: a network failure (10111 refused, 10110 timed out) */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -69,9 +118,10 @@ extern "C" {
  * jobFile: the job file to create; empty makes vmc00001.vmc, vmc00002.vmc ... (the first free
  * name) in the temporary folder ($TMPDIR, else /tmp). units: 1 = centimetres, else inches.
  * With VP_FLAG_BACKGROUND_VIEW the viewer is started at once ("/BV" path) and waited for up to
- * about ten seconds; without its answer the document continues as an ordinary one.
- * Returns the document number 1..20; -1 all 20 slots in use; -2 the job file cannot be created
- * (or no free generated name); -3 a file of that name exists (it is left untouched). */
+ * about ten seconds (VEMO_HANDSHAKE_WAIT_MS milliseconds, 0..60000, when set); without its
+ * answer the document continues as an ordinary one.
+ * Returns the document number 1..20, VP_START_NO_SLOT, VP_START_CANNOT_CREATE or
+ * VP_START_FILE_EXISTS. */
 VEMO_API int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile,
                             int16_t units, int16_t paper, int16_t orientation, int16_t pageValue,
                             int16_t flags);
@@ -286,10 +336,8 @@ VEMO_API int16_t vpSMTPOptions(int32_t ownerWindow);
 /* Builds a self-contained file: a copy of program (empty: the viewer vemo) followed by the job
  * file and a trailer; started, it opens the document it carries. reserved is not used.
  * The output file is created, never overwritten, and made executable.
- * Returns 0 done, -5 the job file is missing, -4 the output file exists, -3 the job file cannot
- * be opened, -2 the output file cannot be created, -1 the program cannot be opened (or is not a
- * regular file, or is larger than 64 MiB). A job file that is not a finished job (one vpEndDoc
- * closed) gives -3. */
+ * Returns VP_OK, VP_EXTRACT_NO_JOB, VP_EXTRACT_OUTPUT_EXISTS, VP_EXTRACT_BAD_JOB,
+ * VP_EXTRACT_CANNOT_CREATE or VP_EXTRACT_NO_PROGRAM. */
 VEMO_API int16_t vpSelfExtract(const char* jobFile, const char* program, const char* output,
                                const char* reserved);
 
@@ -303,12 +351,8 @@ VEMO_API int16_t vpSelfExtract(const char* jobFile, const char* program, const c
 /* Starts a label run. templateFile: a path, or a name without a folder: the file of that name in
  * ~/.config/vemo/ ($XDG_CONFIG_HOME honoured) when it holds the template, else the one beside
  * the library (so a user's vemo.ini adds to the shipped templates). alignment: as vpText;
- * 1 centres lines in the label. Returns 0 when started; 1 the file does not exist, 2 a key is
- * missing or empty (or the section is), 4 pageheight, 5 pagewidth below 0.1, 6 labHeight,
- * 7 labWidth below 0.001, 8 cols, 9 rows, 10 lines below 1 (or 1000 and above); 1 also for an
- * invalid document number; and: */
-#define VP_LABEL_NOT_FINITE 11    /* a value is not a finite number ("nan", "inf") */
-#define VP_LABEL_TOO_MANY_LINES 12 /* cols x rows x lines is above 10,000 lines per page */
+ * 1 centres lines in the label. Returns VP_OK when started, else a VP_LABEL_* code
+ * (VP_LABEL_NO_FILE also for an invalid document number). */
 VEMO_API int16_t vpMailInit(int16_t doc, const char* templateFile, const char* templateName,
                             int16_t alignment);
 /* Writes text as the next line of the current label, moving on to the next label and page. */
@@ -419,26 +463,14 @@ VEMO_API int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const VPTEXT* file, const 
 
 /* ---- Sending mail ------------------------------------------------------------------------- */
 
-/* Results of the senders. A server's reply code (100..599) stands for itself: the command it
- * answered failed. Everything else is the library's own: */
-#define VM_SEND_OK 0               /* sent: the server accepted the message after its final "." */
-#define VM_SEND_NO_OPTIONS (-1)    /* vmSendMail: no complete options, options dialog cancelled */
-#define VM_SEND_CANCELLED (-2)     /* cancelled (e-mail dialog, password prompt, progress window) */
-#define VM_SEND_NO_ENTRY (-3)      /* the dial-up entry does not exist */
-#define VM_SEND_DIAL_FAILED (-4)   /* dialling failed */
-#define VM_SEND_LINE_BREAK (-5)    /* reply address, subject, attachment or name holds a line break */
-#define VM_SEND_NOT_SMTP (-6)      /* the server answered with something that is not an SMTP reply */
-#define VM_SEND_REPLY_TOO_LONG (-7) /* a server reply ran past 512 lines or 64 KiB */
-#define VM_SEND_DEADLINE (-8)      /* the session outlasted 2 minutes + 1 s per 32 KiB of message */
-#define VM_SEND_BAD_ATTACHMENT (-9) /* an attachment is missing, unreadable or not a regular file */
-#define VM_SEND_PART_FILE (-10)    /* an attachment's part file could not be written (temp folder) */
-#define VM_SEND_NETWORK_ERROR 10000 /* 10000 + errno: a network failure (10111 refused, 10110 time-out) */
-/* Codes -5 to -10 are given before anything is sent except -6, -7 and -8 (mid-session).
- * Recipients are separated by ";", "," or line ends; attachments and display names by ";" or
- * "," (so a file name holding either cannot be attached: -9); empty items are skipped. Every
- * wait for the network is limited to 60 seconds, the whole session as VM_SEND_DEADLINE says.
- * A connection dialled by the call is hung up at its end. Attachments are streamed: memory does
- * not grow with their size. */
+/* Results of the senders: VM_OK once the server accepted the message after its final "." (what
+ * QUIT then meets does not change that: do not send it again), the reply code (100..599) of
+ * the SMTP command that failed, or another VM_* code. VM_LINE_BREAK, VM_BAD_ATTACHMENT and
+ * VM_PART_FILE come before anything is sent. Recipients are separated by ";", "," or line ends;
+ * attachments and display names by ";" or "," (so a file name holding either cannot be
+ * attached); empty items are skipped. Every wait for the network is limited to 60 seconds, the
+ * whole session as VM_DEADLINE says. Attachments are streamed: memory does not grow with their
+ * size. A connection dialled by the call is hung up at its end. */
 
 /* Sends with every setting given; server is "host" or "host:port" (port 25 when none). An
  * empty entry means no dialling. The message's To: line reads <recipient.list.suppressed>. */

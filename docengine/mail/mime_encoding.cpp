@@ -300,7 +300,7 @@ int32_t checkAttachments(const std::string& files) {
     if (item.empty()) continue;
     struct stat st {};
     const int fd = openRegular(item, st);
-    if (fd < 0) return VM_SEND_BAD_ATTACHMENT;
+    if (fd < 0) return VM_BAD_ATTACHMENT;
     ::close(fd);
   }
   return 0;
@@ -340,22 +340,22 @@ int32_t composeBody(const std::string& note, const std::string& files,
   for (std::size_t j = 0; j < attached.size(); ++j) {
     const auto& [path, displayName] = attached[j];
     std::string name = displayName.empty() ? baseName(path) : displayName;
-    if (hasLineBreak(name)) return VM_SEND_LINE_BREAK;
+    if (hasLineBreak(name)) return VM_LINE_BREAK;
     struct stat st {};
     const int inFd = openRegular(path, st);
-    if (inFd < 0) return VM_SEND_BAD_ATTACHMENT;
+    if (inFd < 0) return VM_BAD_ATTACHMENT;
     const OpenFile in{inFd};
     PartFile part(newPartFile());
-    if (part.fd() < 0) return VM_SEND_PART_FILE;
+    if (part.fd() < 0) return VM_PART_FILE;
     PartWriter writer(part.fd());
     switch (encodePart(inFd, static_cast<uint64_t>(st.st_size), path, name,
                        j + 1 < attached.size() ? separator : separator + "--", progress, writer)) {
       case Encoded::Cancelled:
-        return VM_SEND_CANCELLED;
+        return VM_CANCELLED;
       case Encoded::ReadFailed:
-        return VM_SEND_BAD_ATTACHMENT;
+        return VM_BAD_ATTACHMENT;
       case Encoded::WriteFailed:
-        return VM_SEND_PART_FILE;
+        return VM_PART_FILE;
       case Encoded::Done:
         break;
     }

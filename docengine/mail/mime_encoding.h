@@ -60,12 +60,12 @@ bool encodeFileToMime(const std::string& input, const std::string& output,
                       int32_t progress);
 
 // 0 when every non-empty item of the attachment list names a readable regular file, else
-// VM_SEND_BAD_ATTACHMENT.
+// VM_BAD_ATTACHMENT.
 int32_t checkAttachments(const std::string& files);
 
 // Composes the body: the text part with the note, then a part for each file of the list
 // (";" or "," between names; empty items skipped), named by the display name at its position
-// when there is one. 0, or VM_SEND_BAD_ATTACHMENT, VM_SEND_PART_FILE, VM_SEND_CANCELLED.
+// when there is one. 0, or VM_BAD_ATTACHMENT, VM_PART_FILE, VM_CANCELLED.
 int32_t composeBody(const std::string& note, const std::string& files,
                     const std::string& displayNames, int32_t progress, MessageBody& body);
 

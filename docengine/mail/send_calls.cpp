@@ -55,7 +55,7 @@ class SendRun {
 // its own, an attachment that cannot be read.
 int32_t refusal(const std::string& reply, const mail::EmailFields& fields,
                 const std::string& names) {
-  if (!safeFields(reply, fields.subject, fields.attachments, names)) return VM_SEND_LINE_BREAK;
+  if (!safeFields(reply, fields.subject, fields.attachments, names)) return VM_LINE_BREAK;
   return mail::checkAttachments(fields.attachments);
 }
 
@@ -90,14 +90,14 @@ int32_t sendEx(const char* server, const char* reply, const char* entry, const c
   if (const std::string dial = mail::trimSpaces(textOf(entry)); !dial.empty()) {
     run.show(0, "Dialing Connection " + dial + " ...");
     const int32_t position = rsValidEntry(dial.c_str());
-    if (position == 0) return VM_SEND_NO_ENTRY;
+    if (position == 0) return VM_NO_ENTRY;
     if (rsActiveConnections() == 0) {
       const int32_t connection = rsDialEntryEx(position, user, password);
-      if (connection == 0) return VM_SEND_DIAL_FAILED;
+      if (connection == 0) return VM_DIAL_FAILED;
       run.dialled(connection);
     }
   }
-  if (run.cancelled()) return VM_SEND_CANCELLED;
+  if (run.cancelled()) return VM_CANCELLED;
   return composeAndSend(run, message, fields, displayNames);
 }
 
@@ -126,14 +126,14 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
   const mail::OptionsPlace place = mail::optionsPlace(textOf(file), textOf(section));
   if (!mail::optionsComplete(mail::loadMailOptions(place)) &&
       vmSMTPOptions(ownerWindow, file, section) == 0)
-    return VM_SEND_NO_OPTIONS;
+    return VM_NO_OPTIONS;
   mail::EmailFields& fields = mail::lastEmailFields();
   std::string displayNames = textOf(names);
   if (showDialog != 0) {
     mail::createEmailDialog(ownerWindow, mail::trimSpaces(textOf(file)),
                             mail::trimSpaces(textOf(section)),
                             {textOf(recipients), textOf(subject), textOf(note), textOf(files)});
-    if (!mail::showEmailDialog()) return VM_SEND_CANCELLED;
+    if (!mail::showEmailDialog()) return VM_CANCELLED;
     // Names pair with files by position; a changed list leaves them unmatched.
     if (!vemo::platform::sameNameIgnoringCase(mail::trimSpaces(fields.attachments),
                                               mail::trimSpaces(textOf(files))))
@@ -153,7 +153,7 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
     return refused;
   if (options.dial) {
     const int32_t position = rsValidEntry(options.entry.c_str());
-    if (position == 0) return VM_SEND_NO_ENTRY;
+    if (position == 0) return VM_NO_ENTRY;
     if (rsActiveConnections() == 0) {
       std::string password = options.password;
       if (password.empty()) {
@@ -164,16 +164,16 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
             ZQINPUTBOX(ownerWindow, "Password Needed", prompt.c_str(), "", &typed, 1);
         password = std::string(vemo::platform::countedTextView(typed));
         vpFreeText(typed);
-        if (ok == 0) return VM_SEND_CANCELLED;
+        if (ok == 0) return VM_CANCELLED;
       }
       run.show(0, "Dialing " + options.entry + "...");
       const int32_t connection = rsDialEntryEx(position, options.user.c_str(), password.c_str());
       std::fill(password.begin(), password.end(), '\0');
-      if (connection == 0) return VM_SEND_DIAL_FAILED;
+      if (connection == 0) return VM_DIAL_FAILED;
       run.dialled(connection);
     }
   }
-  if (run.cancelled()) return VM_SEND_CANCELLED;
+  if (run.cancelled()) return VM_CANCELLED;
   return composeAndSend(run, message, fields, displayNames);
 }
 

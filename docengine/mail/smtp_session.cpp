@@ -26,7 +26,7 @@ constexpr const char* kPlaceholderHost = "localhost";
 constexpr std::size_t kSendBuffer = 64 * 1024;
 
 int32_t networkError(int error) {
-  return VM_SEND_NETWORK_ERROR + error;
+  return VM_NETWORK_ERROR + error;
 }
 
 // The network side: lines out (buffered), complete replies in, every wait limited by 60 s and
@@ -71,9 +71,9 @@ class Connection {
         case ReplyParser::Status::Complete:
           return r.code;
         case ReplyParser::Status::NotSmtp:
-          return fail(VM_SEND_NOT_SMTP);
+          return fail(VM_NOT_SMTP);
         case ReplyParser::Status::TooLong:
-          return fail(VM_SEND_REPLY_TOO_LONG);
+          return fail(VM_REPLY_TOO_LONG);
         case ReplyParser::Status::Incomplete:
           break;
       }
@@ -130,7 +130,7 @@ class Connection {
   bool waitFor(short events) {
     for (;;) {
       const auto left = std::chrono::duration_cast<milliseconds>(m_deadline - Clock::now());
-      if (left.count() <= 0) return fail(VM_SEND_DEADLINE);
+      if (left.count() <= 0) return fail(VM_DEADLINE);
       pollfd p{m_fd, events, 0};
       const int r = ::poll(&p, 1, static_cast<int>(std::min(left, kWaitLimit).count()));
       if (r > 0) return true;
@@ -205,7 +205,7 @@ std::vector<std::string> recipientAddresses(const std::string& recipients) {
 
 int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
   const auto addresses = recipientAddresses(m.recipients);
-  if (zqProgressIsCancelled(progress)) return VM_SEND_CANCELLED;
+  if (zqProgressIsCancelled(progress)) return VM_CANCELLED;
   show(progress, 0, "Connecting to " + m.server);
   std::string host = m.server;
   std::string port = std::to_string(m.port);
@@ -229,7 +229,7 @@ int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
   };
   const auto reset = [&] {
     if (c.send("RSET") && c.reply() != 0 && c.send("QUIT")) c.reply();
-    return VM_SEND_CANCELLED;
+    return VM_CANCELLED;
   };
   if (const int greeting = c.reply(); !good(greeting)) return greeting == 0 ? c.failure() : greeting;
   if (!command("HELO " + hostName()) || !command("MAIL FROM:<" + m.reply + ">")) return failed;
@@ -269,14 +269,14 @@ int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
     }
     return !line.empty() && line.front() == '.' ? c.send("." + std::string(line)) : c.send(line);
   });
-  if (cancelled) return VM_SEND_CANCELLED;
+  if (cancelled) return VM_CANCELLED;
   // A part file that cannot be read back must not end in a "." that delivers the message.
-  if (!sent) return c.failure() != 0 ? c.failure() : VM_SEND_PART_FILE;
+  if (!sent) return c.failure() != 0 ? c.failure() : VM_PART_FILE;
   if (!command(".")) return failed;
   // The server has taken the message: whatever QUIT meets, it is delivered and must not be
   // sent again.
   if (c.send("QUIT")) c.reply();
-  return VM_SEND_OK;
+  return VM_OK;
 }
 
 }  // namespace vemo::mail

@@ -29,10 +29,10 @@ std::chrono::milliseconds sessionTimeLimit(uint64_t bytes);
 // Addresses of a recipient list: line ends count as ";", then the list splits at ";" and ",".
 std::vector<std::string> recipientAddresses(const std::string& recipients);
 
-// Runs the session with progress shown in the progress window `progress`. VM_SEND_OK when the
+// Runs the session with progress shown in the progress window `progress`. VM_OK when the
 // server accepted the message; a server reply code (100..599) of the command that failed;
-// VM_SEND_CANCELLED, VM_SEND_NOT_SMTP, VM_SEND_REPLY_TOO_LONG, VM_SEND_DEADLINE; or
-// VM_SEND_NETWORK_ERROR + errno.
+// VM_CANCELLED, VM_NOT_SMTP, VM_REPLY_TOO_LONG, VM_DEADLINE; or
+// VM_NETWORK_ERROR + errno.
 int32_t runSmtpSession(const SmtpMessage& message, int32_t progress);
 
 }  // namespace vemo::mail

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "planner/core/value.h"
+
+// The most debts a plan holds: what its file can keep (one line per debt after ten header lines,
+// and each line's key number must fit one byte).
+inline constexpr int kMaxDebts = 236;
 
 // The plan record: the debts, the income, the start month and the two Attack Money plans
 // ("Plan 1" when IsOption1 is true, "Plan 2" otherwise), with an unsaved-changes flag.
@@ -43,6 +46,8 @@ class Cinfo {
   double GetDebtRatio() const;
 
   bool IsUpdated() const { return updated_; }
+  // The record now matches what is stored: clears the updated flag.
+  void MarkSaved() { updated_ = false; }
 
   void SetFMbase(double Base, bool IsOption1);
   // 1 or more is read as per cent (5 -> 0.05), anything smaller as a fraction.
@@ -52,18 +57,17 @@ class Cinfo {
   void AddFM(int16_t Offset, double Extra, bool IsOption1, bool DoSort);
   void DeleteFM(int16_t Index, bool IsOption1);
   Value GetFM(int16_t Index, int32_t Field, bool IsOption1) const;
+  int16_t GetFMCount(bool IsOption1) const {
+    return static_cast<int16_t>(plan(IsOption1).overrides.size());
+  }
   std::vector<int16_t> GetFMIndex(bool IsOption1) const;
   int16_t IsFMOverride(int16_t Index, bool IsOption1) const;
 
-  // Plan file and password lock (defined in planner/storage).
-  int16_t LoadInfo(const std::filesystem::path& FileName);
-  bool SaveInfo(const std::filesystem::path& FileName, std::string* why = nullptr);
-  void SetPW(const std::string& newPW);
-  std::string GetPW() const;
-  bool ReqPW() const;
-  bool CheckPW(const std::string& chkPW) const;
-  // Reads and writes the fields directly, as the file operations do.
-  friend class PlanFile;
+  // The lock password in the form it is kept (a hash string, or the empty text for no lock);
+  // what the user types is turned into that form before it is stored here.
+  std::string GetPW() const { return password_; }
+  void SetStoredPW(const std::string& stored);
+  bool ReqPW() const { return !password_.empty(); }
 
  private:
   struct Override {
@@ -96,5 +100,4 @@ class Cinfo {
   AttackPlan plan1_;
   AttackPlan plan2_;
   std::vector<Debt> debts_;
-  std::vector<std::string> fileKeys_;
 };

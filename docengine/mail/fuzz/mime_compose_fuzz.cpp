@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const int32_t progress = zqProgressInitZ(0, "Fuzz");
   vemo::mail::MessageBody body;
   const int32_t result = vemo::mail::composeBody(note, path, names, progress, body);
-  if (result == VM_SEND_LINE_BREAK) return 0;
+  if (result == VM_LINE_BREAK) return 0;
   if (result != 0) __builtin_trap();
   const std::string name = vemo::mail::splitList(names).front();
   const std::string quoted = vemo::mail::quotedParameter(name.empty() ? "attached.bin" : name);

@@ -58,14 +58,14 @@ TEST_F(HostilePeerTest, OnlyRealReplyCodesComeBackAsServerCodes) {
   };
   const Case cases[] = {
       // The library's own codes and system error numbers cannot be faked by a reply.
-      {"MAIL=raw:-2 x\\r\\n", VM_SEND_NOT_SMTP},
-      {"MAIL=raw:-5 x\\r\\n", VM_SEND_NOT_SMTP},
-      {"MAIL=raw:-3\\r\\n", VM_SEND_NOT_SMTP},
-      {"MAIL=raw:hello\\r\\n", VM_SEND_NOT_SMTP},
-      {"MAIL=raw:2500 ok\\r\\n", VM_SEND_NOT_SMTP},
-      {"MAIL=raw:099 x\\r\\n", VM_SEND_NOT_SMTP},
-      {"MAIL=raw:250-fine\\r\\nbut then not\\r\\n", VM_SEND_NOT_SMTP},
-      {"greeting=raw:\\r\\n", VM_SEND_NOT_SMTP},
+      {"MAIL=raw:-2 x\\r\\n", VM_NOT_SMTP},
+      {"MAIL=raw:-5 x\\r\\n", VM_NOT_SMTP},
+      {"MAIL=raw:-3\\r\\n", VM_NOT_SMTP},
+      {"MAIL=raw:hello\\r\\n", VM_NOT_SMTP},
+      {"MAIL=raw:2500 ok\\r\\n", VM_NOT_SMTP},
+      {"MAIL=raw:099 x\\r\\n", VM_NOT_SMTP},
+      {"MAIL=raw:250-fine\\r\\nbut then not\\r\\n", VM_NOT_SMTP},
+      {"greeting=raw:\\r\\n", VM_NOT_SMTP},
       // A real code stays the server's, even where it equals an error number.
       {"MAIL=raw:111 x\\r\\n", 111},
       {"MAIL=raw:250-first\\r\\n599 last\\r\\n", 599},
@@ -79,7 +79,7 @@ TEST_F(HostilePeerTest, OnlyRealReplyCodesComeBackAsServerCodes) {
   const std::string closed = "127.0.0.1:" + std::to_string(SmtpPeer("script", folder_).port());
   EXPECT_EQ(vmSendMailEx(0, closed.c_str(), "me@example.org", "", "", "", "ann@example.org", "Hi",
                          "", "", ""),
-            VM_SEND_NETWORK_ERROR + ECONNREFUSED);
+            VM_NETWORK_ERROR + ECONNREFUSED);
 }
 
 TEST_F(HostilePeerTest, RepliesAreBoundedInLinesAndBytes) {
@@ -89,10 +89,10 @@ TEST_F(HostilePeerTest, RepliesAreBoundedInLinesAndBytes) {
   };
   const Case cases[] = {
       // 500 continuation lines and the peer's own two: long, but a server may say that much.
-      {"HELO=many:500:250-x\\r\\n", VM_SEND_OK},
-      {"HELO=many:600:250-x\\r\\n", VM_SEND_REPLY_TOO_LONG},
-      {"HELO=raw:250 " + std::string(70000, 'x') + "\\r\\n", VM_SEND_REPLY_TOO_LONG},
-      {"MAIL=raw:250 " + std::string(70000, 'x'), VM_SEND_REPLY_TOO_LONG},
+      {"HELO=many:500:250-x\\r\\n", VM_OK},
+      {"HELO=many:600:250-x\\r\\n", VM_REPLY_TOO_LONG},
+      {"HELO=raw:250 " + std::string(70000, 'x') + "\\r\\n", VM_REPLY_TOO_LONG},
+      {"MAIL=raw:250 " + std::string(70000, 'x'), VM_REPLY_TOO_LONG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rule.substr(0, 30));
@@ -104,7 +104,7 @@ TEST_F(HostilePeerTest, AMessageTakenBeforeQuitIsDelivered) {
   // The server took it after "."; what QUIT meets does not make the caller send it again.
   for (const char* rule : {"QUIT=raw:421 closing\\r\\n", "close=QUIT", "QUIT=raw:garbage\\r\\n"}) {
     SCOPED_TRACE(rule);
-    EXPECT_EQ(send({rule}), VM_SEND_OK);
+    EXPECT_EQ(send({rule}), VM_OK);
   }
   // Refused at the final "." it is not.
   EXPECT_EQ(send({"END=raw:554 no\\r\\n"}), 554);
@@ -119,7 +119,7 @@ TEST_F(HostilePeerTest, ADrippingServerMeetsTheSessionDeadline) {
   message.body.addLine("text");
   message.timeLimit = std::chrono::milliseconds(1500);
   const int32_t progress = zqProgressInitZ(0, "Sending");
-  EXPECT_EQ(vemo::mail::runSmtpSession(message, progress), VM_SEND_DEADLINE);
+  EXPECT_EQ(vemo::mail::runSmtpSession(message, progress), VM_DEADLINE);
   zqProgressShutdown(progress);
   // The limit grows with the message, so a large one on a slow line still goes through.
   EXPECT_GT(vemo::mail::sessionTimeLimit(1ull << 30), vemo::mail::sessionTimeLimit(0) * 100);
@@ -135,7 +135,7 @@ TEST_F(HostilePeerTest, AttachmentsThatCannotBeSentAreRefusedBeforeConnecting) {
                                  std::string("/dev/zero"), folder_.string(), comma.string(),
                                  semicolon.string()}) {
     SCOPED_TRACE(bad);
-    EXPECT_EQ(send({}, fine.string() + ";" + bad), VM_SEND_BAD_ATTACHMENT);
+    EXPECT_EQ(send({}, fine.string() + ";" + bad), VM_BAD_ATTACHMENT);
     EXPECT_FALSE(peerSawAConnection());
   }
 }
@@ -147,7 +147,7 @@ TEST_F(HostilePeerTest, AttachmentNamesAreQuotedInTheHeaders) {
   ASSERT_EQ(vmSendMailEx(0, peer.server().c_str(), "me@example.org", "", "", "", "ann@example.org",
                          "Hi", "", (a.string() + ";" + b.string()).c_str(),
                          "say \"hi\".txt;back\\slash.txt"),
-            VM_SEND_OK);
+            VM_OK);
   const std::string report = outputOf({"/usr/bin/python3", READ_MESSAGE_SCRIPT,
                                        (folder_ / "in" / "1.eml").string()});
   EXPECT_NE(report.find("attachment say \"hi\".txt -> "), std::string::npos) << report;
@@ -175,7 +175,7 @@ TEST_F(HostilePeerTest, ALargeAttachmentIsSentWithinFlatMemory) {
     const rlimit bound{limit, limit};
     ::setrlimit(RLIMIT_AS, &bound);
     ::_exit(vmSendMailEx(0, server.c_str(), "me@example.org", "", "", "", "ann@example.org", "Big",
-                         "", big.c_str(), "") == VM_SEND_OK
+                         "", big.c_str(), "") == VM_OK
                 ? 0
                 : 1);
   }

@@ -130,7 +130,7 @@ TEST_F(MailerTest, ServerRefusalsEndTheSendWithTheirCode) {
   const Case cases[] = {
       {{"rcpt2=550"}, 550, "RCPT TO:<bob@example.org>\r\n"},
       {{"data=503"}, 503, "DATA\r\n"},
-      {{"close=MAIL"}, VM_SEND_NETWORK_ERROR + ECONNRESET, "MAIL FROM:<me@example.org>\r\n"},
+      {{"close=MAIL"}, VM_NETWORK_ERROR + ECONNRESET, "MAIL FROM:<me@example.org>\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rules[0]);
@@ -152,7 +152,7 @@ TEST_F(MailerTest, NoServerIsANetworkError) {
   const std::string server = "127.0.0.1:" + std::to_string(SmtpPeer("script", folder_).port());
   EXPECT_EQ(vmSendMailEx(0, server.c_str(), "me@example.org", "", "", "", "ann@example.org", "Hi",
                          "", "", ""),
-            VM_SEND_NETWORK_ERROR + ECONNREFUSED);
+            VM_NETWORK_ERROR + ECONNREFUSED);
 }
 
 TEST_F(MailerTest, LineBreaksCannotInjectHeaders) {
@@ -165,7 +165,7 @@ TEST_F(MailerTest, LineBreaksCannotInjectHeaders) {
         std::tuple{"me@example.org", "Hi", "a\nb"}}) {
     EXPECT_EQ(vmSendBlindEx(0, server.c_str(), reply, "", "", "", "ann@example.org", subject, "",
                             "", names, 0),
-              VM_SEND_LINE_BREAK);
+              VM_LINE_BREAK);
   }
   EXPECT_FALSE(fs::exists(folder_ / "in" / "session.log"));
   // Line ends in the recipients separate addresses, in the envelope and the To: line alike.
