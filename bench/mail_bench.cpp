@@ -1,6 +1,9 @@
 // Composing and sending a 20 MB attachment: the Base64 body alone, and the whole send to a real
-// SMTP server (aiosmtpd) on loopback.
+// SMTP server (aiosmtpd) on loopback. Then the peak memory of a send against the attachment's
+// size, which must stay flat: each send runs in a child whose maximum resident set is reported.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -39,8 +42,10 @@ Workspace& workspace() {
 void BM_ComposeBody20MB(benchmark::State& state) {
   const int32_t progress = zqProgressInitZ(0, "Bench");
   for (auto _ : state) {
-    auto lines = vemo::mail::composeBody("note", workspace().attachment.string(), "", progress);
-    benchmark::DoNotOptimize(lines);
+    vemo::mail::MessageBody body;
+    if (vemo::mail::composeBody("note", workspace().attachment.string(), "", progress, body) != 0)
+      state.SkipWithError("compose failed");
+    benchmark::DoNotOptimize(body);
   }
   zqProgressShutdown(progress);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kAttachmentBytes));
@@ -59,6 +64,32 @@ void BM_SendMail20MB(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kAttachmentBytes));
 }
 BENCHMARK(BM_SendMail20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SendPeakMemory(benchmark::State& state) {
+  const auto bytes = static_cast<off_t>(state.range(0)) << 20;
+  const fs::path big = workspace().folder / "sparse.bin";
+  { std::ofstream(big, std::ios::binary); }
+  if (::truncate(big.c_str(), bytes) != 0) state.SkipWithError("cannot make the attachment");
+  // The scripted peer writes what it receives to a file, so its own memory stays out of it.
+  for (auto _ : state) {
+    vemo::testing::SmtpPeer peer("script", (workspace().folder / "in").string());
+    const std::string server = peer.server();
+    const pid_t child = ::fork();
+    if (child == 0)
+      ::_exit(vmSendMailEx(0, server.c_str(), "me@example.org", "", "", "", "ann@example.org",
+                           "Bench", "", big.c_str(), "") == 0
+                  ? 0
+                  : 1);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("send failed");
+    state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+  }
+  fs::remove(big);
+  fs::remove(workspace().folder / "in" / "session.log");
+}
+BENCHMARK(BM_SendPeakMemory)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

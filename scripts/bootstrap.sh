@@ -9,7 +9,7 @@ packages=(
   libqt6svg6 adwaita-icon-theme
   libicu-dev libsodium-dev libcups2-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd
+  poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd python3-dbusmock
   lintian appstream desktop-file-utils
 )
 missing=()

@@ -148,7 +148,8 @@ int32_t handleOf(std::string_view path) {
 }
 
 // Gives the profile the user and password for this run (kept in memory only): a copy of its
-// settings with the dial group's username and password replaced.
+// settings with the dial group's username replaced, and its password too when one is given (an
+// empty one means the stored one, which stays).
 bool applyCredentials(sd_bus* bus, const Profile& profile, const VdDialParams& params) {
   Profile read{profile.path, {}, {}, {}};
   Reply settings;
@@ -172,7 +173,7 @@ bool applyCredentials(sd_bus* bus, const Profile& profile, const VdDialParams& p
       const char* key = nullptr;
       ok = sd_bus_message_read(m, "s", &key) >= 0;
       const std::string_view k = key ? key : "";
-      if (ok && dialGroup && (k == "username" || k == "password"))
+      if (ok && dialGroup && (k == "username" || (k == "password" && params.password[0])))
         ok = sd_bus_message_skip(m, "v") >= 0;
       else if (ok)
         ok = sd_bus_message_open_container(call, 'e', "sv") >= 0 &&
@@ -182,7 +183,8 @@ bool applyCredentials(sd_bus* bus, const Profile& profile, const VdDialParams& p
     }
     if (ok && dialGroup)
       ok = sd_bus_message_append(call, "{sv}", "username", "s", params.user) >= 0 &&
-           sd_bus_message_append(call, "{sv}", "password", "s", params.password) >= 0;
+           (!params.password[0] ||
+            sd_bus_message_append(call, "{sv}", "password", "s", params.password) >= 0);
     ok = ok && sd_bus_message_close_container(call) >= 0 &&
          sd_bus_message_close_container(call) >= 0;
     sd_bus_message_exit_container(m);
@@ -234,7 +236,8 @@ LAYER_API int32_t vdDial(const VdDialParams* params, int32_t* connection) {
   const auto all = profiles(bus.bus);
   const Profile* p = findProfile(all, params->entryName);
   if (!p) return kFailed;
-  const bool given = params->user[0] || params->password[0];
+  // The stored user with no password given is the profile as it stands: nothing to change.
+  const bool given = params->password[0] || p->user != params->user;
   if (given && !applyCredentials(bus.bus, *p, *params)) return kFailed;
   Reply active;
   if (sd_bus_call_method(bus.bus, kService, kRoot, "org.freedesktop.NetworkManager",

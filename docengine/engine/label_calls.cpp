@@ -38,9 +38,9 @@ int16_t vpMailInit(int16_t doc, const char* templateFile, const char* templateNa
   Document* d = findDocument(doc);
   if (!d) return VP_LABEL_NO_FILE;
   LabelTemplate sheet;
-  const int16_t result =
-      loadLabelTemplate(labelTemplatePath(std::string(trimSpaces(textArg(templateFile)))),
-                        std::string(trimSpaces(textArg(templateName))), sheet);
+  const std::string name(trimSpaces(textArg(templateName)));
+  const int16_t result = loadLabelTemplate(
+      labelTemplatePath(std::string(trimSpaces(textArg(templateFile))), name), name, sheet);
   if (result != VP_OK) return result;
   d->labels = LabelRun{true, sheet, alignment, 1, 0};
   return VP_OK;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
@@ -30,12 +31,17 @@ bool isRegularFile(const std::string& path) {
 
 }  // namespace
 
-std::string labelTemplatePath(const std::string& name) {
-  if (name.find('/') != std::string::npos) return name;
+std::string labelTemplatePath(const std::string& file, const std::string& templateName) {
+  if (file.find('/') != std::string::npos) return file;
   const std::string profile = platform::systemProfilePath();
-  const std::string own = profile.substr(0, profile.rfind('/') + 1) + name;
-  if (isRegularFile(own)) return own;
-  return vemo::platform::libraryFolder() + name;
+  const std::string own = profile.substr(0, profile.rfind('/') + 1) + file;
+  const std::string shipped = vemo::platform::libraryFolder() + file;
+  // The user's file adds to the shipped one: a template it lacks comes from there.
+  if (isRegularFile(own) &&
+      (platform::profileHasSection(own, templateName) ||
+       !platform::profileHasSection(shipped, templateName)))
+    return own;
+  return shipped;
 }
 
 int16_t loadLabelTemplate(const std::string& path, const std::string& name, LabelTemplate& t) {
@@ -66,11 +72,15 @@ int16_t loadLabelTemplate(const std::string& path, const std::string& name, Labe
     const std::optional<std::string> text = platform::readProfileString(path, name, k.key);
     if (!text || text->empty()) return VP_LABEL_MISSING_KEY;
     *k.value = leadingNumber(*text);
+    if (!std::isfinite(*k.value)) return VP_LABEL_NOT_FINITE;
     // Whole parts only for the counts; a count beyond a page's worth of lines is damage.
     if (k.value == &cols || k.value == &rows || k.value == &lines)
       *k.value = *k.value >= 1 && *k.value < 1000 ? static_cast<int>(*k.value) : 0;
     if (k.minimum > 0 && !(*k.value >= k.minimum)) return k.code;
   }
+  // Each page of a run may write every line of every label; a sheet asking for more than
+  // any real one could only make runaway job files.
+  if (cols * rows * lines > kLabelLinesPerPageLimit) return VP_LABEL_TOO_MANY_LINES;
   t.cols = static_cast<int>(cols);
   t.rows = static_cast<int>(rows);
   t.lines = static_cast<int>(lines);

@@ -15,13 +15,17 @@ struct LabelTemplate {
   int lines = 0;
 };
 
+inline constexpr int kLabelLinesPerPageLimit = 10000;
+
 // Reads template `name` from the settings file at path. Returns VP_OK and fills t, else the
-// VP_LABEL_* code of the failure.
+// VP_LABEL_* code of the failure (VP_LABEL_TOO_MANY_LINES above kLabelLinesPerPageLimit lines a
+// page).
 int16_t loadLabelTemplate(const std::string& path, const std::string& name, LabelTemplate& t);
 
-// Where a template file named without a folder is found: the user's vemo settings folder when
-// it has the file, else beside the library (where the shipped vemo.ini lives).
-std::string labelTemplatePath(const std::string& name);
+// Where the template file named without a folder is read from for templateName: the user's vemo
+// settings folder when its file has that template (or the shipped one lacks it too), else beside
+// the library, where the shipped vemo.ini lives.
+std::string labelTemplatePath(const std::string& file, const std::string& templateName);
 
 struct LabelRun {
   bool active = false;

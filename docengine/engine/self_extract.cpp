@@ -21,6 +21,8 @@ namespace jf = vemo::jobfile;
 namespace {
 
 constexpr std::string_view kMarker = "VEMO_SELF_EXTRACT";
+// The viewer is a few megabytes; a program far larger is not one worth copying in full.
+constexpr off_t kProgramLimit = 64 << 20;
 
 class FileHandle {
  public:
@@ -84,14 +86,14 @@ int openRegular(const std::string& path) {
   return fd;
 }
 
-// The job's header, marked as carried by a program of programSize bytes; nullopt when the file
-// does not start with a job header.
+// The job's header; nullopt when the file does not start with the header of a finished job.
 std::optional<jf::JobHeader> readJobHeader(int job) {
   std::array<uint8_t, jf::kHeaderSize> head{};
   if (readSome(job, head.data(), head.size()) != static_cast<ssize_t>(head.size()))
     return std::nullopt;
   const jf::JobHeader header = jf::decodeHeader(head);
-  if (jf::fixedText(header.formatVersion) != jf::kFormatVersion) return std::nullopt;
+  if (jf::fixedText(header.formatVersion) != jf::kFormatVersion || header.docState != jf::kDocEnded)
+    return std::nullopt;
   return header;
 }
 
@@ -132,8 +134,9 @@ int16_t vpSelfExtract(const char* jobFile, const char* program, const char* outp
   if (outFd < 0) return errno == EEXIST ? VP_EXTRACT_OUTPUT_EXISTS : VP_EXTRACT_CANNOT_CREATE;
   const FileHandle out(outFd);
   const FileHandle prog(programPath.empty() ? -1 : openRegular(programPath));
+  struct stat programStat {};
   int16_t result = VP_OK;
-  if (!prog.ok())
+  if (!prog.ok() || ::fstat(prog.get(), &programStat) != 0 || programStat.st_size > kProgramLimit)
     result = VP_EXTRACT_NO_PROGRAM;
   else if (!join(prog.get(), *header, job.get(), out.get()))
     result = VP_EXTRACT_CANNOT_CREATE;

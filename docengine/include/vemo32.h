@@ -53,9 +53,11 @@
 #define VP_START_FILE_EXISTS (-3)   /* a file of that name exists; it is left untouched */
 
 /* vpSelfExtract. */
-#define VP_EXTRACT_NO_PROGRAM (-1)    /* the program cannot be opened or is not a regular file */
+#define VP_EXTRACT_NO_PROGRAM (-1)    /* the program cannot be opened, is not a regular file or
+                                        is larger than 64 MiB (a viewer is a few MB) */
 #define VP_EXTRACT_CANNOT_CREATE (-2) /* the output file cannot be created or written */
-#define VP_EXTRACT_BAD_JOB (-3)       /* the job file cannot be opened or is not a finished job */
+#define VP_EXTRACT_BAD_JOB (-3)       /* the job file cannot be opened or is not a job vpEndDoc
+                                        finished */
 #define VP_EXTRACT_OUTPUT_EXISTS (-4) /* the output file exists */
 #define VP_EXTRACT_NO_JOB (-5)        /* the job file is missing */
 
@@ -69,9 +71,11 @@
 #define VP_LABEL_COLUMNS 8     /* cols below 1, or 1000 and above */
 #define VP_LABEL_ROWS 9        /* rows below 1, or 1000 and above */
 #define VP_LABEL_LINES 10      /* lines below 1, or 1000 and above */
+#define VP_LABEL_NOT_FINITE 11 /* a value is not a finite number ("nan", "inf") */
+#define VP_LABEL_TOO_MANY_LINES 12 /* cols x rows x lines is above 10,000 text lines a page */
 
-/* The senders (vmSendMail, vmSendMailEx, vmSendBlindEx). Any other value is the reply code of
- * the SMTP command that failed, or the network error number (errno). */
+/* The senders (vmSendMail, vmSendMailEx, vmSendBlindEx). A server's reply code (100..599) is
+ * returned as it stands: the command it answered failed. Every other value is one of these. */
 #define VM_OK 0             /* sent */
 #define VM_NO_OPTIONS (-1)  /* vmSendMail: no complete options, and their dialog was cancelled */
 #define VM_CANCELLED (-2)   /* cancelled: e-mail dialog, password prompt or progress window */
@@ -80,6 +84,12 @@
 /* The reply address, subject, an attachment or display name holds a line break (refused before
  * anything is sent). */
 #define VM_LINE_BREAK (-5)
+#define VM_NOT_SMTP (-6)        /* the server answered with something that is not an SMTP reply */
+#define VM_REPLY_TOO_LONG (-7)  /* a server reply ran past 512 lines or 64 KiB */
+#define VM_DEADLINE (-8)        /* the session outlasted 2 minutes + 1 s per 32 KiB of message */
+#define VM_BAD_ATTACHMENT (-9)  /* an attachment is missing, unreadable or not a regular file */
+#define VM_PART_FILE (-10)      /* an attachment's part file could not be written (temp folder) */
+#define VM_NETWORK_ERROR 10000  /* plus errno: a network failure (10111 refused, 10110 timed out) */
 
 #ifdef __cplusplus
 extern "C" {
@@ -338,8 +348,9 @@ VEMO_API int16_t vpSelfExtract(const char* jobFile, const char* program, const c
  * lines, in the document's units. Labels are numbered down the columns. The library ships
  * vemo.ini with common sheets (see that file). */
 
-/* Starts a label run. templateFile: a path, or a name without a folder that is looked up in
- * ~/.config/vemo/ ($XDG_CONFIG_HOME honoured), then beside the library. alignment: as vpText;
+/* Starts a label run. templateFile: a path, or a name without a folder: the file of that name in
+ * ~/.config/vemo/ ($XDG_CONFIG_HOME honoured) when it holds the template, else the one beside
+ * the library (so a user's vemo.ini adds to the shipped templates). alignment: as vpText;
  * 1 centres lines in the label. Returns VP_OK when started, else a VP_LABEL_* code
  * (VP_LABEL_NO_FILE also for an invalid document number). */
 VEMO_API int16_t vpMailInit(int16_t doc, const char* templateFile, const char* templateName,
@@ -452,11 +463,14 @@ VEMO_API int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const VPTEXT* file, const 
 
 /* ---- Sending mail ------------------------------------------------------------------------- */
 
-/* Results of the senders: VM_OK, VM_NO_OPTIONS (vmSendMail only), VM_CANCELLED, VM_NO_ENTRY,
- * VM_DIAL_FAILED, VM_LINE_BREAK, or else the reply code of the SMTP command that failed, or the
- * network error number (errno). Recipients are separated by ";", "," or line ends; attachments
- * and display names by ";" or ",". Every wait for the network is limited to 60 seconds. A
- * connection dialled by the call is hung up at its end. */
+/* Results of the senders: VM_OK once the server accepted the message after its final "." (what
+ * QUIT then meets does not change that: do not send it again), the reply code (100..599) of
+ * the SMTP command that failed, or another VM_* code. VM_LINE_BREAK, VM_BAD_ATTACHMENT and
+ * VM_PART_FILE come before anything is sent. Recipients are separated by ";", "," or line ends;
+ * attachments and display names by ";" or "," (so a file name holding either cannot be
+ * attached); empty items are skipped. Every wait for the network is limited to 60 seconds, the
+ * whole session as VM_DEADLINE says. Attachments are streamed: memory does not grow with their
+ * size. A connection dialled by the call is hung up at its end. */
 
 /* Sends with every setting given; server is "host" or "host:port" (port 25 when none). An
  * empty entry means no dialling. The message's To: line reads <recipient.list.suppressed>. */
@@ -475,8 +489,10 @@ VEMO_API int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const c
                             const char* section, const char* subject, const char* note,
                             const char* files, const char* names, int32_t showDialog);
 /* Encodes input as one Base64 attachment part into output, ended by boundaryLine, with progress
- * in the progress window given. 1 when written completely; 0 when a file could not be opened,
- * the name holds a line break, or the user cancelled. */
+ * in the progress window given. 1 when written completely; 0 when input is not a readable
+ * regular file, output exists and is not a regular file or is input itself, the name holds a
+ * line break, a file could not be written, or the user cancelled. Output is not touched unless
+ * every check passed; a part left unfinished is removed. */
 VEMO_API int32_t ZQFILETOMIME(const char* input, const char* output, const char* displayName,
                               const char* boundaryLine, int32_t progressWindow);
 

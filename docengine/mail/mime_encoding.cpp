@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <utility>
 
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/mail_options.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr std::size_t kBlockBytes = 57;  // one Base64 line of 76 characters
 constexpr int kBlocksPerCheck = 20;
+constexpr std::size_t kIoBytes = kBlockBytes * 1152;  // about 64 KiB, whole blocks
 
 void base64Line(const unsigned char* in, std::size_t n, std::string& out) {
   static constexpr char kAlphabet[] =
@@ -38,38 +40,208 @@ std::string baseName(const std::string& path) {
   return path.substr(path.rfind('/') + 1);
 }
 
-// A new part file vms00001.mim ... in the temporary folder, created here so no other process
-// can take the name in between; empty when none could be made.
-std::string newPartFile() {
+bool hasLineBreak(std::string_view text) {
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Reads up to size bytes; the count read, or -1 on an error.
+ssize_t readSome(int fd, char* data, std::size_t size) {
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, data + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(got);
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A readable regular file opened for reading, or -1. O_NONBLOCK keeps a FIFO from waiting for
+// a writer before it can be refused.
+int openRegular(const std::string& path, struct stat& st) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Closes a file descriptor when it goes.
+struct OpenFile {
+  int fd;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Lines out to a file through one buffer, counted.
+class PartWriter {
+ public:
+  explicit PartWriter(int fd) : m_fd(fd) {}
+  void line(std::string_view text) {
+    m_buffer.append(text);
+    m_buffer.append("\r\n");
+    ++lines;
+    if (m_buffer.size() >= kIoBytes) flush();
+  }
+  bool flush() {
+    m_ok = m_ok && writeAll(m_fd, m_buffer.data(), m_buffer.size());
+    bytes += m_buffer.size();
+    m_buffer.clear();
+    return m_ok;
+  }
+  bool ok() const { return m_ok; }
+  std::size_t lines = 0;
+  uint64_t bytes = 0;
+
+ private:
+  int m_fd;
+  std::string m_buffer;
+  bool m_ok = true;
+};
+
+enum class Encoded { Done, ReadFailed, WriteFailed, Cancelled };
+
+// The part of the open regular file `in` (shown as path, `size` bytes) written to out.
+Encoded encodePart(int in, uint64_t size, const std::string& path, const std::string& name,
+                   const std::string& boundaryLine, int32_t progress, PartWriter& out) {
+  zqProgressSetZ(progress, 0, ("Encoding " + path).c_str());
+  const auto total = static_cast<long long>(std::llround(static_cast<double>(size) / kBlockBytes));
+  const std::string quoted = quotedParameter(name);
+  out.line("Content-Type: application/octet-stream; name=" + quoted);
+  out.line("Content-Transfer-Encoding: base64");
+  out.line("Content-Disposition: attachment; filename=" + quoted);
+  out.line("");
+  std::string buffer(kIoBytes, '\0');
+  std::string line;
+  long long b = 0;
+  int shown = -1;
+  for (;;) {
+    const ssize_t got = readSome(in, buffer.data(), buffer.size());
+    if (got < 0) return Encoded::ReadFailed;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += kBlockBytes, ++b) {
+      if (b % kBlocksPerCheck == 0) {
+        if (zqProgressIsCancelled(progress)) return Encoded::Cancelled;
+        if (!out.ok()) return Encoded::WriteFailed;
+        // The window follows whole percents; redrawing it more often costs more than encoding.
+        const int percent = total > 0 ? static_cast<int>(std::llround(100.0 * b / total)) : 0;
+        if (total > 0 && percent != shown) {
+          shown = percent;
+          zqProgressSetZ(progress, percent,
+                         ("Encoding Block " + std::to_string(b) + " of " + std::to_string(total) +
+                          " in " + path)
+                             .c_str());
+        }
+      }
+      const std::size_t n = std::min(kBlockBytes, static_cast<std::size_t>(got) - at);
+      base64Line(reinterpret_cast<const unsigned char*>(buffer.data() + at), n, line);
+      out.line(line);
+    }
+    if (static_cast<std::size_t>(got) < buffer.size()) break;
+  }
+  out.line("");
+  out.line(boundaryLine);
+  return out.flush() ? Encoded::Done : Encoded::WriteFailed;
+}
+
+// A new part file vms00001.mim ... in the temporary folder, taken with O_EXCL so no other
+// process can have the name, then unlinked at once; -1 when none could be made.
+int newPartFile() {
   const std::string folder = platform::temporaryFolder();
   for (int i = 1; i <= 99999; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "vms%05d.mim", i);
     const std::string path = folder + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
-      ::close(fd);
-      return path;
+      ::unlink(path.c_str());
+      return fd;
     }
-    if (errno != EEXIST) return {};
+    if (errno != EEXIST) return -1;
   }
-  return {};
+  return -1;
 }
 
-bool isRegularFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-void appendLines(const std::string& path, std::vector<std::string>& lines) {
-  std::ifstream in(path, std::ios::binary);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
+// Reads a part file back line by line from its start.
+bool forEachPartLine(int fd, const std::function<bool(std::string_view)>& visit) {
+  if (::lseek(fd, 0, SEEK_SET) != 0) return false;
+  std::string buffer, pending;
+  buffer.resize(kIoBytes);
+  for (;;) {
+    const ssize_t got = readSome(fd, buffer.data(), buffer.size());
+    if (got < 0) return false;
+    std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+    for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos;) {
+      std::string_view line = chunk.substr(0, end);
+      if (!pending.empty()) {
+        pending.append(line);
+        line = pending;
+      }
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (!visit(line)) return false;
+      pending.clear();
+      chunk.remove_prefix(end + 1);
+    }
+    pending.append(chunk);
+    if (static_cast<std::size_t>(got) < buffer.size()) return pending.empty();
   }
 }
 
 }  // namespace
+
+PartFile::~PartFile() {
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+PartFile::PartFile(PartFile&& other) noexcept
+    : lines(other.lines), bytes(other.bytes), m_fd(std::exchange(other.m_fd, -1)) {}
+
+PartFile& PartFile::operator=(PartFile&& other) noexcept {
+  if (this != &other) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = std::exchange(other.m_fd, -1);
+    lines = other.lines;
+    bytes = other.bytes;
+  }
+  return *this;
+}
+
+void MessageBody::addLine(std::string line) {
+  ++m_lines;
+  m_bytes += line.size() + 2;
+  m_pieces.emplace_back(std::move(line));
+}
+
+void MessageBody::addPart(PartFile part) {
+  m_lines += part.lines;
+  m_bytes += part.bytes;
+  m_pieces.emplace_back(std::move(part));
+}
+
+bool MessageBody::forEachLine(const std::function<bool(std::string_view)>& visit) const {
+  for (const auto& piece : m_pieces) {
+    if (const auto* line = std::get_if<std::string>(&piece)) {
+      if (!visit(*line)) return false;
+    } else if (!forEachPartLine(std::get<PartFile>(piece).fd(), visit)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 std::vector<std::string> splitList(const std::string& list) {
   std::vector<std::string> items;
@@ -82,58 +254,74 @@ std::vector<std::string> splitList(const std::string& list) {
   }
 }
 
+std::string quotedParameter(std::string_view value) {
+  std::string quoted = "\"";
+  for (const char c : value) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
 bool encodeFileToMime(const std::string& input, const std::string& output,
                       const std::string& displayName, const std::string& boundaryLine,
                       int32_t progress) {
-  std::ifstream in(input, std::ios::binary);
-  if (!in || !isRegularFile(input)) return false;
-  std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  zqProgressSetZ(progress, 0, ("Encoding " + input).c_str());
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<double>(in.tellg());
-  in.seekg(0);
-  const auto total = static_cast<long long>(std::llround(size / kBlockBytes));
   std::string name = trimSpaces(displayName);
   if (name.empty()) name = baseName(input);
-  // A line break in the name would start headers of its own.
-  if (name.find_first_of("\r\n") != std::string::npos) return false;
-  out << "Content-Type: application/octet-stream; name=\"" << name << "\"\r\n"
-      << "Content-Transfer-Encoding: base64\r\n"
-      << "Content-Disposition: attachment; filename=\"" << name << "\"\r\n\r\n";
-  unsigned char block[kBlockBytes];
-  std::string line;
-  for (long long b = 0; in.peek() != std::char_traits<char>::eof(); ++b) {
-    if (b % kBlocksPerCheck == 0) {
-      if (zqProgressIsCancelled(progress)) return false;
-      if (total > 0)
-        zqProgressSetZ(progress, static_cast<int32_t>(std::llround(100.0 * b / total)),
-                       ("Encoding Block " + std::to_string(b) + " of " + std::to_string(total) +
-                        " in " + input)
-                           .c_str());
-    }
-    in.read(reinterpret_cast<char*>(block), kBlockBytes);
-    base64Line(block, static_cast<std::size_t>(in.gcount()), line);
-    out << line << "\r\n";
+  // A line break in the name or the boundary would start headers of their own.
+  if (hasLineBreak(name) || hasLineBreak(boundaryLine)) return false;
+  struct stat in {};
+  const int inFd = openRegular(input, in);
+  if (inFd < 0) return false;
+  const OpenFile inFile{inFd};
+  bool created = true;
+  int outFd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
+  if (outFd < 0 && errno == EEXIST) {
+    created = false;
+    outFd = ::open(output.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   }
-  if (in.bad()) return false;
-  out << "\r\n" << boundaryLine << "\r\n";
-  out.close();
-  return static_cast<bool>(out);
+  if (outFd < 0) return false;
+  const OpenFile outFile{outFd};
+  struct stat out {};
+  // Written over only when it is a regular file and not the input itself.
+  if (!created && (::fstat(outFd, &out) != 0 || !S_ISREG(out.st_mode) ||
+                   (out.st_dev == in.st_dev && out.st_ino == in.st_ino)))
+    return false;
+  PartWriter writer(outFd);
+  const bool done = ::ftruncate(outFd, 0) == 0 &&
+                    encodePart(inFd, static_cast<uint64_t>(in.st_size), input, name, boundaryLine,
+                               progress, writer) == Encoded::Done;
+  if (!done) ::unlink(output.c_str());
+  return done;
 }
 
-std::vector<std::string> composeBody(const std::string& note, const std::string& files,
-                                     const std::string& displayNames, int32_t progress) {
+int32_t checkAttachments(const std::string& files) {
+  for (const std::string& item : splitList(files)) {
+    if (item.empty()) continue;
+    struct stat st {};
+    const int fd = openRegular(item, st);
+    if (fd < 0) return VM_BAD_ATTACHMENT;
+    ::close(fd);
+  }
+  return 0;
+}
+
+int32_t composeBody(const std::string& note, const std::string& files,
+                    const std::string& displayNames, int32_t progress, MessageBody& body) {
   const std::string separator = std::string("--") + kBoundary;
-  std::vector<std::string> lines = {separator, "Content-Type: text/plain; charset=\"us-ascii\"",
-                                    "Content-Transfer-Encoding: 7bit", ""};
-  std::string text = trimSpaces(note);
-  for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at + 1, 1);
-  for (char& c : text)
-    if (c == '\n') c = '\r';
+  for (const char* line : {separator.c_str(), "Content-Type: text/plain; charset=\"us-ascii\"",
+                           "Content-Transfer-Encoding: 7bit", ""})
+    body.addLine(line);
+  // Line ends (CR LF, CR, LF) become CR in one pass, so "\r\n\n" stays two of them.
+  const std::string trimmed = trimSpaces(note);
+  std::string text;
+  for (std::size_t i = 0; i < trimmed.size(); ++i) {
+    if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n') ++i;
+    text += trimmed[i] == '\n' ? '\r' : trimmed[i];
+  }
   for (std::size_t start = 0;;) {
     const auto end = text.find('\r', start);
-    lines.push_back(text.substr(start, end - start));
+    body.addLine(text.substr(start, end - start));
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -142,33 +330,40 @@ std::vector<std::string> composeBody(const std::string& note, const std::string&
   std::vector<std::pair<std::string, std::string>> attached;
   const auto items = splitList(files);
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (!items[i].empty() && isRegularFile(items[i]))
+    if (!items[i].empty())
       attached.emplace_back(items[i], i < names.size() ? names[i] : std::string());
   if (attached.empty()) {
-    lines.push_back(separator + "--");
-    return lines;
+    body.addLine(separator + "--");
+    return 0;
   }
-  lines.push_back(separator);
-  bool closed = false;
+  body.addLine(separator);
   for (std::size_t j = 0; j < attached.size(); ++j) {
-    const bool last = j + 1 == attached.size();
-    const std::string part = newPartFile();
-    if (part.empty()) continue;
-    if (encodeFileToMime(attached[j].first, part, attached[j].second,
-                         last ? separator + "--" : separator, progress)) {
-      appendLines(part, lines);
-      closed = last;
+    const auto& [path, displayName] = attached[j];
+    std::string name = displayName.empty() ? baseName(path) : displayName;
+    if (hasLineBreak(name)) return VM_LINE_BREAK;
+    struct stat st {};
+    const int inFd = openRegular(path, st);
+    if (inFd < 0) return VM_BAD_ATTACHMENT;
+    const OpenFile in{inFd};
+    PartFile part(newPartFile());
+    if (part.fd() < 0) return VM_PART_FILE;
+    PartWriter writer(part.fd());
+    switch (encodePart(inFd, static_cast<uint64_t>(st.st_size), path, name,
+                       j + 1 < attached.size() ? separator : separator + "--", progress, writer)) {
+      case Encoded::Cancelled:
+        return VM_CANCELLED;
+      case Encoded::ReadFailed:
+        return VM_BAD_ATTACHMENT;
+      case Encoded::WriteFailed:
+        return VM_PART_FILE;
+      case Encoded::Done:
+        break;
     }
-    ::unlink(part.c_str());
+    part.lines = writer.lines;
+    part.bytes = writer.bytes;
+    body.addPart(std::move(part));
   }
-  // A last attachment that failed would leave the message without its closing line.
-  if (!closed) {
-    if (lines.back() == separator)
-      lines.back() += "--";
-    else
-      lines.push_back(separator + "--");
-  }
-  return lines;
+  return 0;
 }
 
 }  // namespace vemo::mail

@@ -51,10 +51,21 @@ class SendRun {
   int32_t dialled_ = 0;
 };
 
-int32_t composeAndSend(SendRun& run, mail::SmtpMessage message, const mail::EmailFields& fields,
+// Refusals that need no connection: a line break where it would start a header or command of
+// its own, an attachment that cannot be read.
+int32_t refusal(const std::string& reply, const mail::EmailFields& fields,
+                const std::string& names) {
+  if (!safeFields(reply, fields.subject, fields.attachments, names)) return VM_LINE_BREAK;
+  return mail::checkAttachments(fields.attachments);
+}
+
+int32_t composeAndSend(SendRun& run, mail::SmtpMessage& message, const mail::EmailFields& fields,
                        const std::string& names) {
   run.show(20, "Preparing Attachments");
-  message.body = mail::composeBody(fields.note, fields.attachments, names, run.progress());
+  if (const int32_t refused =
+          mail::composeBody(fields.note, fields.attachments, names, run.progress(), message.body);
+      refused != 0)
+    return refused;
   run.show(60, "Sending");
   message.recipients = fields.recipients;
   message.subject = fields.subject;
@@ -71,8 +82,8 @@ int32_t sendEx(const char* server, const char* reply, const char* entry, const c
   message.server = mail::trimSpaces(textOf(server));
   message.reply = mail::trimSpaces(textOf(reply));
   message.showRecipients = showRecipients;
-  if (!safeFields(message.reply, fields.subject, fields.attachments, displayNames))
-    return VM_LINE_BREAK;
+  if (const int32_t refused = refusal(message.reply, fields, displayNames); refused != 0)
+    return refused;
 
   SendRun run;
   run.show(0, "Validating E-Mail Options");
@@ -138,8 +149,8 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
   message.server = mail::trimSpaces(options.server);
   message.port = options.port;
   message.reply = mail::trimSpaces(options.reply);
-  if (!safeFields(message.reply, fields.subject, fields.attachments, displayNames))
-    return VM_LINE_BREAK;
+  if (const int32_t refused = refusal(message.reply, fields, displayNames); refused != 0)
+    return refused;
   if (options.dial) {
     const int32_t position = rsValidEntry(options.entry.c_str());
     if (position == 0) return VM_NO_ENTRY;

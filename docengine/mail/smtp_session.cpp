@@ -5,132 +5,146 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ctime>
 
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/mail_options.h"
-#include "docengine/mail/mime_encoding.h"
+#include "docengine/mail/smtp_reply.h"
 
 namespace vemo::mail {
 
 namespace {
 
-constexpr int kWaitSeconds = 60;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kWaitLimit{60'000};
 constexpr const char* kPlaceholderHost = "localhost";
 constexpr std::size_t kSendBuffer = 64 * 1024;
 
-// The network side: lines out (buffered), complete replies in, every wait limited.
+int32_t networkError(int error) {
+  return VM_NETWORK_ERROR + error;
+}
+
+// The network side: lines out (buffered), complete replies in, every wait limited by 60 s and
+// by the session's deadline. Failures leave a result code in failure().
 class Connection {
  public:
+  explicit Connection(Clock::time_point deadline) : m_deadline(deadline) {}
   ~Connection() {
-    if (fd_ >= 0) ::close(fd_);
+    if (m_fd >= 0) ::close(m_fd);
   }
 
-  // 0, or the network error number.
-  int open(const std::string& host, const std::string& port) {
+  bool open(const std::string& host, const std::string& port) {
     addrinfo hints{};
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
-      return EHOSTUNREACH;
-    int error = ECONNREFUSED;
-    for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
-      fd_ = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-      if (fd_ < 0) continue;
-      error = connectWithin(a);
-      if (error != 0) {
-        ::close(fd_);
-        fd_ = -1;
+      return fail(networkError(EHOSTUNREACH));
+    for (addrinfo* a = found; a && m_fd < 0; a = a->ai_next) {
+      m_fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+      if (m_fd < 0) continue;
+      if (!connectWithin(a)) {
+        ::close(m_fd);
+        m_fd = -1;
       }
     }
     ::freeaddrinfo(found);
-    return fd_ >= 0 ? 0 : error;
+    return m_fd >= 0 || fail(m_failure != 0 ? m_failure : networkError(ECONNREFUSED));
   }
 
-  void send(const std::string& line) {
-    out_ += line;
-    out_ += "\r\n";
-    if (out_.size() >= kSendBuffer) flush();
+  bool send(std::string_view line) {
+    m_out.append(line);
+    m_out.append("\r\n");
+    return m_out.size() < kSendBuffer || flush();
   }
 
-  // The reply's code; its last line decides (continuation lines read "250-..."). 0 with error()
-  // set when no reply could be read.
+  // The code of the next complete reply; 0 with failure() set when none could be read.
   int reply() {
     if (!flush()) return 0;
     for (;;) {
-      std::string line;
-      if (!readLine(line)) return 0;
-      if (line.size() < 4 || line[3] != '-')
-        return line.size() >= 3 ? std::atoi(line.substr(0, 3).c_str()) : 0;
+      const ReplyParser::Reply r = m_replies.next();
+      switch (r.status) {
+        case ReplyParser::Status::Complete:
+          return r.code;
+        case ReplyParser::Status::NotSmtp:
+          return fail(VM_NOT_SMTP);
+        case ReplyParser::Status::TooLong:
+          return fail(VM_REPLY_TOO_LONG);
+        case ReplyParser::Status::Incomplete:
+          break;
+      }
+      char chunk[4096];
+      const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+      if (n > 0) {
+        m_replies.add(std::string_view(chunk, static_cast<std::size_t>(n)));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        if (!waitFor(POLLIN)) return 0;
+      } else {
+        return fail(networkError(n < 0 ? errno : ECONNRESET));
+      }
     }
-  }
-
-  int error() const { return error_ != 0 ? error_ : ECONNRESET; }
-
- private:
-  int connectWithin(const addrinfo* a) {
-    if (::connect(fd_, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS) return errno;
-    if (!waitFor(POLLOUT)) return error_;
-    int soError = 0;
-    socklen_t len = sizeof soError;
-    ::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &soError, &len);
-    return soError;
-  }
-
-  bool waitFor(short events) {
-    pollfd p{fd_, events, 0};
-    int r;
-    do r = ::poll(&p, 1, kWaitSeconds * 1000);
-    while (r < 0 && errno == EINTR);
-    if (r == 0) error_ = ETIMEDOUT;
-    if (r < 0) error_ = errno;
-    return r > 0;
   }
 
   bool flush() {
     std::size_t done = 0;
-    while (done < out_.size()) {
-      const ssize_t n = ::send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
+    while (done < m_out.size()) {
+      const ssize_t n = ::send(m_fd, m_out.data() + done, m_out.size() - done, MSG_NOSIGNAL);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
-      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-        if (errno == EAGAIN && !waitFor(POLLOUT)) return false;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno == EAGAIN) {
+        if (!waitFor(POLLOUT)) return false;
       } else {
-        error_ = n < 0 ? errno : ECONNRESET;
-        return false;
+        return fail(networkError(n < 0 ? errno : ECONNRESET));
       }
     }
-    out_.clear();
+    m_out.clear();
     return true;
   }
 
-  bool readLine(std::string& line) {
+  int32_t failure() const { return m_failure; }
+
+ private:
+  bool fail(int32_t code) {
+    if (m_failure == 0) m_failure = code;
+    return false;
+  }
+
+  bool connectWithin(const addrinfo* a) {
+    if (::connect(m_fd, a->ai_addr, a->ai_addrlen) != 0 && errno != EINPROGRESS)
+      return fail(networkError(errno));
+    if (!waitFor(POLLOUT)) return false;
+    int soError = 0;
+    socklen_t len = sizeof soError;
+    ::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &soError, &len);
+    return soError == 0 || fail(networkError(soError));
+  }
+
+  bool waitFor(short events) {
     for (;;) {
-      if (const auto end = in_.find('\n'); end != std::string::npos) {
-        line = in_.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        in_.erase(0, end + 1);
-        return true;
-      }
-      char chunk[4096];
-      const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-      if (n > 0) {
-        in_.append(chunk, static_cast<std::size_t>(n));
-      } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-        if (errno == EAGAIN && !waitFor(POLLIN)) return false;
-      } else {
-        error_ = n < 0 ? errno : ECONNRESET;
-        return false;
-      }
+      const auto left = std::chrono::duration_cast<milliseconds>(m_deadline - Clock::now());
+      if (left.count() <= 0) return fail(VM_DEADLINE);
+      pollfd p{m_fd, events, 0};
+      const int r = ::poll(&p, 1, static_cast<int>(std::min(left, kWaitLimit).count()));
+      if (r > 0) return true;
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return fail(networkError(errno));
+      if (left > kWaitLimit) return fail(networkError(ETIMEDOUT));
     }
   }
 
-  int fd_ = -1;
-  int error_ = 0;
-  std::string out_;
-  std::string in_;
+  Clock::time_point m_deadline;
+  int m_fd = -1;
+  int32_t m_failure = 0;
+  std::string m_out;
+  ReplyParser m_replies;
 };
 
 std::string hostName() {
@@ -173,6 +187,10 @@ void show(int32_t progress, int percent, const std::string& status) {
 
 }  // namespace
 
+milliseconds sessionTimeLimit(uint64_t bytes) {
+  return milliseconds(120'000 + bytes * 1000 / (32 * 1024));
+}
+
 std::vector<std::string> recipientAddresses(const std::string& recipients) {
   std::vector<std::string> addresses;
   const std::string list = withSemicolons(recipients);
@@ -195,27 +213,25 @@ int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
     port = host.substr(colon + 1);
     host.erase(colon);
   }
-  Connection c;
-  if (const int error = c.open(host, port); error != 0) return error;
-  // Each command's reply: good, or the session ends with its code (or the network error).
+  const milliseconds limit =
+      m.timeLimit.count() > 0 ? m.timeLimit : sessionTimeLimit(m.body.byteCount());
+  Connection c(Clock::now() + limit);
+  if (!c.open(host, port)) return c.failure();
+  // Each command's reply: good, or the session ends with its code (or the failure).
   int32_t failed = 0;
   const auto command = [&](const std::string& line, bool dataReply = false) {
-    c.send(line);
-    const int code = c.reply();
+    const int code = c.send(line) ? c.reply() : 0;
     if (code == 0)
-      failed = c.error();
+      failed = c.failure();
     else if (!(good(code) || (dataReply && code >= 300 && code < 400)))
       failed = code;
     return failed == 0;
   };
   const auto reset = [&] {
-    c.send("RSET");
-    c.reply();
-    c.send("QUIT");
-    c.reply();
+    if (c.send("RSET") && c.reply() != 0 && c.send("QUIT")) c.reply();
     return VM_CANCELLED;
   };
-  if (const int greeting = c.reply(); !good(greeting)) return greeting == 0 ? c.error() : greeting;
+  if (const int greeting = c.reply(); !good(greeting)) return greeting == 0 ? c.failure() : greeting;
   if (!command("HELO " + hostName()) || !command("MAIL FROM:<" + m.reply + ">")) return failed;
   if (zqProgressIsCancelled(progress)) return reset();
   show(progress, 0, "Sending Recipient List ...");
@@ -225,32 +241,42 @@ int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
   if (zqProgressIsCancelled(progress)) return reset();
   show(progress, 0, "Sending EMail Header");
   if (!command("DATA", true)) return failed;
-  c.send(dateHeader());
-  c.send("From: " + m.reply);
-  c.send("X-Mailer: vmSMTP mailer for Windows");
-  c.send(m.showRecipients ? "To: " + withSemicolons(m.recipients)
-                          : "To: <recipient.list.suppressed>");
-  c.send("Subject: " + m.subject);
-  c.send("MIME-Version: 1.0");
-  c.send(std::string("Content-Type: multipart/mixed; boundary=\"") + kBoundary + "\"");
-  c.send("");
-  const std::size_t n = m.body.size();
+  bool sent = c.send(dateHeader()) && c.send("From: " + m.reply) &&
+              c.send("X-Mailer: vmSMTP mailer for Windows") &&
+              c.send(m.showRecipients ? "To: " + withSemicolons(m.recipients)
+                                      : "To: <recipient.list.suppressed>") &&
+              c.send("Subject: " + m.subject) && c.send("MIME-Version: 1.0") &&
+              c.send(std::string("Content-Type: multipart/mixed; boundary=\"") + kBoundary +
+                     "\"") &&
+              c.send("");
+  const std::size_t n = m.body.lineCount();
+  std::size_t i = 0;
   int shown = -1;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (zqProgressIsCancelled(progress)) return VM_CANCELLED;
+  bool cancelled = false;
+  sent = sent && m.body.forEachLine([&](std::string_view line) {
+    if (zqProgressIsCancelled(progress)) {
+      cancelled = true;
+      return false;
+    }
+    ++i;
     // The window follows whole percents; redrawing it for every line would cost more than
     // sending the line.
-    const int percent = static_cast<int>(std::lround(100.0 * static_cast<double>(i + 1) / n));
-    if (percent != shown || (i + 1) % 256 == 0) {
+    const int percent = static_cast<int>(std::lround(100.0 * static_cast<double>(i) / n));
+    if (percent != shown || i % 256 == 0) {
       shown = percent;
       show(progress, percent,
-           "Sending E-Mail Data. Lines " + std::to_string(i + 1) + " of " + std::to_string(n));
+           "Sending E-Mail Data. Lines " + std::to_string(i) + " of " + std::to_string(n));
     }
-    const std::string& line = m.body[i];
-    c.send(!line.empty() && line.front() == '.' ? "." + line : line);
-  }
-  if (!command(".") || !command("QUIT")) return failed;
-  return 0;
+    return !line.empty() && line.front() == '.' ? c.send("." + std::string(line)) : c.send(line);
+  });
+  if (cancelled) return VM_CANCELLED;
+  // A part file that cannot be read back must not end in a "." that delivers the message.
+  if (!sent) return c.failure() != 0 ? c.failure() : VM_PART_FILE;
+  if (!command(".")) return failed;
+  // The server has taken the message: whatever QUIT meets, it is delivered and must not be
+  // sent again.
+  if (c.send("QUIT")) c.reply();
+  return VM_OK;
 }
 
 }  // namespace vemo::mail

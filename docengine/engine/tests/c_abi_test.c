@@ -82,9 +82,12 @@ int main(void) {
         VP_EXTRACT_OUTPUT_EXISTS == -4 && VP_EXTRACT_NO_JOB == -5);
   CHECK(VP_LABEL_NO_FILE == 1 && VP_LABEL_MISSING_KEY == 2 && VP_LABEL_PAGE_HEIGHT == 4 &&
         VP_LABEL_PAGE_WIDTH == 5 && VP_LABEL_HEIGHT == 6 && VP_LABEL_WIDTH == 7 &&
-        VP_LABEL_COLUMNS == 8 && VP_LABEL_ROWS == 9 && VP_LABEL_LINES == 10);
+        VP_LABEL_COLUMNS == 8 && VP_LABEL_ROWS == 9 && VP_LABEL_LINES == 10 &&
+        VP_LABEL_NOT_FINITE == 11 && VP_LABEL_TOO_MANY_LINES == 12);
   CHECK(VM_OK == 0 && VM_NO_OPTIONS == -1 && VM_CANCELLED == -2 && VM_NO_ENTRY == -3 &&
-        VM_DIAL_FAILED == -4 && VM_LINE_BREAK == -5);
+        VM_DIAL_FAILED == -4 && VM_LINE_BREAK == -5 && VM_NOT_SMTP == -6 &&
+        VM_REPLY_TOO_LONG == -7 && VM_DEADLINE == -8 && VM_BAD_ATTACHMENT == -9 &&
+        VM_PART_FILE == -10 && VM_NETWORK_ERROR == 10000);
   CHECK(vpSelfExtract("/nonexistent.vmc", "", out, NULL) == -5);
   CHECK(vpSelfExtract(job, picture, job, NULL) == -4);
   CHECK(vpSelfExtract(job, picture, out, NULL) == 0);

@@ -160,6 +160,48 @@ TEST_F(Labels, BadTemplatesReportTheFirstFaultAndStartNothing) {
   EXPECT_TRUE(texts(doc, doc.pages.at(0)).empty());
 }
 
+// A template may not ask for work no sheet needs, nor for positions that are not numbers.
+TEST_F(Labels, TemplatesAreBoundedAndFinite) {
+  std::ofstream(templates_) << "[Huge]\npageheight=11\npagewidth=8.5\ntm=0\nbm=0\nlm=0\nrm=0\n"
+                               "cols=999\nrows=999\nlabtm=0\nlabHeight=1\nlablm=0\nlabWidth=1\n"
+                               "lines=999\n";
+  EXPECT_EQ(VP_LABEL_TOO_MANY_LINES, vpMailInit(doc_, templates_.c_str(), "Huge", 0));
+  EXPECT_EQ(0, vpLabelsPerPage(doc_));
+  struct {
+    const char* key;
+    const char* value;
+    int16_t code;
+  } cases[] = {{"pageheight", "nan", VP_LABEL_NOT_FINITE}, {"tm", "inf", VP_LABEL_NOT_FINITE},
+               {"lm", "-inf", VP_LABEL_NOT_FINITE},        {"labtm", "NaN", VP_LABEL_NOT_FINITE},
+               {"cols", "999", VP_LABEL_TOO_MANY_LINES},   {"cols", "250", 0}};
+  for (const auto& c : cases) {
+    std::string sheet = kSheet;
+    const auto at = sheet.find(std::string("\n") + c.key + "=") + 1;
+    sheet.replace(at, sheet.find('\n', at) - at, std::string(c.key) + "=" + c.value);
+    std::ofstream(templates_) << sheet;
+    EXPECT_EQ(c.code, vpMailInit(doc_, templates_.c_str(), "Test", 0)) << c.key << c.value;
+  }
+}
+
+// A vemo.ini of the user's own (here one that holds only mail options) hides no shipped
+// template; one it does hold is its own.
+TEST_F(Labels, TheUsersTemplatesAddToTheShippedOnes) {
+  const fs::path own = fs::path(tmpDir()).parent_path() / "config" / "vemo" / "vemo.ini";
+  fs::create_directories(own.parent_path());
+  std::ofstream(own) << "[smtp]\nsmtpServer=mail.example.org\n";
+  float x = 0;
+  EXPECT_EQ(0, vpMailInit(doc_, "vemo.ini", "Avery 5160", 0));
+  vpLabelX(doc_, &x);
+  EXPECT_FLOAT_EQ(0.1875f + 0.15f, x);
+  std::ofstream(own) << std::string(kSheet).replace(1, 4, "Avery 5160");
+  EXPECT_EQ(0, vpMailInit(doc_, "vemo.ini", "Avery 5160", 0));
+  vpLabelX(doc_, &x);
+  EXPECT_FLOAT_EQ(0.25f + 0.2f, x);
+  std::ofstream(own) << "[Avery 5160]\npageheight=11\n";
+  EXPECT_EQ(2, vpMailInit(doc_, "vemo.ini", "Avery 5160", 0));
+  EXPECT_EQ(2, vpMailInit(doc_, "vemo.ini", "No Such Sheet", 0));
+}
+
 // The shipped templates: every one loads, and its labels lie on the sheet.
 TEST_F(Labels, ShippedTemplatesFitTheirSheets) {
   std::ifstream in(std::string(VEMO_INI));

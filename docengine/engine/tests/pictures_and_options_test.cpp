@@ -224,3 +224,20 @@ TEST_F(PicturesAndOptions, SelfContainedFileCarriesTheJobAfterTheProgram) {
   EXPECT_EQ(-4, vpSelfExtract(path("carried.vmc").c_str(), program.c_str(), program.c_str(), ""));
   EXPECT_EQ(5000u, fs::file_size(program));
 }
+
+// Checked before anything is copied: a job still being written, a program far larger than any
+// viewer.
+TEST_F(PicturesAndOptions, SelfContainedFileNeedsAFinishedJobAndAViewerSizedProgram) {
+  const std::string program = writeFile("viewer-program", 5000, 'E');
+  const std::string out = path("carried-doc");
+  const int16_t open = start("open.vmc");
+  vpText(open, 1, 1, 0, "Not yet");
+  EXPECT_EQ(-3, vpSelfExtract(path("open.vmc").c_str(), program.c_str(), out.c_str(), ""));
+  vpEndDoc(open, 2);
+  const std::string huge = path("huge-program");
+  { std::ofstream create(huge); }
+  fs::resize_file(huge, (64u << 20) + 1);
+  EXPECT_EQ(-1, vpSelfExtract(path("open.vmc").c_str(), huge.c_str(), out.c_str(), ""));
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(0, vpSelfExtract(path("open.vmc").c_str(), program.c_str(), out.c_str(), ""));
+}

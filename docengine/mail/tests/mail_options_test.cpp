@@ -11,6 +11,7 @@
 #include <string>
 
 #include "docengine/include/vemo32.h"
+#include "docengine/mail/tests/smtp_peer.h"
 
 namespace fs = std::filesystem;
 using namespace vemo::mail;
@@ -180,6 +181,75 @@ TEST_F(MailOptionsTest, AFileThatCannotBeWrittenIsReported) {
   EXPECT_FALSE(saveMailOptions(optionsPlace(path_ + "/inside.ini", ""),
                                optionsFromEntry({"m", "25", "r", false, "", "", ""}), error));
   EXPECT_NE(error.find(path_), std::string::npos) << error;
+}
+
+// Only a regular file of at most 1 MiB is a profile: pipes and devices read as missing at once.
+TEST_F(MailOptionsTest, ProfilesAreBoundedRegularFiles) {
+  const fs::path winIni = folder_ / "vemo" / "win.ini";
+  fs::create_directories(winIni.parent_path());
+  const auto valid = [] { return vmSMTPOptionsValid("", ""); };
+  const auto width = [] {
+    const int16_t doc = vpStartDoc(0, "t", "", 0, 0, 0, 0, 0);
+    const float w = vpTextWidth(doc, "Width");
+    vpEndDoc(doc, VP_END_NO_VIEWER | VP_END_DELETE);
+    return w > 0 ? 1 : 0;
+  };
+  ASSERT_EQ(::mkfifo(winIni.c_str(), 0600), 0);
+  EXPECT_EQ(vemo::testing::resultWithin(valid), 0);
+  EXPECT_EQ(vemo::testing::resultWithin(width), 1);
+  fs::remove(winIni);
+  fs::create_symlink("/dev/zero", winIni);
+  EXPECT_EQ(vemo::testing::resultWithin(valid), 0);
+  fs::remove(winIni);
+  const std::string options = "[vmsmtp]\nsmtpServer=m\nsmtpReply=r\n";
+  std::ofstream(winIni) << options << std::string(1 << 20, ';');
+  EXPECT_EQ(vemo::testing::resultWithin(valid), 0);
+  std::ofstream(winIni) << options;
+  EXPECT_EQ(vemo::testing::resultWithin(valid), 1);
+  // Nor is anything but a regular file written.
+  fs::remove(winIni);
+  ASSERT_EQ(::mkfifo(winIni.c_str(), 0600), 0);
+  std::string error;
+  EXPECT_EQ(vemo::testing::resultWithin([&] {
+              return saveMailOptions(optionsPlace("", ""), {}, error) ? 1 : 0;
+            }),
+            0);
+  EXPECT_TRUE(fs::is_fifo(winIni));
+}
+
+TEST_F(MailOptionsTest, ALinkedProfileIsWrittenThroughToItsTarget) {
+  fs::create_directories(folder_ / "dotfiles");
+  const fs::path target = folder_ / "dotfiles" / "mail.ini";
+  std::ofstream(target) << "[keep]\nme=1\n";
+  fs::remove(path_);
+  fs::create_symlink(target, path_);
+  std::string error;
+  ASSERT_TRUE(saveMailOptions(optionsPlace(path_, ""), optionsFromEntry({"m", "25", "r", false, "", "", ""}), error))
+      << error;
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_NE(read(target.string()).find("[keep]\nme=1\n[vmsmtp]\nsmtpServer=m\n"),
+            std::string::npos);
+  EXPECT_EQ(load("").server, "m");
+}
+
+// Whatever stands in the file, what is saved reads back.
+TEST_F(MailOptionsTest, SavedOptionsReadBackAfterMalformedLines) {
+  for (const char* before : {"[vmsmtp]\nsmtpServer=old\n[broken\nsmtpReply=x\n",
+                             "[broken\n[vmsmtp]\n", "[vmsmtp\nsmtpServer=old\n",
+                             "  [ vmsmtp ]  junk\n\tsmtpServer = old \r\n;smtpReply=x\n"}) {
+    SCOPED_TRACE(before);
+    write(before);
+    std::string error;
+    ASSERT_TRUE(saveMailOptions(optionsPlace(path_, ""),
+                                optionsFromEntry({"mail.example.org", "587", "me@example.org", false, "", "", ""}),
+                                error))
+        << error;
+    const MailOptions o = load("");
+    EXPECT_EQ(o.server, "mail.example.org");
+    EXPECT_EQ(o.port, 587);
+    EXPECT_EQ(o.reply, "me@example.org");
+    EXPECT_EQ(vmSMTPOptionsValid(path_.c_str(), ""), 1);
+  }
 }
 
 TEST(LastEmailFields, UnknownFieldsAreEmpty) {

@@ -1,5 +1,6 @@
 // The senders against SMTP peers on loopback, and the MIME body they send.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -61,8 +62,8 @@ TEST_F(MailerTest, AttachmentsArriveByteForByte) {
   const fs::path bin = file("table.bin", binary);
   const fs::path large = file("large.bin", big);
   const fs::path named = file("Übersicht plan 2026.txt", "accents");
-  const std::string files = text.string() + "; " + bin.string() + "," + large.string() + ";" +
-                            named.string() + ";" + (folder_ / "missing.txt").string();
+  const std::string files =
+      text.string() + "; " + bin.string() + "," + large.string() + ";" + named.string() + "; ;";
   SmtpPeer peer("mailbox", (folder_ / "in").string());
   const std::string server = peer.server();
   ASSERT_EQ(vmSendBlindEx(0, server.c_str(), " me@example.org ", "", "", "",
@@ -129,7 +130,7 @@ TEST_F(MailerTest, ServerRefusalsEndTheSendWithTheirCode) {
   const Case cases[] = {
       {{"rcpt2=550"}, 550, "RCPT TO:<bob@example.org>\r\n"},
       {{"data=503"}, 503, "DATA\r\n"},
-      {{"close=MAIL"}, ECONNRESET, "MAIL FROM:<me@example.org>\r\n"},
+      {{"close=MAIL"}, VM_NETWORK_ERROR + ECONNRESET, "MAIL FROM:<me@example.org>\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rules[0]);
@@ -151,7 +152,7 @@ TEST_F(MailerTest, NoServerIsANetworkError) {
   const std::string server = "127.0.0.1:" + std::to_string(SmtpPeer("script", folder_).port());
   EXPECT_EQ(vmSendMailEx(0, server.c_str(), "me@example.org", "", "", "", "ann@example.org", "Hi",
                          "", "", ""),
-            ECONNREFUSED);
+            VM_NETWORK_ERROR + ECONNREFUSED);
 }
 
 TEST_F(MailerTest, LineBreaksCannotInjectHeaders) {
@@ -164,7 +165,7 @@ TEST_F(MailerTest, LineBreaksCannotInjectHeaders) {
         std::tuple{"me@example.org", "Hi", "a\nb"}}) {
     EXPECT_EQ(vmSendBlindEx(0, server.c_str(), reply, "", "", "", "ann@example.org", subject, "",
                             "", names, 0),
-              -5);
+              VM_LINE_BREAK);
   }
   EXPECT_FALSE(fs::exists(folder_ / "in" / "session.log"));
   // Line ends in the recipients separate addresses, in the envelope and the To: line alike.
@@ -201,19 +202,74 @@ TEST_F(MailerTest, Base64LinesHold57BytesEach) {
       ZQFILETOMIME((folder_ / "block.bin").c_str(), (folder_ / "x").c_str(), "", "", progress), 0);
 }
 
+// Every refusal comes before the output is opened: whatever stood there is left as it was.
+TEST_F(MailerTest, FileToMimeChecksEverythingBeforeWriting) {
+  const int32_t progress = zqProgressInitZ(0, "Encoding");
+  const fs::path in = file("in.txt", "input");
+  const fs::path kept = file("kept.mim", "kept");
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_hard_link(in, folder_ / "same.txt");
+  struct Case {
+    fs::path input, output;
+    const char* name;
+  };
+  const Case cases[] = {
+      {fifo, kept, ""},                    // a FIFO would wait for a writer
+      {"/dev/zero", kept, ""},             // endless
+      {folder_, kept, ""},                 // a folder
+      {in, kept, "two\nlines"},            // a name that would start a header of its own
+      {in, in, ""},                        // the input itself
+      {in, folder_ / "same.txt", ""},      // the input by another name
+      {in, fifo, ""},                      // an output that is not a regular file
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input.string() + " -> " + c.output.string());
+    EXPECT_EQ(vemo::testing::resultWithin([&] {
+                return ZQFILETOMIME(c.input.c_str(), c.output.c_str(), c.name, "--b", progress);
+              }),
+              0);
+    EXPECT_EQ(readFile(in), "input");
+    EXPECT_EQ(readFile(kept), "kept");
+  }
+  // An existing regular output is replaced.
+  ASSERT_EQ(ZQFILETOMIME(in.c_str(), kept.c_str(), "", "--b", progress), 1);
+  EXPECT_NE(readFile(kept).find("aW5wdXQ=\r\n"), std::string::npos);
+  zqProgressShutdown(progress);
+}
+
+std::vector<std::string> bodyLines(const vemo::mail::MessageBody& body) {
+  std::vector<std::string> lines;
+  EXPECT_TRUE(body.forEachLine([&](std::string_view line) {
+    lines.emplace_back(line);
+    return true;
+  }));
+  EXPECT_EQ(lines.size(), body.lineCount());
+  return lines;
+}
+
 TEST_F(MailerTest, BodyPartsAndBoundaries) {
   const std::string separator = std::string("--") + vemo::mail::kBoundary;
   const int32_t progress = zqProgressInitZ(0, "Composing");
-  const auto plain = vemo::mail::composeBody("  note  ", "", "", progress);
-  EXPECT_EQ(plain, (std::vector<std::string>{
-                       separator, "Content-Type: text/plain; charset=\"us-ascii\"",
-                       "Content-Transfer-Encoding: 7bit", "", "note", separator + "--"}));
+  vemo::mail::MessageBody plain;
+  ASSERT_EQ(vemo::mail::composeBody("  note  ", "", "", progress, plain), 0);
+  EXPECT_EQ(bodyLines(plain), (std::vector<std::string>{
+                                  separator, "Content-Type: text/plain; charset=\"us-ascii\"",
+                                  "Content-Transfer-Encoding: 7bit", "", "note", separator + "--"}));
+  // Each line end counts once, whichever form it takes: the blank line stays.
+  vemo::mail::MessageBody blank;
+  ASSERT_EQ(vemo::mail::composeBody("one\r\n\ntwo\rthree", "", "", progress, blank), 0);
+  const auto blankLines = bodyLines(blank);
+  EXPECT_EQ(std::vector<std::string>(blankLines.begin() + 4, blankLines.end() - 1),
+            (std::vector<std::string>{"one", "", "two", "three"}));
   const fs::path a = file("a.txt", "A");
   const fs::path b = file("b.txt", "B");
-  const auto two = vemo::mail::composeBody("", a.string() + ";" + b.string(), "First", progress);
+  vemo::mail::MessageBody two;
+  ASSERT_EQ(vemo::mail::composeBody("", a.string() + ";" + b.string(), "First", progress, two), 0);
   zqProgressShutdown(progress);
   std::vector<std::string> separators, names;
-  for (const auto& line : two) {
+  const auto lines = bodyLines(two);
+  for (const auto& line : lines) {
     if (line.rfind(separator, 0) == 0) separators.push_back(line);
     if (line.rfind("Content-Disposition", 0) == 0) names.push_back(line);
   }
@@ -222,7 +278,7 @@ TEST_F(MailerTest, BodyPartsAndBoundaries) {
   EXPECT_EQ(names,
             (std::vector<std::string>{"Content-Disposition: attachment; filename=\"First\"",
                                       "Content-Disposition: attachment; filename=\"b.txt\""}));
-  EXPECT_EQ(two.back(), separator + "--");
+  EXPECT_EQ(lines.back(), separator + "--");
 }
 
 }  // namespace

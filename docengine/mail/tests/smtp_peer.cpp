@@ -60,4 +60,18 @@ std::string outputOf(const std::vector<std::string>& argv) {
   return text;
 }
 
+int resultWithin(const std::function<int()>& call, int seconds) {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(call() & 0xff);
+  int status = 0;
+  for (int waited = 0; waited < seconds * 20; ++waited) {
+    if (::waitpid(child, &status, WNOHANG) == child)
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ::usleep(50'000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return -1;
+}
+
 }  // namespace vemo::testing

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,9 @@ class SmtpPeer {
 
 // Runs a program and returns what it wrote to standard output.
 std::string outputOf(const std::vector<std::string>& argv);
+
+// Runs call in a child process that may take at most `seconds`: its result (0..255), or -1 when
+// it had to be killed, so a call that would hang fails its test instead of stopping it.
+int resultWithin(const std::function<int()>& call, int seconds = 5);
 
 }  // namespace vemo::testing

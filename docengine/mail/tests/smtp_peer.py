@@ -1,9 +1,13 @@
-"""An SMTP peer for the mailer's tests, on 127.0.0.1 at a free port (printed first).
+r"""An SMTP peer for the mailer's tests, on 127.0.0.1 at a free port (printed first).
 
   smtp_peer.py mailbox DIR          a real server (aiosmtpd): each message as DIR/N.eml, its
                                     envelope recipients in DIR/N.rcpt
   smtp_peer.py script DIR RULE...   one scripted session, every line received in DIR/session.log;
-                                    rules: rcptN=CODE (the N-th RCPT), data=CODE, close=COMMAND
+                                    rules: rcptN=CODE (the N-th RCPT), data=CODE, close=COMMAND,
+                                    and for KEY greeting, a command (HELO, MAIL, ...) or END (the
+                                    final "."): KEY=raw:BYTES in place of the reply, KEY=many:N:BYTES
+                                    BYTES N times before it, KEY=drip:BYTES a byte every 0.3 s, for
+                                    ever (BYTES with Python escapes: \r\n, \xNN)
 """
 import os
 import socket
@@ -41,15 +45,43 @@ def mailbox(folder):
         time.sleep(3600)
 
 
+def unescape(text):
+    return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
+
+
+def respond(conn, rules, key, reply):
+    """Sends reply, or what the rule for key says instead."""
+    kind, _, rest = rules.get(key, "").partition(":")
+    if kind == "raw":
+        reply = unescape(rest)
+    elif kind == "many":
+        count, _, text = rest.partition(":")
+        conn.sendall(unescape(text) * int(count))
+    elif kind == "drip":
+        text = unescape(rest)
+        while True:
+            for i in range(len(text)):
+                conn.sendall(text[i:i + 1])
+                time.sleep(0.3)
+    conn.sendall(reply)
+
+
 def script(folder, rules):
     rules = dict(r.split("=", 1) for r in rules)
+    try:
+        session(folder, rules)
+    except OSError:
+        pass  # the mailer hung up on a hostile reply
+
+
+def session(folder, rules):
     server = socket.socket()
     server.bind(("127.0.0.1", 0))
     server.listen(1)
     print(server.getsockname()[1], flush=True)
     conn, _ = server.accept()
     log = open(os.path.join(folder, "session.log"), "wb")
-    conn.sendall(b"220 peer ready\r\n")
+    respond(conn, rules, "greeting", b"220 peer ready\r\n")
     recipients = 0
     in_data = False
     for line in conn.makefile("rb"):
@@ -58,13 +90,13 @@ def script(folder, rules):
         if in_data:
             if line == b".\r\n":
                 in_data = False
-                conn.sendall(b"250 queued\r\n")
+                respond(conn, rules, "END", b"250 queued\r\n")
             continue
         command = line.split(b" ")[0].split(b":")[0].strip().upper().decode()
         if rules.get("close") == command:
             break
         if command == "HELO":
-            conn.sendall(b"250-peer greets you\r\n250 HELP\r\n")
+            respond(conn, rules, command, b"250-peer greets you\r\n250 HELP\r\n")
             continue
         code = "250"
         if command == "RCPT":
@@ -75,7 +107,7 @@ def script(folder, rules):
             in_data = code == "354"
         elif command == "QUIT":
             code = "221"
-        conn.sendall(code.encode() + b" reply\r\n")
+        respond(conn, rules, command, code.encode() + b" reply\r\n")
         if command == "QUIT":
             break
     conn.close()
