@@ -21,6 +21,10 @@ int runReport(const std::vector<std::string>& args);
 int failJson(const std::string& message, int exitCode = 2);
 int runCalc(const std::vector<std::string>& args);
 int runBalances(const std::vector<std::string>& args);
+// The payment log: payments add|remove|list|import, progress and replan.
+int runPayments(const std::vector<std::string>& args);
+int runProgress(const std::vector<std::string>& args);
+int runReplan(const std::vector<std::string>& args);
 
 // The arguments of schedule and balances: PLAN [--plan 1|2] [--csv], --plan only where the
 // command takes it.

@@ -20,6 +20,11 @@ constexpr Command kCommands[] = {
     {"balances", runBalances, "balances PLAN.json|FILE [--csv]"},
     {"report", runReport,
      "report schedule|summary PLAN.json|FILE [--plan 1|2] (--job OUT.vmc | --pdf OUT.pdf)"},
+    {"payments", runPayments,
+     "payments [--db FILE] [--plan-file PLAN] (add DEBT YYYY-MM AMOUNT [--note TEXT] | "
+     "remove DEBT YYYY-MM | list | import FILE.csv)"},
+    {"progress", runProgress, "progress PLAN.json|FILE [--plan 1|2] [--db FILE]"},
+    {"replan", runReplan, "replan PLAN.json|FILE --from YYYY-MM [--db FILE] OUT.json|OUT"},
     {"import", runImport, "import PLAN.json [FILE]"},
     {"export", runExport, "export [FILE]"},
     {"check", runCheck, "check [FILE]"},

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -70,6 +71,17 @@ std::optional<int> MonthIndex(std::chrono::year_month_day start, std::string_vie
   if (mon < 1 || mon > 12) return std::nullopt;
   return (year - static_cast<int>(start.year())) * 12 + static_cast<int>(mon) -
          static_cast<int>(static_cast<unsigned>(start.month()));
+}
+
+int LastPlanMonth(const Cinfo& CurInfo) {
+  const Ccalc calc;
+  Cdyninfo dyn;
+  int last = 0;
+  for (const bool IsOption1 : {true, false}) {
+    calc.SnowBall(CurInfo, dyn, IsOption1);
+    last = std::max({last, static_cast<int>(dyn.GetMaxDebtTime()), dyn.GetMaxTime() - 1});
+  }
+  return last;
 }
 
 double PlannedPayment(const Cinfo& CurInfo, const Cdyninfo& CurDyn, int16_t debt, int month) {

@@ -45,6 +45,10 @@ struct PlanProgress {
 // The month index of "YYYY-MM" from the start month; empty when the text is not such a month.
 std::optional<int> MonthIndex(std::chrono::year_month_day start, std::string_view month);
 
+// The last month index a payment can be recorded for: the later of the horizon (the slowest debt
+// at its minimum) and the last payoff under either Attack Money plan. Throws PlanError.
+int LastPlanMonth(const Cinfo& CurInfo);
+
 // What the plan pays on the debt in month k, in whole cents: the payment that takes the
 // timeline's balance at the start of the month to its principal at the end under the replay's
 // rule (interest on the balance rounded to the cent). It is the timeline's payment, except in a
