@@ -61,22 +61,6 @@ fs::path logPath(const Arguments& a, std::string& why) {
   return given.empty() ? paymentLogPath(&why) : fs::path(given);
 }
 
-// The whole log, without creating one where there is none: reading never writes.
-std::vector<PaymentEntry> readLog(const fs::path& file) {
-  std::error_code ec;
-  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return {};
-  return PaymentLog(file).list();
-}
-
-std::vector<RecordedPayment> recordedFor(const Cinfo& plan, const std::vector<PaymentEntry>& log) {
-  std::vector<RecordedPayment> out;
-  for (const PaymentEntry& e : log) {
-    if (const auto month = MonthIndex(plan.GetStartDate(), e.month))
-      out.push_back({e.debt, *month, static_cast<double>(e.cents) / 100});
-  }
-  return out;
-}
-
 // The plan payments are checked against: --plan-file, or the planner's own.
 std::optional<Cinfo> planForLog(const Arguments& a, std::string& why) {
   std::string path = a.option("--plan-file");
@@ -209,7 +193,7 @@ int payments(const std::vector<std::string>& args) {
   if (file.empty()) return failJson(why);
   if (what == "list") {
     expect(0, "nothing more");
-    std::printf("%s\n", QJsonDocument(listJson(readLog(file))).toJson(QJsonDocument::Compact).constData());
+    std::printf("%s\n", QJsonDocument(listJson(ReadPaymentLog(file))).toJson(QJsonDocument::Compact).constData());
     return 0;
   }
   if (what == "remove") {
@@ -276,7 +260,7 @@ int runProgress(const std::vector<std::string>& args) {
   try {
     Cdyninfo dyn;
     Ccalc().SnowBall(*plan, dyn, planNo == "1");
-    const PlanProgress progress = ReplayPayments(*plan, dyn, recordedFor(*plan, readLog(file)));
+    const PlanProgress progress = ReplayPayments(*plan, dyn, RecordedFor(*plan, ReadPaymentLog(file)));
     QJsonArray debts;
     for (const DebtProgress& d : progress.debts) {
       debts.append(QJsonObject{
@@ -326,7 +310,7 @@ int runReplan(const std::vector<std::string>& args) {
     if (*from > last)
       return failJson(fromText + " is after the plan's end (" +
                       MonthKey(plan->GetStartDate(), last) + ")");
-    Cinfo next = ReplanFrom(*plan, recordedFor(*plan, readLog(file)), *from);
+    Cinfo next = ReplanFrom(*plan, RecordedFor(*plan, ReadPaymentLog(file)), *from);
     if (out.extension() == ".json") {
       QSaveFile save(QString::fromStdString(out.string()));
       if (!save.open(QIODevice::WriteOnly) ||

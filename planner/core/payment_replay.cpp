@@ -50,6 +50,18 @@ std::vector<std::vector<double>> paidByDebt(const Cinfo& info,
   return paid;
 }
 
+// The last month with a recorded payment for a debt of the plan; -1 when none.
+int lastRecordedMonth(const Cinfo& info, const std::vector<RecordedPayment>& payments) {
+  std::unordered_map<std::string, bool> known;
+  for (int16_t d = 0; d < info.GetDebtCount(); ++d)
+    known[info.GetDebt(d, Cinfo::kDebtName).text()] = true;
+  int last = -1;
+  for (const RecordedPayment& p : payments) {
+    if (p.month >= 0 && p.month <= INT16_MAX && known.count(p.debt)) last = std::max(last, p.month);
+  }
+  return last;
+}
+
 }  // namespace
 
 const char* StatusText(TrackStatus status) {
@@ -106,13 +118,7 @@ std::vector<double> ReplayDebt(const Cinfo& CurInfo, int16_t debt,
 PlanProgress ReplayPayments(const Cinfo& CurInfo, const Cdyninfo& CurDyn,
                             const std::vector<RecordedPayment>& payments) {
   PlanProgress progress;
-  std::unordered_map<std::string, bool> known;
-  for (int16_t d = 0; d < CurInfo.GetDebtCount(); ++d)
-    known[CurInfo.GetDebt(d, Cinfo::kDebtName).text()] = true;
-  for (const RecordedPayment& p : payments) {
-    if (p.month >= 0 && p.month <= INT16_MAX && known.count(p.debt))
-      progress.through = std::max(progress.through, p.month);
-  }
+  progress.through = lastRecordedMonth(CurInfo, payments);
   const int through = progress.through;
   const auto paid = paidByDebt(CurInfo, payments, through);
   for (int16_t d = 0; d < CurInfo.GetDebtCount(); ++d) {
@@ -132,6 +138,19 @@ PlanProgress ReplayPayments(const Cinfo& CurInfo, const Cdyninfo& CurDyn,
     progress.debts.push_back(std::move(debt));
   }
   return progress;
+}
+
+std::vector<double> ReplayedOwed(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payments) {
+  const int through = lastRecordedMonth(CurInfo, payments);
+  const auto paid = paidByDebt(CurInfo, payments, through);
+  std::vector<double> owed(static_cast<size_t>(through + 2), 0.0);
+  for (int16_t d = 0; d < CurInfo.GetDebtCount(); ++d) {
+    owed[0] += startBalance(CurInfo, d);
+    const auto balances = ReplayDebt(CurInfo, d, paid[static_cast<size_t>(d)], through);
+    for (size_t k = 0; k < balances.size(); ++k) owed[k + 1] += balances[k];
+  }
+  for (double& v : owed) v = roundCents(v) + 0.0;
+  return owed;
 }
 
 Cinfo ReplanFrom(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payments, int from) {

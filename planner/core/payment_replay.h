@@ -63,6 +63,10 @@ double PlannedPayment(const Cinfo& CurInfo, const Cdyninfo& CurDyn, int16_t debt
 PlanProgress ReplayPayments(const Cinfo& CurInfo, const Cdyninfo& CurDyn,
                             const std::vector<RecordedPayment>& payments);
 
+// What is still owed in all, as replayed: entry 0 is the sum of the plan's balances, entry k + 1
+// the sum after month k, up to the last month with a recorded payment.
+std::vector<double> ReplayedOwed(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payments);
+
 // The same replay for one debt, months 0 to `through`; entry k is the balance after month k.
 std::vector<double> ReplayDebt(const Cinfo& CurInfo, int16_t debt,
                                const std::vector<double>& paidByMonth, int through);

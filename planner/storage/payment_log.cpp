@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "planner/core/plan_record.h"
 #include "planner/storage/data_folder.h"
 
 namespace fs = std::filesystem;
@@ -254,4 +255,20 @@ int PaymentLog::renameDebt(const std::string& from, const std::string& to) {
     moved = sqlite3_changes(m_db);
   });
   return moved;
+}
+
+std::vector<PaymentEntry> ReadPaymentLog(const fs::path& file) {
+  std::error_code ec;
+  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return {};
+  return PaymentLog(file).list();
+}
+
+std::vector<RecordedPayment> RecordedFor(const Cinfo& plan, const std::vector<PaymentEntry>& log) {
+  std::vector<RecordedPayment> out;
+  out.reserve(log.size());
+  for (const PaymentEntry& e : log) {
+    if (const auto month = MonthIndex(plan.GetStartDate(), e.month))
+      out.push_back({e.debt, *month, static_cast<double>(e.cents) / 100});
+  }
+  return out;
 }

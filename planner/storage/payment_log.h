@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "planner/core/payment_replay.h"
+
+class Cinfo;
 struct sqlite3;
 
 inline constexpr const char* kPaymentLogName = "payments.sqlite";
@@ -68,3 +71,8 @@ class PaymentLog {
   std::filesystem::path m_file;
   sqlite3* m_db = nullptr;
 };
+
+// Every payment of the log, or none when there is no log: reading never creates one.
+std::vector<PaymentEntry> ReadPaymentLog(const std::filesystem::path& file);
+// The payments as the replay takes them: months counted from the plan's start.
+std::vector<RecordedPayment> RecordedFor(const Cinfo& plan, const std::vector<PaymentEntry>& log);
