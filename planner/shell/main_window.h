@@ -18,6 +18,7 @@ class frmBalanceChart;
 class frmCalc;
 class frmDebt;
 class frmInterview;
+class frmPayments;
 struct PrintSettings;
 
 namespace controls {
@@ -77,6 +78,9 @@ class MDImain : public QMainWindow {
   void exitProgram();
   void showCalculator();
   void showBalanceChart();
+  void showPayments();
+  // Keeps the plan as tvpl.ifo.bak, then puts `next` in its place and saves it.
+  void replan(const Cinfo& next);
   void exportSchedule();
   void toggleToolbar();
   void changePassword();
@@ -105,11 +109,13 @@ class MDImain : public QMainWindow {
   // Entries beyond the classic menus, after them in their menus.
   QAction* m_exportSchedule = nullptr;
   QAction* m_balanceChart = nullptr;
+  QAction* m_paymentsEntry = nullptr;
 
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
   frmCalc* m_calc;
   frmBalanceChart* m_chart;
+  frmPayments* m_payments;
   QPointer<frmInterview> m_interview;
   std::vector<QPointer<QWidget>> m_loaded;
   controls::DefaultButton m_keys;

@@ -215,6 +215,10 @@ void frmPayments::showProblem(const QString& text) {
 void frmPayments::reload() {
   m_open.reset();
   std::vector<RecordedPayment> payments;
+  if (!m_plan.GetStartDate().ok()) {
+    showProblem(tr("This plan has no start month yet."));
+    return;
+  }
   try {
     Ccalc().SnowBall(m_plan, m_dyn, m_isOption1);
     m_lastMonth = LastPlanMonth(m_plan);
