@@ -27,6 +27,11 @@ double principalAt(const Cdyninfo& dyn, int16_t debt, int k) {
   return dyn.GetInfo(debt, static_cast<int16_t>(k), Cdyninfo::kPrincipal).number();
 }
 
+// The payment that takes `before` to `after` in one month under the replay's rule.
+double plannedStep(double before, double after, double rate) {
+  return roundCents(before + roundCents(before * rate) - after) + 0.0;
+}
+
 // One month of the replay: interest on the balance, rounded to the cent, then the payment.
 double nextBalance(double balance, double rate, double paid) {
   const double next = roundCents(balance + roundCents(balance * rate) - paid);
@@ -97,9 +102,10 @@ int LastPlanMonth(const Cinfo& CurInfo) {
 }
 
 double PlannedPayment(const Cinfo& CurInfo, const Cdyninfo& CurDyn, int16_t debt, int month) {
-  const double before = month == 0 ? startBalance(CurInfo, debt) : principalAt(CurDyn, debt, month - 1);
+  const double before =
+      month == 0 ? startBalance(CurInfo, debt) : principalAt(CurDyn, debt, month - 1);
   const double after = principalAt(CurDyn, debt, month);
-  return roundCents(before + roundCents(before * monthlyRate(CurInfo, debt)) - after) + 0.0;
+  return plannedStep(before, after, monthlyRate(CurInfo, debt));
 }
 
 std::vector<double> ReplayDebt(const Cinfo& CurInfo, int16_t debt,
@@ -125,9 +131,14 @@ PlanProgress ReplayPayments(const Cinfo& CurInfo, const Cdyninfo& CurDyn,
     DebtProgress debt;
     debt.position = d;
     debt.balances = ReplayDebt(CurInfo, d, paid[static_cast<size_t>(d)], through);
+    // PlannedPayment month by month, reading each principal of the timeline once.
+    const double rate = monthlyRate(CurInfo, d);
+    double before = startBalance(CurInfo, d);
     for (int k = 0; k <= through; ++k) {
+      const double after = principalAt(CurDyn, d, k);
       debt.paid = roundCents(debt.paid + paid[static_cast<size_t>(d)][static_cast<size_t>(k)]);
-      debt.plannedPaid = roundCents(debt.plannedPaid + PlannedPayment(CurInfo, CurDyn, d, k));
+      debt.plannedPaid = roundCents(debt.plannedPaid + plannedStep(before, after, rate));
+      before = after;
     }
     debt.balance = through < 0 ? startBalance(CurInfo, d) : debt.balances.back();
     debt.plannedBalance = through < 0 ? startBalance(CurInfo, d) : principalAt(CurDyn, d, through);

@@ -120,6 +120,7 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   // The chart follows the debt page while it is open.
   const std::filesystem::path log = m_places.planFile.parent_path() / kPaymentLogName;
   m_chart->SetPaymentLog(log);
+  m_debtPage->SetPaymentLog(log);
   m_payments = new frmPayments(m_regional, m_boxes, this);
   m_payments->setWindowFlag(Qt::Window);
   m_payments->SetLog(log);

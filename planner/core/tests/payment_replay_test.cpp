@@ -154,3 +154,12 @@ TEST(PaymentReplay, AReplanTheEngineCannotComputeIsRefused) {
   info.AddDebt("Card", 1000, -16, 0.18);
   EXPECT_THROW(ReplanFrom(info, {}, 60), PlanError);
 }
+
+TEST(PaymentReplay, ReplayedOwedEndsWithTheLastRecordedMonth) {
+  Cinfo info = oneDebt();
+  info.AddDebt("Car", 500, -50, 0);
+  EXPECT_EQ(ReplayedOwed(info, {}), std::vector<double>{1500});
+  // Visa unpaid in October (910 + 9.10); Car paid only then.
+  EXPECT_EQ(ReplayedOwed(info, {{"Visa", 0, 100}, {"Car", 1, 50}, {"Visa", 2, 100}}),
+            (std::vector<double>{1500, 1410, 1369.10, 1278.29}));
+}
