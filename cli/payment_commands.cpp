@@ -13,7 +13,6 @@
 
 #include "cli/commands.h"
 #include "cli/plan_commands.h"
-#include "cli/plan_json.h"
 #include "planner/core/payment_replay.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/rounding.h"
@@ -23,6 +22,7 @@
 #include "planner/storage/data_folder.h"
 #include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
+#include "planner/storage/plan_json.h"
 
 namespace fs = std::filesystem;
 
