@@ -1,6 +1,7 @@
 #include "planner/storage/payment_log.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -172,32 +173,43 @@ TEST_F(PaymentLogTest, AKilledWriterLosesAtMostTheWriteInFlight) {
   std::mt19937 rng(23);
   int written = 0;  // payments months 0..written-1 are known committed
   for (int round = 0; round < 20; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Records one payment after another, each its own transaction, until killed.
+      // Records one payment after another, each its own transaction, until killed; says so
+      // after the first, so every round is killed while writing, however loaded the machine.
+      close(ready[0]);
       try {
         PaymentLog log(file());
-        for (int k = written;; ++k)
+        for (int k = written;; ++k) {
           log.add(payment("Visa", std::to_string(2000 + k / 12) + "-" +
                                       (k % 12 < 9 ? "0" : "") + std::to_string(k % 12 + 1),
                           k));
+          if (k == written && write(ready[1], "!", 1) != 1) _exit(4);
+        }
       } catch (...) {
         _exit(3);
       }
     }
-    usleep(static_cast<useconds_t>(5000 + rng() % 30000));
+    close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    const bool started = poll(&wait, 1, 60000) == 1;
+    close(ready[0]);
+    if (started) usleep(static_cast<useconds_t>(rng() % 20000));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
+    ASSERT_TRUE(started) << "the writing child recorded nothing in a minute";
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writing child failed on its own";
 
     PaymentLog log(file());
     const auto all = log.list();
-    // Every payment before the last one seen is there, in order, without a gap.
-    ASSERT_GE(static_cast<int>(all.size()), written);
+    // Every payment committed before the kill is there, in order, without a gap; at most the
+    // one in flight is missing.
+    ASSERT_GT(static_cast<int>(all.size()), written);
     for (size_t k = 0; k < all.size(); ++k) ASSERT_EQ(all[k].cents, static_cast<int64_t>(k));
     written = static_cast<int>(all.size());
   }
-  EXPECT_GT(written, 0);
 }
