@@ -317,7 +317,7 @@ int runReplan(const std::vector<std::string>& args) {
           save.write(QJsonDocument(planToJson(next)).toJson(QJsonDocument::Indented)) < 0 ||
           !save.commit())
         return failJson(out.string() + ": " + save.errorString().toStdString());
-    } else if (!next.SaveInfo(out, &why)) {
+    } else if (!SaveInfo(next, out, &why)) {
       return failJson(why);
     }
     return 0;
