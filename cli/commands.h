@@ -23,6 +23,10 @@ int runCalc(const std::vector<std::string>& args);
 int runBalances(const std::vector<std::string>& args);
 int runStrategies(const std::vector<std::string>& args);
 int runGoal(const std::vector<std::string>& args);
+// The payment log: payments add|remove|list|import, progress and replan.
+int runPayments(const std::vector<std::string>& args);
+int runProgress(const std::vector<std::string>& args);
+int runReplan(const std::vector<std::string>& args);
 
 // The arguments of the commands on one plan: PLAN followed by the options the command takes.
 struct PlanArguments {

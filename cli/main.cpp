@@ -37,6 +37,17 @@ constexpr Command kCommands[] = {
     {"report", runReport,
      "report schedule|summary PLAN.json|FILE [--plan 1|2] (--job OUT.vmc | --pdf OUT.pdf)\n"
      "The printed report as the job file the viewer reads, or as a PDF rendered by vemo."},
+    {"payments", runPayments,
+     "payments [--db FILE] [--plan-file PLAN] (add DEBT YYYY-MM AMOUNT [--note TEXT] | "
+     "remove DEBT YYYY-MM | list | import FILE.csv)\n"
+     "The payment log: records, removes, lists (JSON) or imports (CSV debt,month,amount) what was\n"
+     "really paid, checked against the planner's plan or the one --plan-file names."},
+    {"progress", runProgress,
+     "progress PLAN.json|FILE [--plan 1|2] [--db FILE]\n"
+     "Per debt, what was paid against the plan and whether it is ahead, on track or behind."},
+    {"replan", runReplan,
+     "replan PLAN.json|FILE --from YYYY-MM [--db FILE] OUT.json|OUT\n"
+     "The plan made again from a month with the balances the recorded payments left."},
     {"import", runImport,
      "import PLAN.json [FILE]\n"
      "Writes a JSON plan as a plan file (the planner's own when FILE is left out)."},

@@ -30,6 +30,7 @@
 #include "planner/shell/splash.h"
 #include "planner/shell/warning.h"
 #include "planner/storage/output_file.h"
+#include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
@@ -37,6 +38,7 @@
 #include "planner/workspace/interview.h"
 #include "planner/workspace/password_dialog.h"
 #include "planner/workspace/strategy_comparison.h"
+#include "planner/workspace/payments_window.h"
 
 using controls::Answer;
 using controls::Message;
@@ -122,9 +124,21 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   m_chart->setWindowFlag(Qt::Window);
   loaded(m_chart);
   // The chart follows the debt page while it is open.
+  const std::filesystem::path log = m_places.planFile.parent_path() / kPaymentLogName;
+  m_chart->SetPaymentLog(log);
+  m_debtPage->SetPaymentLog(log);
+  m_payments = new frmPayments(m_regional, m_boxes, this);
+  m_payments->setWindowFlag(Qt::Window);
+  m_payments->SetLog(log);
+  loaded(m_payments);
   connect(m_debtPage, &frmDebt::pageBuilt, this, [this] {
     if (m_chart->isVisible()) m_chart->SetPlan(m_info);
+    if (m_payments->isVisible()) m_payments->SetPlan(m_info, m_debtPage->GetPlan());
   });
+  connect(m_payments, &frmPayments::paymentsChanged, this, [this] {
+    if (m_chart->isVisible()) m_chart->SetPlan(m_info);
+  });
+  connect(m_payments, &frmPayments::replanned, this, &MDImain::replan);
   connect(m_debtPage, &frmDebt::monthShown, m_chart, &frmBalanceChart::ShowMonth);
   m_strategies = new frmStrategies(m_regional, m_boxes, this);
   m_strategies->setWindowFlag(Qt::Window);
@@ -172,6 +186,7 @@ void MDImain::createMenus() {
   file->addSeparator();
   m_exportSchedule = addCommand(file, "mnuExportSchedule", tr("&Export Schedule..."),
                                 &MDImain::exportSchedule);
+  m_paymentsEntry = addCommand(file, "mnuPayments", tr("&Payments..."), &MDImain::showPayments);
 
   QMenu* options = menuBar()->addMenu(tr("&Options"));
   options->setObjectName(QStringLiteral("mnuMain1"));
@@ -214,6 +229,7 @@ void MDImain::createToolbar() {
       {"kSave", QT_TR_NOOP("Save"), "document-save", "save"},
       {"kExit", QT_TR_NOOP("Exit Program"), "application-exit", "exit"},
       {"kChart", QT_TR_NOOP("Balance Chart"), "x-office-presentation", "chart"},
+      {"kPayments", QT_TR_NOOP("Payments"), "view-list-details", "payments"},
   };
   for (const Button& b : buttons) {
     const QString caption = tr(b.caption);
@@ -229,6 +245,7 @@ void MDImain::onToolbarButton(const QString& key) {
   if (key == QLatin1String("kSave")) save();
   if (key == QLatin1String("kExit")) exitProgram();
   if (key == QLatin1String("kChart")) showBalanceChart();
+  if (key == QLatin1String("kPayments")) showPayments();
 }
 
 bool MDImain::Load() {
@@ -327,11 +344,11 @@ void MDImain::DisablePlanCommands() {
 }
 
 void MDImain::setPlanCommandsEnabled(bool enabled) {
-  for (const char* key : {"kReport", "kSum", "kSave", "kChart"})
+  for (const char* key : {"kReport", "kSum", "kSave", "kChart", "kPayments"})
     m_toolbar->setButtonEnabled(QLatin1String(key), enabled);
   for (QAction* entry :
        {m_mnuFile[0], m_mnuFile[2], m_mnuFile[3], m_mnuOption[2], m_exportSchedule, m_balanceChart,
-        m_compareStrategies})
+        m_compareStrategies, m_paymentsEntry})
     entry->setEnabled(enabled);
 }
 
@@ -435,6 +452,36 @@ void MDImain::showStrategies() {
 void MDImain::useAttackMoney(double base, bool IsOption1) {
   m_info.SetFMbase(base, IsOption1);
   m_debtPage->BuildDebtPage();
+}
+
+void MDImain::showPayments() {
+  m_payments->SetPlan(m_info, m_debtPage->GetPlan());
+  m_payments->show();
+  m_payments->raise();
+  m_payments->activateWindow();
+}
+
+void MDImain::replan(const Cinfo& next) {
+  // The plan on view, saved or not, is what the user re-planned from: that is what is kept.
+  Cinfo old = m_info;
+  std::filesystem::path backup = m_places.planFile;
+  backup += ".bak";
+  std::string why;
+  if (!SaveInfo(old, backup, &why)) {
+    m_boxes.show(this, {.text = tr("The plan was not changed: it could not be kept as %1.\n%2")
+                                    .arg(QString::fromStdString(backup.string()),
+                                         QString::fromStdString(why)),
+                        .title = kError});
+    return;
+  }
+  m_info = next;
+  if (!SaveInfo(m_info, m_places.planFile, &why)) {
+    // The new plan stays in the record, marked unsaved, so Save and the exit prompt can keep it.
+    m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
+                                QString::fromStdString(why),
+                        .title = kError});
+  }
+  ShowDebtPage();
 }
 
 void MDImain::exportSchedule() {

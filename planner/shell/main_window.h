@@ -19,6 +19,7 @@ class frmCalc;
 class frmDebt;
 class frmInterview;
 class frmStrategies;
+class frmPayments;
 struct PrintSettings;
 
 namespace controls {
@@ -80,6 +81,9 @@ class MDImain : public QMainWindow {
   void showBalanceChart();
   void showStrategies();
   void useAttackMoney(double base, bool IsOption1);
+  void showPayments();
+  // Keeps the plan as tvpl.ifo.bak, then puts `next` in its place and saves it.
+  void replan(const Cinfo& next);
   void exportSchedule();
   void toggleToolbar();
   void changePassword();
@@ -111,12 +115,14 @@ class MDImain : public QMainWindow {
   QAction* m_exportSchedule = nullptr;
   QAction* m_balanceChart = nullptr;
   QAction* m_compareStrategies = nullptr;
+  QAction* m_paymentsEntry = nullptr;
 
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
   frmCalc* m_calc;
   frmBalanceChart* m_chart;
   frmStrategies* m_strategies;
+  frmPayments* m_payments;
   QPointer<frmInterview> m_interview;
   std::vector<QPointer<QWidget>> m_loaded;
   controls::DefaultButton m_keys;

@@ -25,9 +25,11 @@
 #include <algorithm>
 
 #include "planner/controls/message_box.h"
+#include "planner/core/payment_replay.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
 #include "planner/storage/output_file.h"
+#include "planner/storage/payment_log.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
       m_plan1(line(QColor(0x1f, 0x5f, 0xbf), Qt::SolidLine)),
       m_plan2(line(QColor(0x2e, 0x8b, 0x3e), Qt::SolidLine)),
       m_minimums(line(QColor(0xb0, 0x30, 0x30), Qt::DashLine)),
+      m_paid(line(Qt::black, Qt::SolidLine)),
       m_debtFree(new QScatterSeries),
       m_monthMark(line(QColor(0x60, 0x60, 0x60), Qt::DotLine)),
       m_months(new QDateTimeAxis),
@@ -79,10 +82,11 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
   c->setTitle(tr("Total still owed"));
   c->legend()->setAlignment(Qt::AlignBottom);
   m_minimums->setName(tr("Minimums only"));
+  m_paid->setName(tr("Paid so far"));
   m_debtFree->setMarkerSize(9);
   m_debtFree->setColor(Qt::black);
-  for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{m_plan1, m_plan2, m_minimums,
-                                                                    m_debtFree, m_monthMark}) {
+  for (QAbstractSeries* s : std::initializer_list<QAbstractSeries*>{
+           m_plan1, m_plan2, m_minimums, m_debtFree, m_monthMark, m_paid}) {
     c->addSeries(s);
   }
   m_months->setFormat(QStringLiteral("MMM yyyy"));
@@ -179,9 +183,18 @@ QString frmBalanceChart::amountText(const std::vector<double>& series, int k) co
 
 QString frmBalanceChart::TipText(int k) const {
   const std::chrono::year_month ym = m_start + std::chrono::months{k};
-  return tr("%1\nPlan 1: %2\nPlan 2: %3\nMinimums only: %4")
-      .arg(QString::fromStdString(m_regional.monthText(ym)), amountText(m_series.plan1, k),
-           amountText(m_series.plan2, k), amountText(m_series.minimums, k));
+  QString tip = tr("%1\nPlan 1: %2\nPlan 2: %3\nMinimums only: %4")
+                    .arg(QString::fromStdString(m_regional.monthText(ym)),
+                         amountText(m_series.plan1, k), amountText(m_series.plan2, k),
+                         amountText(m_series.minimums, k));
+  // The paid line ends with the last recorded month; nothing is said beyond it.
+  if (m_replayed.size() > 1 && k < static_cast<int>(m_replayed.size()))
+    tip += tr("\nPaid so far: %1").arg(amountText(m_replayed, k));
+  return tip;
+}
+
+void frmBalanceChart::SetPaymentLog(const std::filesystem::path& file) {
+  m_log = file;
 }
 
 void frmBalanceChart::SetPlan(const Cinfo& CurInfo) {
@@ -190,7 +203,8 @@ void frmBalanceChart::SetPlan(const Cinfo& CurInfo) {
   } catch (const PlanError& e) {
     m_valid = false;
     m_series = {};
-    for (QLineSeries* s : {m_plan1, m_plan2, m_minimums, m_monthMark}) s->clear();
+    m_replayed.clear();
+    for (QLineSeries* s : {m_plan1, m_plan2, m_minimums, m_monthMark, m_paid}) s->clear();
     m_debtFree->clear();
     m_problem->setText(tr("This plan cannot be charted: %1").arg(QString::fromStdString(e.what())));
     m_table->setRowCount(0);
@@ -217,6 +231,21 @@ void frmBalanceChart::SetPlan(const Cinfo& CurInfo) {
   fill(m_plan1, m_series.plan1);
   fill(m_plan2, m_series.plan2);
   fill(m_minimums, m_series.minimums);
+  m_replayed.clear();
+  m_paid->setName(tr("Paid so far"));
+  try {
+    if (!m_log.empty()) m_replayed = ReplayedOwed(CurInfo, RecordedFor(CurInfo, ReadPaymentLog(m_log)));
+  } catch (const PaymentLogError& e) {
+    // The plan's own lines stay; the legend says why the paid line is missing.
+    m_paid->setName(tr("Paid so far: the payment log cannot be read (%1)")
+                        .arg(QString::fromStdString(e.what())));
+  }
+  // A single entry is the start balance alone: nothing recorded yet.
+  if (m_replayed.size() < 2) m_replayed.clear();
+  fill(m_paid, m_replayed);
+  // In the legend only when there is a line to name, or a reason it is missing.
+  const bool named = !m_replayed.empty() || m_paid->name() != tr("Paid so far");
+  for (QLegendMarker* marker : chart()->legend()->markers(m_paid)) marker->setVisible(named);
   m_plan1->setName(tr("Plan 1 (saves %1 interest)")
                        .arg(QString::fromStdString(m_regional.currencyText(-m_series.saved1, 2))));
   m_plan2->setName(tr("Plan 2 (saves %1 interest)")

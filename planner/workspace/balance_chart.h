@@ -3,6 +3,7 @@
 #include <QChartView>
 #include <QString>
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 #include "planner/controls/form.h"
@@ -48,6 +49,8 @@ class frmBalanceChart : public controls::ChildWindow {
   // Computes the three series again. A plan the engine refuses empties the chart and says why
   // in its place, so no line of an earlier plan stays on show.
   void SetPlan(const Cinfo& CurInfo);
+  // The payment log whose replayed balances are the fourth line, read again by each SetPlan.
+  void SetPaymentLog(const std::filesystem::path& file);
   // Marks the month the debt page's timeline shows (month index from the start month).
   void ShowMonth(int16_t month);
 
@@ -57,6 +60,8 @@ class frmBalanceChart : public controls::ChildWindow {
   QString TipText(int k) const;
 
   const BalanceSeries& series() const { return m_series; }
+  // What is still owed as the recorded payments left it, up to the last recorded month.
+  const std::vector<double>& paidSeries() const { return m_replayed; }
   bool hasPlan() const { return m_valid; }
   QChart* chart() const;
   // The problem text shown in place of the chart, empty while a plan is shown.
@@ -79,6 +84,7 @@ class frmBalanceChart : public controls::ChildWindow {
   QLineSeries* m_plan1;
   QLineSeries* m_plan2;
   QLineSeries* m_minimums;
+  QLineSeries* m_paid;
   QScatterSeries* m_debtFree;
   QLineSeries* m_monthMark;
   QDateTimeAxis* m_months;
@@ -87,6 +93,8 @@ class frmBalanceChart : public controls::ChildWindow {
   QGraphicsSimpleTextItem* m_label2;
 
   BalanceSeries m_series;
+  std::filesystem::path m_log;
+  std::vector<double> m_replayed;
   std::chrono::year_month m_start{};
   bool m_valid = false;
   int16_t m_month = 0;

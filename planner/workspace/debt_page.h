@@ -3,6 +3,7 @@
 #include <QDate>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,8 @@ class frmDebt : public controls::ChildWindow {
   frmDebt(const Regional& regional, controls::MessageBoxService& boxes, QWidget* parent = nullptr);
 
   void SetInfo(Cinfo& CurB, Cdyninfo& CurD);
+  // The payment log beside the plan, whose payments follow a debt that is renamed.
+  void SetPaymentLog(const std::filesystem::path& file) { m_paymentLog = file; }
   // Recomputes the plan on view and refreshes every figure. A plan the engine refuses is
   // reported in a message box and leaves the page without figures; the answer is then false.
   bool BuildDebtPage();
@@ -106,11 +109,15 @@ class frmDebt : public controls::ChildWindow {
   void attackMoneyEntered(PlanPanel& panel, int row, bool planOne);
   std::optional<double> number(const QString& text) const;
   bool neverPaidOff(double balance, double payment, double rate) const;
+  // Moves a renamed debt's recorded payments to its new name, asking first. False when the
+  // user said no or they could not be moved: the debt keeps its name then.
+  bool renamePayments(const std::string& from, const std::string& to);
 
   Regional m_regional;
   controls::MessageBoxService& m_boxes;
   Cinfo* m_info = nullptr;
   Cdyninfo* m_dyn = nullptr;
+  std::filesystem::path m_paymentLog;
 
   bool m_isOption1 = true;
   int16_t m_selectedDebt = -1;

@@ -8,6 +8,7 @@
 #include "planner/controls/message_box.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
+#include "planner/storage/payment_log.h"
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/entry_rules.h"
 #include "planner/workspace/new_debt_dialog.h"
@@ -171,6 +172,8 @@ void frmDebt::changeDebt() {
     return;
   }
   const int16_t debt = m_selectedDebt;
+  const std::string oldName = m_info->GetDebt(debt, Cinfo::kDebtName).text();
+  if (oldName != name.toStdString() && !renamePayments(oldName, name.toStdString())) return;
   applyEdit([&] { m_info->UpdateDebt(debt, name.toStdString(), balance, payment, rate); });
 }
 
@@ -268,4 +271,29 @@ void frmDebt::attackMoneyEntered(PlanPanel& panel, int row, bool planOne) {
   if (fm->text() == m_fmOnEntry) return;
   const double value = *number(fm->text());
   applyEdit([&] { m_info->AddFM(month, value, planOne, true); });
+}
+
+bool frmDebt::renamePayments(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  if (m_paymentLog.empty() || !std::filesystem::exists(m_paymentLog, ec)) return true;
+  try {
+    PaymentLog log(m_paymentLog);
+    const int count = log.countFor(from);
+    if (count == 0) return true;
+    const QString payments =
+        count == 1 ? tr("1 recorded payment") : tr("%1 recorded payments").arg(count);
+    const controls::Message ask{
+        tr("\"%1\" has %2. Renaming it to \"%3\" renames them too.\n\n"
+           "Rename the debt and its payments?")
+            .arg(QString::fromStdString(from), payments, QString::fromStdString(to)),
+        tr("Rename Debt"), controls::Message::Buttons::YesNo};
+    if (m_boxes.show(this, ask) != controls::Answer::Yes) return false;
+    log.renameDebt(from, to);
+    return true;
+  } catch (const PaymentLogError& e) {
+    m_boxes.show(this, {tr("The debt keeps its name: its payments could not be renamed.\n%1")
+                            .arg(QString::fromStdString(e.what())),
+                        tr("Error")});
+    return false;
+  }
 }

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -33,6 +34,7 @@
 #include "planner/controls/toolbar_band.h"
 #include "planner/controls/twips.h"
 #include "planner/core/balance_series.h"
+#include "planner/core/rounding.h"
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
 #include "planner/shell/settings.h"
@@ -43,6 +45,7 @@
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
 #include "planner/workspace/strategy_comparison.h"
+#include "planner/workspace/payments_window.h"
 
 using controls::Answer;
 using controls::Message;
@@ -107,6 +110,7 @@ class MainWindowTest : public QObject {
   void balanceChartFollowsTheDebtPage();
   void strategiesFollowThePageAndSetItsAttackMoney();
   void exportScheduleWritesThePlanOnView();
+  void paymentsWindowReplansAndKeepsTheOldPlan();
 
  private:
   std::unique_ptr<MDImain> makeFrame();
@@ -616,8 +620,10 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   QCOMPARE(entry("mnuHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
   // The newer commands come after the classic ones.
   const QList<QAction*> file = find<QMenu>(m_frame.get(), "mnuMain0")->actions();
-  QCOMPARE(file.back(), entry("mnuExportSchedule"));
-  QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 3);
+  QCOMPARE(file.back(), entry("mnuPayments"));
+  QCOMPARE(file.indexOf(entry("mnuExportSchedule")), file.size() - 2);
+  QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 4);
+  QCOMPARE(entry("mnuPayments")->text(), QStringLiteral("&Payments..."));
   QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("&Export Schedule..."));
   const QList<QAction*> options = find<QMenu>(m_frame.get(), "mnuMain1")->actions();
   QCOMPARE(options.back(), entry("mnuCompareStrategies"));
@@ -625,10 +631,10 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   QCOMPARE(options.indexOf(entry("mnuOption3")), options.size() - 4);
   QCOMPARE(entry("mnuBalanceChart")->text(), QStringLiteral("&Balance Chart"));
   QCOMPARE(entry("mnuCompareStrategies")->text(), QStringLiteral("Compare &Strategies"));
-  const char* keys[] = {"kCalc", "kReport", "kSum", "kSave", "kExit", "kChart"};
+  const char* keys[] = {"kCalc", "kReport", "kSum", "kSave", "kExit", "kChart", "kPayments"};
   const char* texts[] = {"Financial Calculator", "Payment Schedule", "Summary", "Save",
-                         "Exit Program",         "Balance Chart"};
-  for (int i = 0; i < 6; ++i) {
+                         "Exit Program",         "Balance Chart",    "Payments"};
+  for (int i = 0; i < 7; ++i) {
     QToolButton* button = toolButton(keys[i]);
     QCOMPARE(button->text(), QLatin1String(texts[i]));
     QVERIFY2(!button->icon().isNull(), keys[i]);
@@ -768,6 +774,54 @@ void MainWindowTest::exportScheduleWritesThePlanOnView() {
   struct stat st {};
   QCOMPARE(stat(QFile::encodeName(fifo).constData(), &st), 0);
   QVERIFY(S_ISFIFO(st.st_mode));
+}
+
+void MainWindowTest::paymentsWindowReplansAndKeepsTheOldPlan() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  using namespace std::chrono;
+  m_frame->info().SetStartDate(2027y / September / 1);
+  const auto start = m_frame->info().GetStartDate();
+  auto* payments = m_frame->findChild<frmPayments*>();
+  QVERIFY(payments && !payments->isVisible());
+  QVERIFY(entry("mnuPayments")->isEnabled());
+  entry("mnuPayments")->trigger();
+  QVERIFY(QTest::qWaitForWindowExposed(payments));
+  QVERIFY(payments->isWindow());
+
+  // Visa's first month paid as planned, the second not at all; then plan again from the third.
+  QAbstractItemModel* grid = payments->grid()->model();
+  payments->grid()->setCurrentIndex(grid->index(0, 0));
+  testkit::click(find<QPushButton>(payments, "btnMarkMonth"));
+  QVERIFY(QFile::exists(m_folder.filePath("payments.sqlite")));
+  const double afterFirst = payments->progress().debts[0].balance;
+  QCOMPARE(afterFirst, 965.0);  // 1000 + 15 interest - 50
+  payments->grid()->setCurrentIndex(grid->index(2, 0));
+  m_boxes.answerNext(Answer::Yes);
+  testkit::click(find<QPushButton>(payments, "btnReplan"));
+
+  Cinfo kept;
+  QCOMPARE(LoadInfo(kept, m_places.planFile.string() + ".bak"), int16_t(-1));
+  QCOMPARE(kept.GetStartDate(), start);
+  // The question, and no error after it.
+  QCOMPARE(m_boxes.shown().size(), 1);
+  QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("Re-plan"));
+  QCOMPARE(kept.GetDebt(0, Cinfo::kDebtBalance).number(), 1000.0);
+  Cinfo saved;
+  QCOMPARE(LoadInfo(saved, m_places.planFile), int16_t(-1));
+  QCOMPARE(year_month(saved.GetStartDate().year(), saved.GetStartDate().month()),
+           year_month(start.year(), start.month()) + months{2});
+  // The unpaid second month adds its interest at 1.5 %.
+  const double expected = roundCents(afterFirst + roundCents(afterFirst * 0.015));
+  QCOMPARE(saved.GetDebt(0, Cinfo::kDebtBalance).number(), expected);
+  QCOMPARE(m_frame->info().GetDebt(0, Cinfo::kDebtBalance).number(), expected);
+  QVERIFY(!m_frame->info().IsUpdated());
+  // The window follows the new plan.
+  QCOMPARE(payments->plan().GetStartDate(), saved.GetStartDate());
+
+  payments->close();
+  testkit::click(toolButton("kPayments"));
+  QVERIFY(payments->isVisible());
 }
 
 QTEST_MAIN(MainWindowTest)

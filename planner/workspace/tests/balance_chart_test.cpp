@@ -18,6 +18,7 @@
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/core/plan_record.h"
+#include "planner/storage/payment_log.h"
 
 using namespace std::chrono;
 
@@ -34,6 +35,7 @@ class BalanceChartTest : public QObject {
   void tooltipNamesTheMonthAndTheAmounts();
   void savesAPicture();
   void aWindowWithItsFiguresAsATable();
+  void paidLineFollowsTheLog();
 
  private:
   QLineSeries* line(int i) const {
@@ -187,6 +189,35 @@ void BalanceChartTest::aWindowWithItsFiguresAsATable() {
 
   QTest::keyClick(table, Qt::Key_Escape);
   QVERIFY(!m_chart->isVisible());
+}
+
+void BalanceChartTest::paidLineFollowsTheLog() {
+  QTemporaryDir dir;
+  const std::filesystem::path log = dir.filePath(QStringLiteral("payments.sqlite")).toStdString();
+  m_chart->SetPaymentLog(log);
+  m_chart->SetPlan(m_info);
+  // No log yet: no fourth line, and none is created by looking.
+  QVERIFY(points(5).isEmpty());
+  QVERIFY(!std::filesystem::exists(log));
+
+  PaymentLog(log).addAll({{"A", "2027-09", 300'00, {}, {}}, {"B", "2027-10", 150'00, {}, {}}});
+  m_chart->SetPlan(m_info);
+  QCOMPARE(line(5)->name(), QStringLiteral("Paid so far"));
+  // 4000, then 3700 after September, then 3550 after October, where the records end.
+  QCOMPARE(points(5), (QList<QPointF>{{x(2027, 9), 4000}, {x(2027, 10), 3700}, {x(2027, 11), 3550}}));
+  QVERIFY(m_chart->TipText(2).endsWith(QStringLiteral("\nPaid so far: $3,550.00")));
+  QVERIFY(!m_chart->TipText(3).contains(QStringLiteral("Paid so far")));
+
+  // A log that cannot be read costs the paid line only, and says so.
+  std::filesystem::remove(log);
+  QFile text(QString::fromStdString(log.string()));
+  QVERIFY(text.open(QIODevice::WriteOnly));
+  text.write("not a log");
+  text.close();
+  m_chart->SetPlan(m_info);
+  QVERIFY(points(5).isEmpty());
+  QVERIFY(line(5)->name().contains(QStringLiteral("cannot be read")));
+  QVERIFY(!points(0).isEmpty());
 }
 
 QTEST_MAIN(BalanceChartTest)

@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "planner/controls/up_down.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/timeline.h"
+#include "planner/storage/payment_log.h"
 #include "planner/workspace/new_debt_dialog.h"
 
 using controls::Answer;
@@ -78,6 +80,7 @@ class DebtPageTest : public QObject {
   void changeChecksInOrder_data();
   void changeChecksInOrder();
   void deleteAsksAndKeepsTheLastDebt();
+  void renameTakesTheDebtsPaymentsAlong();
   void addNewDebtShowsTheDialogAgainUntilPayable();
   void addNewDebtRefusedPastThePlanFileLimit();
   void takeHomePayRefreshesOnlyTheRatio();
@@ -551,6 +554,37 @@ void DebtPageTest::changeChecksInOrder() {
   QCOMPARE(m_info.GetDebt(2, Cinfo::kDebtBalance).number(), 300);
   if (title == QLatin1String("Marlowen"))
     QCOMPARE(box("blkPay")->text(), QStringLiteral("-") + pay);
+}
+
+void DebtPageTest::renameTakesTheDebtsPaymentsAlong() {
+  QTemporaryDir dir;
+  const std::filesystem::path log = dir.filePath(QStringLiteral("payments.sqlite")).toStdString();
+  m_page->SetPaymentLog(log);
+  showTab("SSTab3", 1);
+  const auto rename = [&](const QString& name, std::optional<Answer> answer) {
+    m_boxes.clear();
+    if (answer) m_boxes.answerNext(*answer);
+    box("blkName")->setText(name);
+    testkit::click(child<QPushButton>("btnChange"));
+  };
+  // No log yet: nothing is asked, and no log is made.
+  rename(QStringLiteral("Store card"), std::nullopt);
+  QVERIFY(m_boxes.shown().isEmpty());
+  QVERIFY(!std::filesystem::exists(log));
+  QCOMPARE(m_info.GetDebt(2, Cinfo::kDebtName).text(), std::string("Store card"));
+
+  PaymentLog(log).addAll({{"Store card", "2027-01", 5000, {}, {}}, {"Store card", "2027-02", 5000, {}, {}}});
+  rename(QStringLiteral("Store"), Answer::No);
+  QCOMPARE(m_boxes.shown().size(), qsizetype(1));
+  QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("Rename Debt"));
+  QVERIFY(m_boxes.shown()[0].text.startsWith(QStringLiteral("\"Store card\" has 2 recorded payments.")));
+  QCOMPARE(m_info.GetDebt(2, Cinfo::kDebtName).text(), std::string("Store card"));
+  QCOMPARE(PaymentLog(log).countFor("Store card"), 2);
+
+  rename(QStringLiteral("Store"), Answer::Yes);
+  QCOMPARE(m_info.GetDebt(2, Cinfo::kDebtName).text(), std::string("Store"));
+  QCOMPARE(PaymentLog(log).countFor("Store"), 2);
+  QCOMPARE(PaymentLog(log).countFor("Store card"), 0);
 }
 
 void DebtPageTest::deleteAsksAndKeepsTheLastDebt() {
