@@ -72,7 +72,7 @@ class SessionTest : public QObject {
                                          const QString& printer = {}) {
     notices_.clear();
     return std::make_unique<ViewerSession>(
-        ViewerCommand{action, job, printer, {}},
+        ViewerCommand{action, job, printer, {}, {}},
         [this](QWidget* parent, const QString& text, bool isError) {
           notices_.push_back({text, isError, parent != nullptr});
         },
