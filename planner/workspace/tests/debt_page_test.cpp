@@ -6,8 +6,10 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <memory>
 
@@ -85,6 +87,9 @@ class DebtPageTest : public QObject {
   void attackMoneyOverrides_data();
   void attackMoneyOverrides();
   void rebuildUnderAnOpenBoxAddsNoOverride();
+  void movingTheRowsUnderABoxWritesNothing_data();
+  void movingTheRowsUnderABoxWritesNothing();
+  void typingThenScrollingKeepsThePaymentTyped();
   void refusedPlanIsUndoneAndSaid();
   void unpayablePlanShowsNoFigures();
   void worksAsAMaximisedChildWindow();
@@ -704,6 +709,105 @@ void DebtPageTest::rebuildUnderAnOpenBoxAddsNoOverride() {
   QCOMPARE(box("blkFM1(0)")->text(), QStringLiteral("$250.00"));
   QVERIFY(testkit::focusOn(child<controls::MonthPicker>("sDate")));
   QCOMPARE(m_info.IsFMOverride(0, true), -1);
+}
+
+namespace {
+
+// Moves the Attack Money rows the way a person does while a row box keeps the focus.
+using RowMove = std::function<void(QWidget* page)>;
+
+QToolButton* arrow(QWidget* page, const char* pair, Qt::ArrowType type) {
+  for (auto* button : find<controls::UpDown>(page, pair)->findChildren<QToolButton*>())
+    if (button->arrowType() == type) return button;
+  qFatal("no arrow");
+}
+
+void clickScrollBarDown(QWidget* page) {
+  auto* bar = find<QScrollBar>(page, "sFM1");
+  // The down arrow sits at the bar's foot.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
+}
+
+// One notch of the wheel: towards the user (down a scroll bar) or away (up a slider's values).
+void wheel(QWidget* target, int delta) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
+}
+
+}  // namespace
+
+void DebtPageTest::movingTheRowsUnderABoxWritesNothing_data() {
+  QTest::addColumn<RowMove>("move");
+  QTest::newRow("scroll bar arrow") << RowMove(clickScrollBarDown);
+  QTest::newRow("scroll bar arrow twice") << RowMove([](QWidget* page) {
+    clickScrollBarDown(page);
+    clickScrollBarDown(page);
+  });
+  QTest::newRow("timeline arrow") << RowMove([](QWidget* page) {
+    QTest::mouseClick(arrow(page, "rightScroll", Qt::RightArrow), Qt::LeftButton);
+  });
+  QTest::newRow("timeline arrows there and back") << RowMove([](QWidget* page) {
+    QTest::mouseClick(arrow(page, "rightScroll", Qt::RightArrow), Qt::LeftButton);
+    QTest::mouseClick(arrow(page, "rightScroll", Qt::RightArrow), Qt::LeftButton);
+    QTest::mouseClick(arrow(page, "leftScroll", Qt::LeftArrow), Qt::LeftButton);
+  });
+  QTest::newRow("slider dragged") << RowMove([](QWidget* page) {
+    auto* s = find<controls::Slider>(page, "sToday");
+    s->setSliderDown(true);
+    s->setSliderPosition(3);
+    s->setSliderDown(false);
+  });
+  QTest::newRow("slider keys") << RowMove([](QWidget* page) {
+    auto* s = find<controls::Slider>(page, "sToday");
+    QTest::keyClick(s, Qt::Key_Right);
+    QTest::keyClick(s, Qt::Key_End);
+  });
+  QTest::newRow("wheel on the scroll bar")
+      << RowMove([](QWidget* page) { wheel(find<QScrollBar>(page, "sFM1"), -120); });
+  QTest::newRow("wheel on the slider")
+      << RowMove([](QWidget* page) { wheel(find<controls::Slider>(page, "sToday"), 120); });
+}
+
+void DebtPageTest::movingTheRowsUnderABoxWritesNothing() {
+  QFETCH(RowMove, move);
+  // Every row shows a different amount: payment 2 is overridden, payment 3 is not.
+  m_info.AddFM(1, 300, true, true);
+  QTemporaryDir folder;
+  QVERIFY(m_info.SaveInfo((folder.path() + QStringLiteral("/tvpl.ifo")).toStdString()));
+  QVERIFY(!m_info.IsUpdated());
+  m_page->BuildDebtPage();
+  for (int k = 0; k < 5; ++k) {
+    // Into each row's box with a click, then the rows move, then the user goes elsewhere.
+    slider()->setValue(1);
+    child<QScrollBar>("sFM1")->setValue(1);
+    EditBox* fm = box(QStringLiteral("blkFM1(%1)").arg(k).toLatin1().constData());
+    QTest::mouseClick(fm, Qt::LeftButton);
+    QVERIFY(fm->hasFocus());
+    move(m_page.get());
+    QVERIFY(fm->hasFocus());
+    QVERIFY(child<QLabel>("txtPmt1(0)")->text() != QStringLiteral("1"));
+    QTest::mouseClick(box("blkBase1"), Qt::LeftButton);
+    QVERIFY(!fm->hasFocus());
+  }
+  QCoreApplication::processEvents();
+  QCOMPARE(m_info.GetFMIndex(true), std::vector<int16_t>{1});
+  QCOMPARE(m_info.GetFM(0, Cinfo::kFMAmount, true).number(), 300.0);
+  QVERIFY(!m_info.IsUpdated());
+}
+
+void DebtPageTest::typingThenScrollingKeepsThePaymentTyped() {
+  // What was typed belongs to the payment it was typed for, wherever the rows go before the
+  // user leaves the box.
+  EditBox* fm = box("blkFM1(1)");
+  QTest::mouseClick(fm, Qt::LeftButton);
+  QTest::keyClicks(fm, QStringLiteral("700"));
+  clickScrollBarDown(m_page.get());
+  QTRY_COMPARE(m_info.GetFMIndex(true), std::vector<int16_t>{1});
+  QCOMPARE(m_info.GetFM(0, Cinfo::kFMAmount, true).number(), 700.0);
+  QTest::mouseClick(box("blkBase1"), Qt::LeftButton);
+  QCOMPARE(m_info.GetFMIndex(true), std::vector<int16_t>{1});
 }
 
 void DebtPageTest::refusedPlanIsUndoneAndSaid() {
