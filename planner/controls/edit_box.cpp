@@ -75,6 +75,7 @@ void EditBox::focusInEvent(QFocusEvent* event) {
   selectAll();
   // The click that brought the focus places the cursor after this; select again once it is done.
   m_selectAfterClick = event->reason() == Qt::MouseFocusReason;
+  m_clicksKeepingSelection = m_selectAfterClick ? 2 : 1;
 }
 
 void EditBox::focusOutEvent(QFocusEvent* event) {
@@ -85,6 +86,19 @@ void EditBox::focusOutEvent(QFocusEvent* event) {
   m_hasFocus = false;
   m_selectAfterClick = false;
   emit focusLost();
+}
+
+void EditBox::mousePressEvent(QMouseEvent* event) {
+  // A click into the box while it holds its whole text as the focus selected it keeps the
+  // selection for overtyping, rather than dropping it so that typing appends.
+  const bool whole = !text().isEmpty() && selectedText() == text();
+  if (m_clicksKeepingSelection > 0 && event->button() == Qt::LeftButton && whole) {
+    --m_clicksKeepingSelection;
+    m_selectAfterClick = true;
+  } else {
+    m_clicksKeepingSelection = 0;
+  }
+  QLineEdit::mousePressEvent(event);
 }
 
 void EditBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -153,6 +167,7 @@ void EditBox::keyPressEvent(QKeyEvent* event) {
     }
     return;
   }
+  m_clicksKeepingSelection = 0;
   QLineEdit::keyPressEvent(event);
 }
 

@@ -35,6 +35,7 @@ class EditBox : public QLineEdit {
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -46,6 +47,9 @@ class EditBox : public QLineEdit {
   bool m_handlesEnter = false;
   bool m_hasFocus = false;
   bool m_selectAfterClick = false;
+  // Clicks that still keep the whole text selected: the one that brought the focus, and one
+  // more after it; typing or a third click ends that.
+  int m_clicksKeepingSelection = 0;
   bool m_fitting = false;
   qreal m_designPointSize = 0;  // the window's type size, once the text had to be shrunk
 };
