@@ -16,6 +16,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class frmBalanceChart;
 class frmCalc;
+class HelpWindow;
 class frmDebt;
 class frmInterview;
 struct PrintSettings;
@@ -66,6 +67,8 @@ class MDImain : public QMainWindow {
   void DisablePlanCommands();
   void setPlanCommandsEnabled(bool enabled);
   void showInterview();
+  // "Marlowen - [caption]" while a child window shows, as an MDI frame names its maximised child.
+  void showChildCaption();
   void offerTutorial();
 
   // Commands.
@@ -109,6 +112,7 @@ class MDImain : public QMainWindow {
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
   frmCalc* m_calc;
+  HelpWindow* m_help = nullptr;
   frmBalanceChart* m_chart;
   QPointer<frmInterview> m_interview;
   std::vector<QPointer<QWidget>> m_loaded;

@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "planner/core/balance_series.h"
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
+#include "planner/shell/help_window.h"
 #include "planner/shell/settings.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
@@ -187,6 +189,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   auto* interview = m_frame->findChild<frmInterview*>();
   QVERIFY(interview && interview->isVisible());
   QVERIFY(interview->parentWidget()->isMaximized());
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt-Free Interview]"));
   QVERIFY(!m_frame->findChild<frmDebt*>()->isVisible());
   QVERIFY(!commandsEnabled());
   QVERIFY(!toolButton("kChart")->isEnabled());
@@ -215,6 +218,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   auto* page = m_frame->findChild<frmDebt*>();
   QVERIFY(page->isVisible());
   QVERIFY(page->parentWidget()->isMaximized());
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt]"));
   QVERIFY(commandsEnabled());
   QVERIFY(!m_frame->info().IsUpdated());
 
@@ -232,6 +236,7 @@ void MainWindowTest::nextStartGoesStraightToThePage() {
   auto* page = m_frame->findChild<frmDebt*>();
   QVERIFY(page->isVisible());
   QVERIFY(page->parentWidget()->isMaximized());
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt]"));
   QVERIFY(commandsEnabled());
 }
 
@@ -455,17 +460,47 @@ void MainWindowTest::helpOpensTheHomePage() {
   entry("mnuHelp1")->trigger();
   QCOMPARE(m_boxes.shown(),
            QList<Message>{errorBox(QStringLiteral("The help file could not be found."))});
-  QVERIFY(m_opened.isEmpty());
 
   m_boxes.clear();
   QDir(m_folder.path()).mkpath("help");
-  QFile page(m_places.helpFile);
-  QVERIFY(page.open(QIODevice::WriteOnly));
-  page.close();
-  // F1 from a box deep inside the frame.
+  const auto writePage = [this](const char* name, const char* title) {
+    QFile page(m_folder.filePath(QStringLiteral("help/") + QLatin1String(name)));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write(QStringLiteral("<html><head><title>%1</title></head><body><a "
+                              "href=\"calculator.htm\">Calculator</a></body></html>")
+                   .arg(QLatin1String(title))
+                   .toUtf8());
+  };
+  writePage("home.htm", "Home");
+  writePage("calculator.htm", "The calculator");
+  // F1 from a box deep inside the frame: the debt page has no page of its own here.
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_frame.get(),
                   Qt::Key_F1);
-  QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_places.helpFile)});
+  auto* help = m_frame->findChild<HelpWindow*>();
+  QVERIFY(help && help->isVisible());
+  auto* browser = find<QTextBrowser>(help, "helpBrowser");
+  QCOMPARE(browser->source(), QUrl::fromLocalFile(m_places.helpFile));
+  QCOMPARE(help->windowTitle(), QStringLiteral("Marlowen Help - Home"));
+
+  // F1 in the calculator shows the calculator's page, in the same window.
+  toolButton("kCalc")->click();
+  auto* calc = m_frame->findChild<frmCalc*>();
+  QVERIFY(QTest::qWaitForWindowActive(calc));
+  QVERIFY(testkit::focusOn(find<controls::EditBox>(calc, "blkPV")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  QCOMPARE(browser->source().fileName(), QStringLiteral("calculator.htm"));
+  QCOMPARE(m_frame->findChildren<HelpWindow*>().size(), 1);
+
+  // Back and Forward, with the mouse.
+  auto* back = find<QToolButton>(help, "helpBack");
+  auto* forward = find<QToolButton>(help, "helpForward");
+  QVERIFY(!forward->isEnabled());
+  QTest::mouseClick(back, Qt::LeftButton);
+  QCOMPARE(browser->source().fileName(), QStringLiteral("home.htm"));
+  QTest::mouseClick(forward, Qt::LeftButton);
+  QCOMPARE(browser->source().fileName(), QStringLiteral("calculator.htm"));
+  // No browser was needed, and nothing went wrong.
+  QVERIFY(m_opened.isEmpty());
   QVERIFY(m_boxes.shown().isEmpty());
 }
 
@@ -563,7 +598,7 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
     QVERIFY2(!button->icon().isNull(), keys[i]);
     QVERIFY2(button->isVisible(), keys[i]);  // not pushed into the overflow menu
   }
-  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen"));
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt]"));
 }
 
 void MainWindowTest::screenHeightBelow600IsTooSmall() {
@@ -613,7 +648,9 @@ void MainWindowTest::exportScheduleWritesThePlanOnView() {
                                 save->selectFile(target);
                                 dialog.accept();
                               }));
-  QVERIFY(m_boxes.shown().isEmpty());
+  QCOMPARE(m_boxes.shown(), QList<Message>({{.text = QStringLiteral("The schedule was written to %1.")
+                                                         .arg(target),
+                                             .title = QStringLiteral("Export Schedule")}}));
   QFile written(target);
   QVERIFY(written.open(QIODevice::ReadOnly));
   Cdyninfo dyn;
