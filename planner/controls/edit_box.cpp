@@ -1,9 +1,11 @@
 #include "planner/controls/edit_box.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 #include <QValidator>
 
 #include "planner/controls/fit_text.h"
@@ -140,6 +142,9 @@ void EditBox::fitText() {
   QFont type = font();
   type.setPointSizeF(design);
   const qreal size = fittingPointSize(type, displayText(), room);
+  type.setPointSizeF(size);
+  m_cut = QFontMetricsF(type).horizontalAdvance(displayText()) > room;
+  if (m_cut && !hasFocus()) setCursorPosition(0);  // its start, sign and leading digits
   if (size == design && m_designPointSize == 0) return;
 
   m_fitting = true;
@@ -154,6 +159,14 @@ void EditBox::fitText() {
     m_designPointSize = design;
   }
   m_fitting = false;
+}
+
+bool EditBox::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !m_cut) return QLineEdit::event(event);
+  const QString own = toolTip();
+  QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                     own.isEmpty() ? text() : text() + QStringLiteral("\n\n") + own, this);
+  return true;
 }
 
 void EditBox::keyPressEvent(QKeyEvent* event) {

@@ -264,8 +264,11 @@ void frmDebt::growthEntered(PlanPanel& panel, bool planOne) {
     if (text.endsWith(QLatin1Char('%'))) text.chop(1);
     if (!number(text))
       text = m_growthOnEntry.chopped(std::min<qsizetype>(1, m_growthOnEntry.size()));
+    if (m_growthOnEntry == text + QLatin1Char('%')) {
+      growth->setText(m_growthOnEntry);  // unchanged: shown as it was, with its sign
+      return;
+    }
     growth->setText(text);
-    if (m_growthOnEntry == text + QLatin1Char('%')) return;
   } else {
     // Plan 2 takes plain numbers only: "6%" is discarded.
     if (!number(text)) text = m_growthOnEntry;

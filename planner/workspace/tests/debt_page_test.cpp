@@ -93,6 +93,7 @@ class DebtPageTest : public QObject {
   void refusedPlanIsUndoneAndSaid();
   void unpayablePlanShowsNoFigures();
   void worksAsAMaximisedChildWindow();
+  void theDebtListIsOneTabStop();
 
  private:
   template <class T>
@@ -634,13 +635,15 @@ void DebtPageTest::growthRulesDifferByPlan_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<double>("growth");
   QTest::addColumn<bool>("rebuilt");
-  QTest::newRow("Plan 1, with sign") << 1 << "6%" << 0.06 << true;
-  QTest::newRow("Plan 1, plain") << 1 << "6" << 0.06 << true;
-  QTest::newRow("Plan 1, fraction") << 1 << "0.5" << 0.5 << true;
-  QTest::newRow("Plan 1, unchanged") << 1 << "0.00%" << 0.0 << false;
-  QTest::newRow("Plan 1, letters") << 1 << "abc" << 0.0 << false;
-  QTest::newRow("Plan 2, with sign discarded") << 2 << "6%" << 0.0 << false;
-  QTest::newRow("Plan 2, plain") << 2 << "6" << 0.06 << true;
+  QTest::addColumn<QString>("shown");  // in the box afterwards
+  QTest::newRow("Plan 1, with sign") << 1 << "6%" << 0.06 << true << "6.00%";
+  QTest::newRow("Plan 1, plain") << 1 << "6" << 0.06 << true << "6.00%";
+  QTest::newRow("Plan 1, fraction") << 1 << "0.5" << 0.5 << true << "50.00%";
+  QTest::newRow("Plan 1, unchanged") << 1 << "0.00%" << 0.0 << false << "0.00%";
+  QTest::newRow("Plan 1, unchanged without sign") << 1 << "0.00" << 0.0 << false << "0.00%";
+  QTest::newRow("Plan 1, letters") << 1 << "abc" << 0.0 << false << "0.00%";
+  QTest::newRow("Plan 2, with sign discarded") << 2 << "6%" << 0.0 << false << "0.00%";
+  QTest::newRow("Plan 2, plain") << 2 << "6" << 0.06 << true << "6.00%";
 }
 
 void DebtPageTest::growthRulesDifferByPlan() {
@@ -648,6 +651,7 @@ void DebtPageTest::growthRulesDifferByPlan() {
   QFETCH(QString, typed);
   QFETCH(double, growth);
   QFETCH(bool, rebuilt);
+  QFETCH(QString, shown);
   showTab("SSTab1", plan - 1);
   slider()->setValue(2);  // a rebuild brings it back to 1
   const bool planOne = plan == 1;
@@ -657,6 +661,7 @@ void DebtPageTest::growthRulesDifferByPlan() {
   QVERIFY(target->hasFocus());
   QCOMPARE(m_info.GetFM(0, Cinfo::kFMGrowth, planOne).number(), growth);
   QCOMPARE(slider()->value() == 1, rebuilt);
+  QCOMPARE(target->text(), shown);
   QVERIFY(m_boxes.shown().isEmpty());
 }
 
@@ -844,6 +849,20 @@ void DebtPageTest::unpayablePlanShowsNoFigures() {
   // Moving the timeline or the start date shows nothing old either.
   child<controls::MonthPicker>("sDate")->setDate(QDate(2028, 3, 1));
   QCOMPARE(text("txtToday"), QString());
+}
+
+void DebtPageTest::theDebtListIsOneTabStop() {
+  // Into the list with a click on the second debt, then Tab leaves it at once.
+  const QRect visa = debts()->visualItemRect(debts()->item(1, 1));
+  QTest::mouseClick(debts()->viewport(), Qt::LeftButton, {}, visa.center());
+  QVERIFY(debts()->hasFocus());
+  QTest::keyClick(debts(), Qt::Key_Tab);
+  QVERIFY(!debts()->hasFocus());
+  QCOMPARE(box("blkName")->text(), QStringLiteral("Visa"));
+  // Back into it, the arrows move between the debts.
+  QVERIFY(testkit::focusOn(debts()));
+  QTest::keyClick(debts(), Qt::Key_Down);
+  QCOMPARE(box("blkName")->text(), QStringLiteral("Car"));
 }
 
 void DebtPageTest::worksAsAMaximisedChildWindow() {

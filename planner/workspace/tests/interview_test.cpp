@@ -131,7 +131,7 @@ void InterviewTest::extraMoneyBoxesRewriteThemselves_data() {
                                         << "$250.05";
   QTest::newRow("pay with letters") << "blkIncome"
                                     << "lots"
-                                    << "$0"
+                                    << "$0.00"
                                     << "$123.00";
   QTest::newRow("attack money") << "blkFM"
                                 << "75.5"
