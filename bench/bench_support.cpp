@@ -9,9 +9,9 @@
 #include <fstream>
 #include <random>
 
-#include "cli/plan_json.h"
 #include "planner/core/financial.h"
 #include "planner/core/rounding.h"
+#include "planner/storage/plan_json.h"
 
 Cinfo randomPlan(int count) {
   Cinfo info;
@@ -37,9 +37,9 @@ Cinfo largestPlan() {
 }
 
 Cinfo benchPlan() {
-  QFile file(QStringLiteral(TORVANE_BENCH_PLAN));
+  QFile file(QStringLiteral(TORVANE_BENCH_DATA "/plan200.json"));
   if (!file.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "cannot read %s\n", TORVANE_BENCH_PLAN);
+    std::fprintf(stderr, "cannot read %s\n", TORVANE_BENCH_DATA "/plan200.json");
     std::exit(1);
   }
   return planFromJson(file.readAll());

@@ -10,7 +10,7 @@
 Cinfo randomPlan(int count);
 // The same with 236 debts, the most a plan file holds.
 Cinfo largestPlan();
-// ../shared/bench/plan200.json; the program stops when it cannot be read.
+// The 200-debt plan in bench/data/plan200.json; the program stops when it cannot be read.
 Cinfo benchPlan();
 
 // Job files and the profile go to a private temporary folder, made on first use and removed at

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QPixmap>
 
 #include "bench/bench_support.h"
 #include "planner/controls/message_box.h"
@@ -30,8 +31,10 @@ void runBuild(benchmark::State& state, Cinfo info, bool paint) {
   page.BuildDebtPage();
   for (auto _ : state) {
     page.BuildDebtPage();
-    // What the user waits for: the page drawn again with the new figures.
-    if (paint) page.repaint();
+    // What the user waits for: the page drawn again with the new figures. grab() paints the
+    // page and its children into a picture; repaint() may paint nothing on the offscreen
+    // platform.
+    if (paint) benchmark::DoNotOptimize(page.grab());
   }
   state.counters["debts"] = info.GetDebtCount();
   state.counters["months"] = dyn.GetMaxTime();

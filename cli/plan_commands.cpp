@@ -12,10 +12,10 @@
 #include <optional>
 
 #include "cli/commands.h"
-#include "cli/plan_json.h"
 #include "planner/core/plan_record.h"
 #include "planner/storage/data_folder.h"
 #include "planner/storage/plan_file.h"
+#include "planner/storage/plan_json.h"
 
 namespace fs = std::filesystem;
 

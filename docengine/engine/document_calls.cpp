@@ -27,8 +27,21 @@ namespace {
 
 void* g_instance = nullptr;
 
-constexpr int kHandshakeAttempts = 1000;  // at 10 ms each, about ten seconds
 constexpr int kHandshakeWaitMs = 10;
+constexpr int kHandshakeDefaultMs = 10000;
+
+// How long vpStartDoc waits for the background viewer: about ten seconds, or the milliseconds
+// VEMO_HANDSHAKE_WAIT_MS gives (0 to 60000), so a test of a silent viewer need not sit it out.
+int handshakeAttempts() {
+  int ms = kHandshakeDefaultMs;
+  if (const char* chosen = std::getenv("VEMO_HANDSHAKE_WAIT_MS"); chosen && *chosen) {
+    int value = 0;
+    const char* end = chosen + std::strlen(chosen);
+    const auto [stop, ec] = std::from_chars(chosen, end, value);
+    if (ec == std::errc() && stop == end && value >= 0 && value <= 60000) ms = value;
+  }
+  return ms / kHandshakeWaitMs;
+}
 
 int createExclusive(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -89,7 +102,8 @@ void fillHeader(Document& d, int32_t ownerWindow, std::string_view title, int16_
 // its handshake. Without an answer the document carries on as an ordinary one.
 void startBackgroundView(Document& d) {
   if (startDetached(viewerProgram(), {"/BV", d.path}) == ViewerStart::Started) {
-    for (int i = 0; i < kHandshakeAttempts && d.header.viewerWindow == 0; ++i)
+    const int attempts = handshakeAttempts();
+    for (int i = 0; i < attempts && d.header.viewerWindow == 0; ++i)
       d.endpoint->handleOne(kHandshakeWaitMs);
   }
   if (d.header.viewerWindow == 0) {

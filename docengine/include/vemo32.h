@@ -69,7 +69,8 @@ extern "C" {
  * jobFile: the job file to create; empty makes vmc00001.vmc, vmc00002.vmc ... (the first free
  * name) in the temporary folder ($TMPDIR, else /tmp). units: 1 = centimetres, else inches.
  * With VP_FLAG_BACKGROUND_VIEW the viewer is started at once ("/BV" path) and waited for up to
- * about ten seconds; without its answer the document continues as an ordinary one.
+ * about ten seconds (VEMO_HANDSHAKE_WAIT_MS milliseconds, 0..60000, when set); without its
+ * answer the document continues as an ordinary one.
  * Returns the document number 1..20; -1 all 20 slots in use; -2 the job file cannot be created
  * (or no free generated name); -3 a file of that name exists (it is left untouched). */
 VEMO_API int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile,

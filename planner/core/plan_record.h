@@ -8,6 +8,10 @@
 
 #include "planner/core/value.h"
 
+// The most debts a plan holds: what its file can keep (one line per debt after ten header lines,
+// and each line's key number must fit one byte).
+inline constexpr int kMaxDebts = 236;
+
 // The plan record: the debts, the income, the start month and the two Attack Money plans
 // ("Plan 1" when IsOption1 is true, "Plan 2" otherwise), with an unsaved-changes flag.
 // Balances are positive, payments negative, rates yearly fractions. Positions are 0-based; a

@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "planner/regional/regional.h"
+#include "planner/storage/file_number.h"
 #include "planner/storage/line_seal.h"
 #include "planner/storage/password_hash.h"
 #include "planner/storage/seal_key.h"
@@ -292,8 +292,8 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
     if (why != nullptr) *why = std::move(reason);
     return false;
   };
-  if (info.debts_.size() > kMaxPlanFileDebts)
-    return fail("A plan file holds at most " + std::to_string(kMaxPlanFileDebts) +
+  if (info.debts_.size() > kMaxDebts)
+    return fail("A plan file holds at most " + std::to_string(kMaxDebts) +
                 " debts; this plan has " + std::to_string(info.debts_.size()) + ".");
   std::string keyWhy;
   const auto key = sealKeySetting(&keyWhy);

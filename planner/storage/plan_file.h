@@ -19,8 +19,7 @@ struct PlanFileReading {
 
 // A file holds 10 header lines and one line per debt, and each line's key number (its index plus
 // 10) must fit one byte.
-inline constexpr int kMaxPlanFileLines = 246;
-inline constexpr int kMaxPlanFileDebts = kMaxPlanFileLines - 10;
+inline constexpr int kMaxPlanFileLines = kMaxDebts + 10;
 // A full plan file is a few tens of kilobytes; anything larger is not one.
 inline constexpr size_t kMaxPlanFileBytes = 1 << 20;
 

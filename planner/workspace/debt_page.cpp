@@ -14,15 +14,12 @@
 #include "planner/controls/tab_control.h"
 #include "planner/controls/twips.h"
 #include "planner/controls/up_down.h"
-#include "planner/storage/plan_file.h"
 
 using controls::EditBox;
 using controls::Grid;
 using controls::moveTwips;
 using controls::placeNamed;
 using controls::placeTwips;
-
-const int frmDebt::kMaxDebts = kMaxPlanFileDebts;
 
 namespace {
 

@@ -32,9 +32,6 @@ class VScrollBar;
 class frmDebt : public controls::ChildWindow {
   Q_OBJECT
  public:
-  // The most debts a plan may hold: what the plan file can keep.
-  static const int kMaxDebts;
-
   frmDebt(const Regional& regional, controls::MessageBoxService& boxes, QWidget* parent = nullptr);
 
   void SetInfo(Cinfo& CurB, Cdyninfo& CurD);

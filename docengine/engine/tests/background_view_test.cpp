@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -126,7 +127,9 @@ TEST_F(BackgroundView, ViewerHandshakePagesCancelAndDocumentReady) {
 
 TEST_F(BackgroundView, WithoutAnAnswerTheDocumentBecomesAnOrdinaryOne) {
   const std::string path = tmpDir() + "/silent.vmc";
-  const int16_t doc = vpStartDoc(0, "bv", path.c_str(), 0, 0, 0, 0, 1);  // waits ~10 s
+  ::setenv("VEMO_HANDSHAKE_WAIT_MS", "300", 1);  // nobody answers; no need to wait ten seconds
+  const int16_t doc = vpStartDoc(0, "bv", path.c_str(), 0, 0, 0, 0, 1);
+  ::unsetenv("VEMO_HANDSHAKE_WAIT_MS");
   ASSERT_GT(doc, 0);
   EXPECT_EQ(0, JobBytes::load(path).i16(110));
   vpNewPage(doc, 0, 0, 0);

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <algorithm>
 
-#include "cli/plan_json.h"
 #include "planner/core/snowball.h"
+#include "planner/storage/plan_json.h"
 
 using namespace vemo::jobfile;
 

@@ -264,7 +264,7 @@ TEST_F(PlanCli, ScheduleOfAPlanFileTakesItsOverridesByMonth) {
 
 TEST_F(PlanCli, OnlyRegularFilesAreReadAsPlans) {
   ASSERT_EQ(mkfifo((folder_ / "fifo").c_str(), 0600), 0);
-  for (const std::string name : {std::string("/dev/zero"), (folder_ / "fifo").string()}) {
+  for (const std::string& name : {std::string("/dev/zero"), (folder_ / "fifo").string()}) {
     CliRun r = cli({"check", name});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, name + ": not a regular file\n");

@@ -147,7 +147,7 @@ TEST_F(PlanFileTest, TooManyDebtsOrNonFiniteNumbersAreRefusedBeforeTouchingTheFi
   const std::string before = readBytes();
 
   Cinfo full;
-  for (int i = 0; i < kMaxPlanFileDebts; ++i) full.AddDebt("d", 10, -1, 0);
+  for (int i = 0; i < kMaxDebts; ++i) full.AddDebt("d", 10, -1, 0);
   ASSERT_TRUE(full.SaveInfo(folder_ / "full.ifo"));
   full.AddDebt("one too many", 10, -1, 0);
   std::string why;
@@ -236,7 +236,7 @@ TEST_F(PlanFileTest, AKilledSaveLeavesTheOldOrTheNewPlanWhole) {
   std::mt19937 rng(7);
   const Cinfo a = randomPlan(rng);
   Cinfo b;
-  for (int i = 0; i < kMaxPlanFileDebts; ++i)
+  for (int i = 0; i < kMaxDebts; ++i)
     b.AddDebt("debt " + std::to_string(i), 1000 + i, -20, 0.1);
   Cinfo first = a;
   ASSERT_TRUE(first.SaveInfo(file()));

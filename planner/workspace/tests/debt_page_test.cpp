@@ -605,9 +605,9 @@ void DebtPageTest::addNewDebtShowsTheDialogAgainUntilPayable() {
 
 void DebtPageTest::addNewDebtRefusedPastThePlanFileLimit() {
   Cinfo full = threeDebts();
-  while (full.GetDebtCount() < frmDebt::kMaxDebts) full.AddDebt("More", 100, -10, 0);
+  while (full.GetDebtCount() < kMaxDebts) full.AddDebt("More", 100, -10, 0);
   build(full);
-  QCOMPARE(frmDebt::kMaxDebts, 236);
+  QCOMPARE(kMaxDebts, 236);
   testkit::click(child<QPushButton>("btnNew"));
   QCOMPARE(m_boxes.shown(),
            QList<Message>({{.text = QStringLiteral("A plan holds at most 236 debts.  Delete a "

@@ -1,5 +1,5 @@
-// Typed text and plan-file text go through the number readers; whatever they accept must show
-// and write again without trouble, in a locale with a decimal point and one with a comma.
+// Typed text goes through the regional number reader; whatever it accepts must show and read
+// again without trouble, in a locale with a decimal point and one with a comma.
 #include <cassert>
 #include <cmath>
 #include <cstddef>
@@ -20,9 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const auto plain = regional.readNumber(regional.plainText(*value));
       assert(plain && std::fabs(*plain - *value) <= std::fabs(*value) * 6e-15);
     }
-  }
-  if (const auto value = readFileNumber(text); value && std::isfinite(*value)) {
-    assert(readFileNumber(fileNumber(*value)));
   }
   return 0;
 }
