@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -228,6 +229,13 @@ void DebtPageTest::layoutCaptionsAndTooltips() {
       {"gAmor", "Amortization chart of selected debt"}};
   for (const auto& t : tips)
     QCOMPARE(child<QWidget>(t.name)->toolTip(), QString::fromLatin1(t.tooltip));
+  // Every caption on the debt tabs clears the row of tabs above it.
+  auto* debtTabs3 = child<controls::TabControl>("SSTab3");
+  const int tabsBottom = debtTabs3->findChild<QTabBar*>()->geometry().bottom();
+  for (int page = 0; page < 3; ++page) {
+    for (auto* caption : debtTabs3->page(page)->findChildren<QLabel*>())
+      QVERIFY2(caption->y() > tabsBottom + 1, qPrintable(caption->text()));
+  }
   QCOMPARE(box("blkName")->maxLength(), 20);
   QCOMPARE(box("blkFM1(0)")->maxLength(), 15);
   QCOMPARE(box("blkFM2(0)")->maxLength(), 0);
