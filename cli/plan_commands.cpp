@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "planner/core/plan_record.h"
 #include "planner/storage/data_folder.h"
+#include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 #include "planner/storage/plan_json.h"
 
@@ -57,37 +58,13 @@ bool unlock(const Cinfo& info) {
   for (int failures = 1; failures <= 3; ++failures) {
     const auto typed = readPassword();
     if (!typed) return false;
-    if (info.CheckPW(*typed)) return true;
+    if (CheckPW(info, *typed)) return true;
     std::fprintf(stderr, "Incorrect password\n%d of 3 tries\n", failures);
   }
   return false;
 }
 
-// Text from a damaged file may hold control characters; they are shown as \xNN, never sent to
-// the terminal.
-std::string printable(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x20 && b != 0x7F) {
-      out += ch;
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
-      out += escaped;
-    }
-  }
-  return out;
-}
-
-std::string describe(const fs::path& file, const PlanFileReading& r) {
-  if (r.line == 0) return file.string() + ": " + r.reason;
-  std::string where = file.string() + ": line " + std::to_string(r.line);
-  if (!r.key.empty()) where += " (" + printable(r.key) + ")";
-  return where + (r.result == -10 ? " " : " cannot be converted: ") + printable(r.reason);
-}
-
-// Reads a plan file that must exist and read whole, and asks for its password.
+// Reads a plan file that must exist, read whole and not be cut short, and asks for its password.
 std::optional<Cinfo> openPlan(const fs::path& file, std::string& why) {
   std::error_code ec;
   if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
@@ -96,8 +73,8 @@ std::optional<Cinfo> openPlan(const fs::path& file, std::string& why) {
   }
   Cinfo info;
   const PlanFileReading r = PlanFile::read(info, file);
-  if (r.result != -1 && r.result != -2) {
-    why = describe(file, r);
+  if ((r.result != -1 && r.result != -2) || r.cut) {
+    why = describeReading(file, r);
     return std::nullopt;
   }
   if (!unlock(info)) {
@@ -157,10 +134,10 @@ int runImport(const std::vector<std::string>& args) {
     PlanFile::read(old, file);
     if (old.ReqPW()) {
       if (!unlock(old)) return failJson(file.string() + ": wrong password");
-      plan.SetPW(old.GetPW());
+      SetPW(plan, old.GetPW());
     }
   }
-  if (!plan.SaveInfo(file, &why)) return failJson(why);
+  if (!SaveInfo(plan, file, &why)) return failJson(why);
   return 0;
 }
 
@@ -185,8 +162,8 @@ int runCheck(const std::vector<std::string>& args) {
   }
   Cinfo info;
   const PlanFileReading r = PlanFile::read(info, file);
-  if (r.result != -1 && r.result != -2) {
-    std::printf("%s\n", describe(file, r).c_str());
+  if ((r.result != -1 && r.result != -2) || r.cut) {
+    std::printf("%s\n", describeReading(file, r).c_str());
     return 1;
   }
   std::printf("%s: sound, %d debt%s%s%s\n", file.string().c_str(), info.GetDebtCount(),

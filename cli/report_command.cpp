@@ -13,6 +13,7 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 #include "planner/reports/print_report.h"
+#include "planner/storage/output_file.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ QString viewerProgram() {
 int runReport(const std::vector<std::string>& args) {
   const ReportArgs r = parse(args);
   std::string why;
+  const std::string& output = r.pdf.empty() ? r.job : r.pdf;
+  if (!mayWriteOutput(output, why)) return failJson(output + ": " + why);
   const std::optional<Cinfo> plan = readPlanArgument(r.plan, why);
   if (!plan) return failJson(why);
   Cdyninfo dyn;

@@ -9,6 +9,7 @@ packages=(
   libicu-dev libsodium-dev libcups2-dev libfontconfig-dev libfreetype-dev fonts-liberation
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd
+  lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,9 +2,26 @@
 
 #include <QFile>
 #include <array>
+#include <string>
 #include <utility>
 
 namespace vemo::viewer {
+
+std::optional<QString> readPasswordLine(std::istream& in, QString& error) {
+  std::string line;
+  const auto tooLong = [&] {
+    error = QString("the password on standard input is longer than %1 bytes").arg(kMaxPasswordLine);
+    return std::nullopt;
+  };
+  // One byte more than a password may have leaves room for the CR of a CR LF.
+  for (int c; (c = in.get()) != std::char_traits<char>::eof() && c != '\n';) {
+    if (line.size() > kMaxPasswordLine) return tooLong();
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxPasswordLine) return tooLong();
+  return QString::fromStdString(line);
+}
 
 bool carriesDocument(const QString& path) {
   static constexpr QLatin1String kMarker("VEMO_SELF_EXTRACT");

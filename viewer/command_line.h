@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
+#include <istream>
 #include <optional>
 
 namespace vemo::viewer {
@@ -42,6 +44,13 @@ struct ParsedCommand {
 // joined to it), the command previews the document it carries.
 ParsedCommand parseCommandLine(const QStringList& args, const QString& programPath = {});
 
+// Far longer than any password typed; standard input may be a file or device without end.
+inline constexpr std::size_t kMaxPasswordLine = 1024;
+// The password of "--password -": the first line of `in` (all of it when it has no line end),
+// without its LF or CR LF. Nothing, with the reason in `error`, when the line is longer than
+// kMaxPasswordLine bytes.
+std::optional<QString> readPasswordLine(std::istream& in, QString& error);
+
 // True when the file ends with the self-contained marker "VEMO_SELF_EXTRACT".
 bool carriesDocument(const QString& path);
 
@@ -49,6 +58,7 @@ inline constexpr const char* kUsage =
     "usage: vemo JOBFILE\n"
     "       vemo -P JOBFILE | -PA JOBFILE | -S PRINTER,JOBFILE | -F JOBFILE | -E JOBFILE\n"
     "       vemo /BV JOBFILE\n"
-    "       vemo [--password PASSWORD|-] --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE";
+    "       vemo [--password PASSWORD|-] --pdf OUT.pdf JOBFILE | --png FOLDER JOBFILE\n"
+    "       vemo --help | --version";
 
 }  // namespace vemo::viewer

@@ -1,4 +1,6 @@
 // vemo: previews, prints and saves the job files written by the vemo32 document engine.
+#include <malloc.h>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -36,26 +38,43 @@ int main(int argc, char** argv) {
   using namespace vemo::viewer;
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  // Answered before the application exists: these need no display.
+  if (args == QStringList{"--help"} || args == QStringList{"-h"}) {
+    std::printf("%s\n", kUsage);
+    return 0;
+  }
+  if (args == QStringList{"--version"}) {
+    std::printf("vemo %s\n", TORVANE_VERSION);
+    return 0;
+  }
   const ParsedCommand parsed =
       parseCommandLine(args, QFileInfo("/proc/self/exe").canonicalFilePath());
-  const bool windowless = parsed.command && (parsed.command->action == ViewerAction::Pdf ||
-                                             parsed.command->action == ViewerAction::Png);
-  // Rendering to files needs no display.
-  if (windowless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  tellEngineReady();
-  QApplication::setApplicationName("vemo");
   if (!parsed.command) {
     std::fprintf(stderr, "vemo: %s\n%s\n", qPrintable(parsed.error), kUsage);
     return kExitUsage;
   }
+  const bool windowless =
+      parsed.command->action == ViewerAction::Pdf || parsed.command->action == ViewerAction::Png;
+  if (windowless) {
+    // Rendering to files needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's PDF writer takes and frees a buffer of about 10 MB for every page; keeping freed
+    // memory in this short-lived process spares the kernel mapping it in again page by page.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  }
+  QApplication app(argc, argv);
+  tellEngineReady();
+  QApplication::setApplicationName("vemo");
 
   ViewerCommand command = *parsed.command;
   if (command.password == "-") {
-    std::string line;
-    std::getline(std::cin, line);
-    command.password = QString::fromStdString(line);
+    QString error;
+    command.password = readPasswordLine(std::cin, error);
+    if (!command.password) {
+      std::fprintf(stderr, "vemo: %s\n", qPrintable(error));
+      return kExitUsage;
+    }
   }
   ViewerSession session(
       command,

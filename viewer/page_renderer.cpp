@@ -5,11 +5,14 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 #include <QStringList>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -44,6 +47,8 @@ constexpr int32_t kStretchActual = 4;  // natural size at the top left corner, c
 constexpr qsizetype kPictureBudgetBytes = 128 * 1024 * 1024;
 // A picture file named by a Graphic record is read whole before decoding.
 constexpr int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
+// Shaped texts kept for reuse: a few megabytes, far more than the distinct texts of a report.
+constexpr std::size_t kMaxShapedTexts = 20000;
 
 bool usable(double v) {
   return std::isfinite(v) && std::abs(v) <= kMaxCoordinate;
@@ -86,14 +91,19 @@ class PagePainter {
  public:
   PagePainter(QPainter& p, const JobDocument& doc, int index, int32_t stretchMode,
               const std::function<QImage(const PictureDataRecord&)>& dataPicture,
-              const std::function<QImage(const QString&)>& filePicture)
-      : p_(p), doc_(doc), index_(index), dataPicture_(dataPicture), filePicture_(filePicture) {
-    dpiX_ = p.device()->logicalDpiX();
-    dpiY_ = p.device()->logicalDpiY();
-    inchesPerUnit_ = doc.header.units == 1 ? 1 / 2.54 : 1.0;
-    state_.font = makeFont("Arial", 10, 0);
-    state_.colour = Qt::black;
-    state_.stretchMode = stretchMode;
+              const std::function<QImage(const QString&)>& filePicture, ShapedTexts& texts)
+      : m_p(p),
+        m_doc(doc),
+        m_index(index),
+        m_dataPicture(dataPicture),
+        m_filePicture(filePicture),
+        m_texts(texts) {
+    m_dpiX = p.device()->logicalDpiX();
+    m_dpiY = p.device()->logicalDpiY();
+    m_inchesPerUnit = doc.header.units == 1 ? 1 / 2.54 : 1.0;
+    m_state.font = makeFont("Arial", 10, 0);
+    m_state.colour = Qt::black;
+    m_state.stretchMode = stretchMode;
   }
 
   void draw(const DrawRecord& record) {
@@ -104,61 +114,62 @@ class PagePainter {
             },
             [&](const AngleTextRecord& r) {
               if (!usable(r.x, r.y)) return;
-              p_.save();
-              p_.translate(x(r.x), y(r.y));
-              p_.rotate(-r.angle);  // counter-clockwise on the page
+              m_p.save();
+              m_p.translate(x(r.x), y(r.y));
+              m_p.rotate(-r.angle);  // counter-clockwise on the page
               text(0, 0, kAlignLeft, jobText(r.text));
-              p_.restore();
+              m_p.restore();
             },
             [&](const ClipTextRecord& r) { clipText(r); },
             [&](const PageFieldRecord& r) {
               if (!usable(r.x, r.y)) return;
-              const int64_t base = r.isCount ? static_cast<int64_t>(doc_.pages.size()) : index_ + 1;
+              const int64_t base =
+                  r.isCount ? static_cast<int64_t>(m_doc.pages.size()) : m_index + 1;
               text(x(r.x), y(r.y), r.alignment, QString::number(base + r.fourth));
             },
             [&](const LineRecord& r) {
               if (!usable(r.x1, r.y1, r.x2, r.y2)) return;
-              p_.setPen(pen(r.width, r.colour));
-              p_.drawLine(QPointF(x(r.x1), y(r.y1)), QPointF(x(r.x2), y(r.y2)));
+              m_p.setPen(pen(r.width, r.colour));
+              m_p.drawLine(QPointF(x(r.x1), y(r.y1)), QPointF(x(r.x2), y(r.y2)));
             },
             [&](const ShapeRecord& r) {
               if (!usable(r.x1, r.y1, r.x2, r.y2)) return;
-              p_.setPen(pen(r.width, r.colour2));
-              p_.setBrush(colourOf(r.colour1));
+              m_p.setPen(pen(r.width, r.colour2));
+              m_p.setBrush(colourOf(r.colour1));
               const QRectF box = rect(r.x1, r.y1, r.x2, r.y2);
-              r.isEllipse ? p_.drawEllipse(box) : p_.drawRect(box);
+              r.isEllipse ? m_p.drawEllipse(box) : m_p.drawRect(box);
             },
             [&](const FontRecord& r) {
               if (!std::isfinite(r.size) || r.size <= 0 || r.size > kMaxFontPoints) return;
-              state_.font = makeFont(jobText(r.face), r.size, r.style);
-              state_.colour = colourOf(r.colour);
+              m_state.font = makeFont(jobText(r.face), r.size, r.style);
+              m_state.colour = colourOf(r.colour);
             },
             [&](const FontSpacingRecord& r) {
-              state_.spacingPoints =
+              m_state.spacingPoints =
                   std::isfinite(r.spacing) && std::abs(r.spacing) <= kMaxFontPoints ? r.spacing : 0;
             },
             [&](const PictureFileRecord& r) {
               if (usable(r.x1, r.y1, r.x2, r.y2))
-                picture(filePicture_(jobText(r.fileName)), r.x1, r.y1, r.x2, r.y2);
+                picture(m_filePicture(jobText(r.fileName)), r.x1, r.y1, r.x2, r.y2);
             },
             [&](const PictureDataRecord& r) {
-              if (usable(r.x1, r.y1, r.x2, r.y2)) picture(dataPicture_(r), r.x1, r.y1, r.x2, r.y2);
+              if (usable(r.x1, r.y1, r.x2, r.y2)) picture(m_dataPicture(r), r.x1, r.y1, r.x2, r.y2);
             },
-            [&](const StretchModeRecord& r) { state_.stretchMode = r.mode; },
+            [&](const StretchModeRecord& r) { m_state.stretchMode = r.mode; },
             [&](const ArcRecord& r) { arc(r); },
         },
         record);
   }
 
  private:
-  double x(double units) const { return units * inchesPerUnit_ * dpiX_; }
-  double y(double units) const { return units * inchesPerUnit_ * dpiY_; }
+  double x(double units) const { return units * m_inchesPerUnit * m_dpiX; }
+  double y(double units) const { return units * m_inchesPerUnit * m_dpiY; }
   QRectF rect(double x1, double y1, double x2, double y2) const {
     return QRectF(QPointF(x(x1), y(y1)), QPointF(x(x2), y(y2))).normalized();
   }
   // Widths are in points; 0 draws the thinnest line the device has.
   QPen pen(float widthPoints, int32_t colour) const {
-    QPen pen(colourOf(colour), pointsToPixels(widthPoints, dpiX_));
+    QPen pen(colourOf(colour), pointsToPixels(widthPoints, m_dpiX));
     pen.setCapStyle(Qt::SquareCap);
     pen.setJoinStyle(Qt::MiterJoin);
     return pen;
@@ -176,21 +187,36 @@ class PagePainter {
     return parts;
   }
 
+  static double leftEnd(double px, double width, int16_t alignment) {
+    return alignment == kAlignCentre ? px - width / 2 : alignment == kAlignRight ? px - width : px;
+  }
+
+  // Text drawn from its shaped glyphs: a plain line, without the lines that underline and
+  // strike-out add, and without control characters, which drawText handles on its own.
+  bool drawnFromShape(const QString& s) const {
+    return m_state.spacingPoints == 0 && !m_state.font.underline() && !m_state.font.strikeOut() &&
+           std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20; });
+  }
+
   // y is the top of the text line; alignment 0 left end at x, 1 centred on x, 2 right end at x.
   void text(double px, double py, int16_t alignment, const QString& s) {
     if (s.isEmpty()) return;
-    p_.setFont(state_.font);
-    const QFontMetricsF fm(state_.font, p_.device());
-    const double spacing = state_.spacingPoints * dpiX_ / 72.0;
+    m_p.setPen(m_state.colour);
+    if (drawnFromShape(s)) {
+      const ShapedTexts::Shape& shape = m_texts.shape(m_state.font, m_p.device(), s);
+      const QPointF baseline(leftEnd(px, shape.width, alignment), py + shape.ascent);
+      for (const QGlyphRun& run : shape.runs) m_p.drawGlyphRun(baseline, run);
+      return;
+    }
+    m_p.setFont(m_state.font);
+    const QFontMetricsF fm(m_state.font, m_p.device());
+    const double spacing = m_state.spacingPoints * m_dpiX / 72.0;
     const QStringList parts = spacing == 0 ? QStringList{s} : characters(s);
     double width = spacing * static_cast<double>(parts.size() - 1);
     for (const QString& part : parts) width += fm.horizontalAdvance(part);
-    double left = alignment == kAlignCentre  ? px - width / 2
-                  : alignment == kAlignRight ? px - width
-                                             : px;
-    p_.setPen(state_.colour);
+    double left = leftEnd(px, width, alignment);
     for (const QString& part : parts) {
-      p_.drawText(QPointF(left, py + fm.ascent()), part);
+      m_p.drawText(QPointF(left, py + fm.ascent()), part);
       left += fm.horizontalAdvance(part) + spacing;
     }
   }
@@ -203,38 +229,38 @@ class PagePainter {
     const double left = r.alignment == kAlignCentre  ? px - w / 2
                         : r.alignment == kAlignRight ? px - w
                                                      : px;
-    const QFontMetricsF fm(state_.font, p_.device());
-    p_.save();
-    p_.setClipRect(QRectF(left, y(r.y), w, fm.height()), Qt::IntersectClip);
+    const QFontMetricsF fm(m_state.font, m_p.device());
+    m_p.save();
+    m_p.setClipRect(QRectF(left, y(r.y), w, fm.height()), Qt::IntersectClip);
     text(px, y(r.y), r.alignment, jobText(r.text));
-    p_.restore();
+    m_p.restore();
   }
 
   // A picture that cannot be decoded leaves its rectangle outlined and empty.
   void picture(const QImage& image, double x1, double y1, double x2, double y2) {
     const QRectF box = rect(x1, y1, x2, y2);
     if (box.isEmpty()) return;
-    p_.save();
+    m_p.save();
     if (image.isNull()) {
-      p_.setPen(QPen(Qt::darkGray, 0.75 * dpiX_ / 72));
-      p_.setBrush(Qt::NoBrush);
-      p_.drawRect(box);
-      p_.restore();
+      m_p.setPen(QPen(Qt::darkGray, 0.75 * m_dpiX / 72));
+      m_p.setBrush(Qt::NoBrush);
+      m_p.drawRect(box);
+      m_p.restore();
       return;
     }
-    p_.setClipRect(box, Qt::IntersectClip);
-    p_.setRenderHint(QPainter::SmoothPixmapTransform, state_.stretchMode != kStretchFast);
-    p_.drawImage(pictureTarget(image, box), image);
-    p_.restore();
+    m_p.setClipRect(box, Qt::IntersectClip);
+    m_p.setRenderHint(QPainter::SmoothPixmapTransform, m_state.stretchMode != kStretchFast);
+    m_p.drawImage(pictureTarget(image, box), image);
+    m_p.restore();
   }
 
   // Where the whole picture goes for the stretch mode; the caller cuts it to the box.
   QRectF pictureTarget(const QImage& image, const QRectF& box) const {
     const QSizeF natural(image.width(), image.height());
-    switch (state_.stretchMode) {
+    switch (m_state.stretchMode) {
       case kStretchFit:
       case kStretchCrop: {
-        const QSizeF size = natural.scaled(box.size(), state_.stretchMode == kStretchFit
+        const QSizeF size = natural.scaled(box.size(), m_state.stretchMode == kStretchFit
                                                            ? Qt::KeepAspectRatio
                                                            : Qt::KeepAspectRatioByExpanding);
         return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size);
@@ -244,8 +270,9 @@ class PagePainter {
         auto inches = [](int pixels, int dotsPerMeter) {
           return pixels / (dotsPerMeter > 0 ? dotsPerMeter * 0.0254 : 96.0);
         };
-        return QRectF(box.topLeft(), QSizeF(inches(image.width(), image.dotsPerMeterX()) * dpiX_,
-                                            inches(image.height(), image.dotsPerMeterY()) * dpiY_));
+        return QRectF(box.topLeft(),
+                      QSizeF(inches(image.width(), image.dotsPerMeterX()) * m_dpiX,
+                             inches(image.height(), image.dotsPerMeterY()) * m_dpiY));
       }
       default:
         return box;
@@ -266,46 +293,47 @@ class PagePainter {
     const double start = angleOf(v[4], v[5]);
     double span = angleOf(v[6], v[7]) - start;
     if (span <= 0) span += 360;
-    p_.setPen(pen(1, 0));
+    m_p.setPen(pen(1, 0));
     const int a = static_cast<int>(std::lround(start * 16));
     const int s = static_cast<int>(std::lround(span * 16));
     if (r.isPie) {
-      p_.setBrush(colourOf(r.colour));
-      p_.drawPie(box, a, s);
+      m_p.setBrush(colourOf(r.colour));
+      m_p.drawPie(box, a, s);
     } else {
-      p_.drawArc(box, a, s);
+      m_p.drawArc(box, a, s);
     }
   }
 
-  QPainter& p_;
-  const JobDocument& doc_;
-  int index_;
-  const std::function<QImage(const PictureDataRecord&)>& dataPicture_;
-  const std::function<QImage(const QString&)>& filePicture_;
-  double dpiX_ = 96, dpiY_ = 96, inchesPerUnit_ = 1;
-  DrawState state_;
+  QPainter& m_p;
+  const JobDocument& m_doc;
+  int m_index;
+  const std::function<QImage(const PictureDataRecord&)>& m_dataPicture;
+  const std::function<QImage(const QString&)>& m_filePicture;
+  ShapedTexts& m_texts;
+  double m_dpiX = 96, m_dpiY = 96, m_inchesPerUnit = 1;
+  DrawState m_state;
 };
 
 }  // namespace
 
 PageRenderer::PageRenderer(std::shared_ptr<const JobDocument> doc, QString jobFolder,
                            QPageSize defaultPaper)
-    : doc_(std::move(doc)),
-      jobFolder_(std::move(jobFolder)),
-      defaultPaper_(std::move(defaultPaper)),
-      pictures_(kPictureBudgetBytes) {}
+    : m_doc(std::move(doc)),
+      m_jobFolder(std::move(jobFolder)),
+      m_defaultPaper(std::move(defaultPaper)),
+      m_pictures(kPictureBudgetBytes) {}
 
 QPageLayout PageRenderer::pageLayout(int index) const {
   // A value of -1 (as label runs start their pages) keeps the page before's.
   auto inherited = [&](int16_t NewPageRecord::*field) {
     for (int i = index; i >= 0; --i) {
-      const int16_t value = doc_->pages.at(static_cast<std::size_t>(i)).setup.*field;
+      const int16_t value = m_doc->pages.at(static_cast<std::size_t>(i)).setup.*field;
       if (value != -1) return value;
     }
     return int16_t{0};
   };
   const int16_t paper = inherited(&NewPageRecord::paper);
-  QPageSize size = defaultPaper_;
+  QPageSize size = m_defaultPaper;
   if (paper != 0) {
     const QPageSize::PageSizeId id = QPageSize::id(paper);
     if (id != QPageSize::Custom) size = QPageSize(id);
@@ -326,9 +354,9 @@ void PageRenderer::render(QPainter& painter, int index) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  const JobPage& page = doc_->pages.at(static_cast<std::size_t>(index));
-  PagePainter pagePainter(painter, *doc_, index, page.stretchModeAtStart, data, file);
-  forEachDrawRecord(*doc_, page, [&](const DrawRecord& record) { pagePainter.draw(record); });
+  const JobPage& page = m_doc->pages.at(static_cast<std::size_t>(index));
+  PagePainter pagePainter(painter, *m_doc, index, page.stretchModeAtStart, data, file, m_texts);
+  forEachDrawRecord(*m_doc, page, [&](const DrawRecord& record) { pagePainter.draw(record); });
   painter.restore();
 }
 
@@ -349,7 +377,7 @@ QImage PageRenderer::renderImage(int index, double dpi) const {
 
 QImage PageRenderer::pictureFromData(std::size_t offset, std::size_t length) const {
   // The reader has checked that the range lies inside the bytes.
-  const QImage image = pictures_.picture(std::span(doc_->bytes).subspan(offset, length));
+  const QImage image = m_pictures.picture(std::span(m_doc->bytes).subspan(offset, length));
   if (image.isNull())
     std::fprintf(stderr, "vemo: the picture stored at position %zu (%zu bytes) cannot be read\n",
                  offset + 1, length);
@@ -359,34 +387,73 @@ QImage PageRenderer::pictureFromData(std::size_t offset, std::size_t length) con
 // Only regular files, and not too large ones: a FIFO or a device named here would stall the
 // viewer or fill its memory.
 QImage PageRenderer::pictureFromFile(const QString& name) const {
-  const QString path = QFileInfo(name).isRelative() ? QDir(jobFolder_).filePath(name) : name;
+  const QString path = QFileInfo(name).isRelative() ? QDir(m_jobFolder).filePath(name) : name;
   std::string error;
   const auto bytes = readRegularFile(path.toStdString(), kMaxPictureFileBytes, error);
-  const QImage image = bytes ? pictures_.picture(*bytes) : QImage();
+  const QImage image = bytes ? m_pictures.picture(*bytes) : QImage();
   if (image.isNull())
     std::fprintf(stderr, "vemo: %s: the picture cannot be read\n", qPrintable(path));
   return image;
+}
+
+const ShapedTexts::Shape& ShapedTexts::shape(const QFont& font, const QPaintDevice* device,
+                                             const QString& text) {
+  if (!m_current || device != m_device || font != m_font) {
+    // The device's kind and resolution decide the metrics (a PDF measures unhinted).
+    const QString key = font.key() + QChar(0) + QString::number(device->devType()) + QChar(0) +
+                        QString::number(device->logicalDpiX()) + QChar(0) +
+                        QString::number(device->logicalDpiY());
+    m_current = &m_byFont[key];
+    m_font = font;
+    m_device = device;
+  }
+  if (const auto found = m_current->find(text); found != m_current->end()) return found->second;
+  if (m_count >= kMaxShapedTexts) {
+    for (auto& entry : m_byFont) entry.second.clear();
+    m_count = 0;
+  }
+
+  QTextLayout layout(text, font, device);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);  // as QPainter::drawText lays a line out
+  layout.setTextOption(option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  const QFontMetricsF metrics(font, device);
+  Shape shape;
+  shape.width = metrics.horizontalAdvance(text);
+  shape.ascent = metrics.ascent();
+  for (QGlyphRun run : layout.glyphRuns()) {
+    QList<QPointF> positions = run.positions();
+    for (QPointF& position : positions) position.ry() -= line.ascent();
+    run.setPositions(positions);
+    shape.runs.append(run);
+  }
+  ++m_count;
+  return m_current->emplace(text, std::move(shape)).first->second;
 }
 
 QImage PictureCache::picture(std::span<const uint8_t> bytes) {
   const QByteArray key =
       QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                QCryptographicHash::Sha256);
-  if (const auto found = byKey_.find(key); found != byKey_.end()) {
-    entries_.splice(entries_.begin(), entries_, found->second);
+  if (const auto found = m_byKey.find(key); found != m_byKey.end()) {
+    m_entries.splice(m_entries.begin(), m_entries, found->second);
     return found->second->image;
   }
   const QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
   const qsizetype cost = image.sizeInBytes();
-  if (cost > budget_) return image;  // drawn, but not kept
-  while (held_ + cost > budget_) {
-    held_ -= entries_.back().image.sizeInBytes();
-    byKey_.erase(entries_.back().key);
-    entries_.pop_back();
+  if (cost > m_budget) return image;  // drawn, but not kept
+  while (m_held + cost > m_budget) {
+    m_held -= m_entries.back().image.sizeInBytes();
+    m_byKey.erase(m_entries.back().key);
+    m_entries.pop_back();
   }
-  entries_.push_front(Entry{key, image});
-  byKey_.emplace(key, entries_.begin());
-  held_ += cost;
+  m_entries.push_front(Entry{key, image});
+  m_byKey.emplace(key, m_entries.begin());
+  m_held += cost;
   return image;
 }
 

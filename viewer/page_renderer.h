@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -14,10 +16,12 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "docengine/jobfile/job_reader.h"
 
+class QPaintDevice;
 class QPainter;
 
 namespace vemo::viewer {
@@ -27,19 +31,41 @@ namespace vemo::viewer {
 // any length holds at most the budget in pictures.
 class PictureCache {
  public:
-  explicit PictureCache(qsizetype budgetBytes) : budget_(budgetBytes) {}
+  explicit PictureCache(qsizetype budgetBytes) : m_budget(budgetBytes) {}
   QImage picture(std::span<const uint8_t> bytes);
-  qsizetype heldBytes() const { return held_; }
+  qsizetype heldBytes() const { return m_held; }
 
  private:
   struct Entry {
     QByteArray key;
     QImage image;
   };
-  qsizetype budget_;
-  qsizetype held_ = 0;
-  std::list<Entry> entries_;  // most recently used first
-  std::map<QByteArray, std::list<Entry>::iterator> byKey_;
+  qsizetype m_budget;
+  qsizetype m_held = 0;
+  std::list<Entry> m_entries;  // most recently used first
+  std::map<QByteArray, std::list<Entry>::iterator> m_byKey;
+};
+
+// Texts shaped once per font, resolution and text. A report repeats its names, months and amounts
+// on every page, and shaping is most of what drawing a text costs; the glyphs drawn are the ones
+// QPainter::drawText would place. Emptied when it grows past a bound, so memory stays small.
+class ShapedTexts {
+ public:
+  struct Shape {
+    QList<QGlyphRun> runs;  // positions relative to the left end of the baseline
+    qreal width = 0;
+    qreal ascent = 0;
+  };
+  const Shape& shape(const QFont& font, const QPaintDevice* device, const QString& text);
+
+ private:
+  using Texts = std::unordered_map<QString, Shape>;
+  // Keyed by the font and device the texts were shaped for; m_current is the one last asked.
+  std::unordered_map<QString, Texts> m_byFont;
+  std::size_t m_count = 0;
+  QFont m_font;
+  const QPaintDevice* m_device = nullptr;
+  Texts* m_current = nullptr;
 };
 
 class PageRenderer {
@@ -49,8 +75,8 @@ class PageRenderer {
   PageRenderer(std::shared_ptr<const jobfile::JobDocument> doc, QString jobFolder,
                QPageSize defaultPaper);
 
-  const jobfile::JobDocument& document() const { return *doc_; }
-  int pageCount() const { return static_cast<int>(doc_->pages.size()); }
+  const jobfile::JobDocument& document() const { return *m_doc; }
+  int pageCount() const { return static_cast<int>(m_doc->pages.size()); }
   // The page's paper and orientation, without margins.
   QPageLayout pageLayout(int index) const;
   // Draws page `index` (0-based). The device's origin must be the paper's top left corner.
@@ -62,10 +88,11 @@ class PageRenderer {
   QImage pictureFromData(std::size_t offset, std::size_t length) const;
   QImage pictureFromFile(const QString& name) const;
 
-  std::shared_ptr<const jobfile::JobDocument> doc_;
-  QString jobFolder_;
-  QPageSize defaultPaper_;
-  mutable PictureCache pictures_;
+  std::shared_ptr<const jobfile::JobDocument> m_doc;
+  QString m_jobFolder;
+  QPageSize m_defaultPaper;
+  mutable PictureCache m_pictures;
+  mutable ShapedTexts m_texts;
 };
 
 }  // namespace vemo::viewer

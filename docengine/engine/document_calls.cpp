@@ -16,7 +16,7 @@
 #include "docengine/engine/utf8_text.h"
 #include "docengine/engine/viewer_launch.h"
 #include "docengine/include/vemo32.h"
-#include "docengine/jobfile/job_text.h"
+#include "textcodec/text_codec.h"
 #include "docengine/platform/folders.h"
 
 using namespace vemo::engine;
@@ -171,7 +171,7 @@ intptr_t DUMMYWINDOWPROC(int32_t window, uint32_t message, uintptr_t /*wParam*/,
 int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile, int16_t units,
                    int16_t paper, int16_t orientation, int16_t pageValue, int16_t flags) {
   Document* d = takeSlot();
-  if (!d) return -1;
+  if (!d) return VP_START_NO_SLOT;
   const int16_t number = d->number;
   const std::string_view name = trimSpaces(textArg(jobFile));
   if (name.empty()) {
@@ -181,7 +181,8 @@ int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile, 
     d->fd = createExclusive(d->path);
   }
   if (d->fd < 0) {
-    const int16_t result = !name.empty() && errno == EEXIST ? -3 : -2;
+    const int16_t result =
+        !name.empty() && errno == EEXIST ? VP_START_FILE_EXISTS : VP_START_CANNOT_CREATE;
     freeSlot(number);
     return result;
   }
@@ -262,9 +263,9 @@ void vpBookmark(int16_t doc, const char* text) {
   if (!d) return;
   // The table holds pages as 16-bit numbers: a page past 32,767 gets no bookmark.
   if (d->header.pageCount > INT16_MAX) return;
-  const std::u32string chars = jf::decodeUtf8(trimSpaces(textArg(text)));
+  const std::u32string chars = textcodec::decodeUtf8(trimSpaces(textArg(text)));
   Bookmark entry{doc, static_cast<int16_t>(d->header.pageCount),
-                 jf::encodeUtf8(std::u32string_view(chars).substr(0, 100))};
+                 textcodec::encodeUtf8(std::u32string_view(chars).substr(0, 100))};
   const int64_t entryBytes = 4 + std::max<int64_t>(1, static_cast<int64_t>(entry.text.size()));
   if (!d->reserveTail(entryBytes)) return;
   auto& table = bookmarkTable();

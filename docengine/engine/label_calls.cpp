@@ -36,14 +36,14 @@ extern "C" {
 int16_t vpMailInit(int16_t doc, const char* templateFile, const char* templateName,
                    int16_t alignment) {
   Document* d = findDocument(doc);
-  if (!d) return 1;
+  if (!d) return VP_LABEL_NO_FILE;
   LabelTemplate sheet;
   const int16_t result =
       loadLabelTemplate(labelTemplatePath(std::string(trimSpaces(textArg(templateFile)))),
                         std::string(trimSpaces(textArg(templateName))), sheet);
-  if (result != 0) return result;
+  if (result != VP_OK) return result;
   d->labels = LabelRun{true, sheet, alignment, 1, 0};
-  return 0;
+  return VP_OK;
 }
 
 void vpLabelText(int16_t doc, const char* text) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "docengine/engine/viewer_launch.h"
+#include "docengine/include/vemo32.h"
 #include "docengine/platform/folders.h"
 #include "docengine/platform/profile_file.h"
 
@@ -38,7 +39,7 @@ std::string labelTemplatePath(const std::string& name) {
 }
 
 int16_t loadLabelTemplate(const std::string& path, const std::string& name, LabelTemplate& t) {
-  if (!isRegularFile(path)) return 1;
+  if (!isRegularFile(path)) return VP_LABEL_NO_FILE;
   struct Key {
     const char* key;
     double minimum;  // 0 = not checked
@@ -47,23 +48,23 @@ int16_t loadLabelTemplate(const std::string& path, const std::string& name, Labe
   };
   double cols = 0, rows = 0, lines = 0;
   const Key keys[] = {
-      {"pageheight", 0.1, 4, &t.pageHeight},
-      {"pagewidth", 0.1, 5, &t.pageWidth},
+      {"pageheight", 0.1, VP_LABEL_PAGE_HEIGHT, &t.pageHeight},
+      {"pagewidth", 0.1, VP_LABEL_PAGE_WIDTH, &t.pageWidth},
       {"tm", 0, 0, &t.tm},
       {"bm", 0, 0, &t.bm},
       {"lm", 0, 0, &t.lm},
       {"rm", 0, 0, &t.rm},
-      {"cols", 1, 8, &cols},
-      {"rows", 1, 9, &rows},
+      {"cols", 1, VP_LABEL_COLUMNS, &cols},
+      {"rows", 1, VP_LABEL_ROWS, &rows},
       {"labtm", 0, 0, &t.labTm},
-      {"labHeight", 0.001, 6, &t.labHeight},
+      {"labHeight", 0.001, VP_LABEL_HEIGHT, &t.labHeight},
       {"lablm", 0, 0, &t.labLm},
-      {"labWidth", 0.001, 7, &t.labWidth},
-      {"lines", 1, 10, &lines},
+      {"labWidth", 0.001, VP_LABEL_WIDTH, &t.labWidth},
+      {"lines", 1, VP_LABEL_LINES, &lines},
   };
   for (const Key& k : keys) {
     const std::optional<std::string> text = platform::readProfileString(path, name, k.key);
-    if (!text || text->empty()) return 2;
+    if (!text || text->empty()) return VP_LABEL_MISSING_KEY;
     *k.value = leadingNumber(*text);
     // Whole parts only for the counts; a count beyond a page's worth of lines is damage.
     if (k.value == &cols || k.value == &rows || k.value == &lines)
@@ -73,7 +74,7 @@ int16_t loadLabelTemplate(const std::string& path, const std::string& name, Labe
   t.cols = static_cast<int>(cols);
   t.rows = static_cast<int>(rows);
   t.lines = static_cast<int>(lines);
-  return 0;
+  return VP_OK;
 }
 
 double LabelRun::originX(int n) const {

@@ -15,9 +15,8 @@ struct LabelTemplate {
   int lines = 0;
 };
 
-// Reads template `name` from the settings file at path. Returns 0 and fills t, else the failure
-// code: 1 no such file, 2 a key missing or empty, 4..10 a value out of range (pageheight,
-// pagewidth, labHeight, labWidth, cols, rows, lines).
+// Reads template `name` from the settings file at path. Returns VP_OK and fills t, else the
+// VP_LABEL_* code of the failure.
 int16_t loadLabelTemplate(const std::string& path, const std::string& name, LabelTemplate& t);
 
 // Where a template file named without a folder is found: the user's vemo settings folder when

@@ -120,25 +120,25 @@ int16_t vpSelfExtract(const char* jobFile, const char* program, const char* outp
   std::string programPath(trimSpaces(textArg(program)));
   if (programPath.empty()) programPath = viewerProgram();
   struct stat st {};
-  if (jobPath.empty() || ::stat(jobPath.c_str(), &st) != 0) return -5;
-  if (::lstat(outPath.c_str(), &st) == 0) return -4;
-  if (outPath.empty()) return -2;
+  if (jobPath.empty() || ::stat(jobPath.c_str(), &st) != 0) return VP_EXTRACT_NO_JOB;
+  if (::lstat(outPath.c_str(), &st) == 0) return VP_EXTRACT_OUTPUT_EXISTS;
+  if (outPath.empty()) return VP_EXTRACT_CANNOT_CREATE;
 
   const FileHandle job(openRegular(jobPath));
   const std::optional<jf::JobHeader> header = job.ok() ? readJobHeader(job.get()) : std::nullopt;
-  if (!header) return -3;
+  if (!header) return VP_EXTRACT_BAD_JOB;
   // Created here or not at all: an existing file is never overwritten.
   const int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0755);
-  if (outFd < 0) return errno == EEXIST ? -4 : -2;
+  if (outFd < 0) return errno == EEXIST ? VP_EXTRACT_OUTPUT_EXISTS : VP_EXTRACT_CANNOT_CREATE;
   const FileHandle out(outFd);
   const FileHandle prog(programPath.empty() ? -1 : openRegular(programPath));
-  int16_t result = 0;
+  int16_t result = VP_OK;
   if (!prog.ok())
-    result = -1;
+    result = VP_EXTRACT_NO_PROGRAM;
   else if (!join(prog.get(), *header, job.get(), out.get()))
-    result = -2;
+    result = VP_EXTRACT_CANNOT_CREATE;
   // A half-made file would only stand in the way of the next attempt.
-  if (result != 0) ::unlink(outPath.c_str());
+  if (result != VP_OK) ::unlink(outPath.c_str());
   return result;
 }
 

@@ -4,7 +4,7 @@
 #include "docengine/engine/text_measure.h"
 #include "docengine/engine/utf8_text.h"
 #include "docengine/include/vemo32.h"
-#include "docengine/jobfile/job_text.h"
+#include "textcodec/text_codec.h"
 
 using namespace vemo::engine;
 namespace jf = vemo::jobfile;
@@ -54,7 +54,7 @@ void vpClipText(int16_t doc, float x, float y, float width, int16_t alignment, c
 float vpTextWidth(int16_t doc, const char* text) {
   Document* d = findDocument(doc);
   if (!d) return 0;
-  const std::u32string chars = jf::decodeUtf8(textArg(text));
+  const std::u32string chars = textcodec::decodeUtf8(textArg(text));
   double width = 0;
   const TextMeasure measure(*d);
   if (measure.status() == TextMeasure::Status::Ready) {

@@ -1,4 +1,4 @@
-// Text arguments of the calls: UTF-8 (decoded with docengine/jobfile/job_text.h); lengths and
+// Text arguments of the calls: UTF-8 (decoded with textcodec/text_codec.h); lengths and
 // limits count characters (code points).
 #pragma once
 

@@ -10,7 +10,7 @@
 #include "docengine/engine/text_measure.h"
 #include "docengine/engine/utf8_text.h"
 #include "docengine/include/vemo32.h"
-#include "docengine/jobfile/job_text.h"
+#include "textcodec/text_codec.h"
 
 using namespace vemo::engine;
 
@@ -108,7 +108,7 @@ int32_t wrapText(Document& d, double x1, double y1, double x2, double y2, double
     if (!trimSpaces(line).empty()) {
       const double scale = centimetres ? 2.54 : 1.0;
       vpText(d.number, static_cast<float>(x1 * scale), static_cast<float>(y * scale), 0,
-             vemo::jobfile::encodeUtf8(line).c_str());
+             textcodec::encodeUtf8(line).c_str());
     }
     d.wrapCount += 1;
     y += lineHeight;
@@ -167,7 +167,7 @@ int32_t vpWrapText(int16_t doc, float x1, float y1, float x2, float y2, float li
                    const char* text) {
   Document* d = findDocument(doc);
   if (!d) return 0;
-  return wrapText(*d, x1, y1, x2, y2, lineHeight, vemo::jobfile::decodeUtf8(textArg(text)));
+  return wrapText(*d, x1, y1, x2, y2, lineHeight, textcodec::decodeUtf8(textArg(text)));
 }
 
 int32_t vpWrapContinue(int16_t doc, float x1, float y1, float x2, float y2, float lineHeight) {
@@ -203,9 +203,9 @@ void vpTabText(int16_t doc, float y, const char* text) {
   const auto cells = split(textArg(text), '\t');
   for (std::size_t i = 0; i < stops.size() && i < cells.size(); ++i) {
     const TabStop stop = parseStop(stops[i]);
-    const std::u32string chars = vemo::jobfile::decodeUtf8(trimSpaces(cells[i]));
+    const std::u32string chars = textcodec::decodeUtf8(trimSpaces(cells[i]));
     const std::string cell =
-        vemo::jobfile::encodeUtf8(std::u32string_view(chars).substr(0, kCellLimit));
+        textcodec::encodeUtf8(std::u32string_view(chars).substr(0, kCellLimit));
     if (cell.empty()) continue;
     if (stop.width < 0.1)
       vpText(doc, static_cast<float>(stop.position), y, stop.alignment, cell.c_str());

@@ -42,6 +42,45 @@
 #define VEMO_VERSION_MAJOR 1
 #define VEMO_VERSION_MINOR 72
 
+/* ---- Result codes ------------------------------------------------------------------------ */
+
+/* The numbers the calls below return; each call's comment names the ones it gives. */
+#define VP_OK 0 /* done: vpSelfExtract, vpMailInit; VM_OK for the senders */
+
+/* vpStartDoc: a document number 1..20, or one of these. */
+#define VP_START_NO_SLOT (-1)       /* all 20 document slots are in use */
+#define VP_START_CANNOT_CREATE (-2) /* the job file (or a free generated name) cannot be made */
+#define VP_START_FILE_EXISTS (-3)   /* a file of that name exists; it is left untouched */
+
+/* vpSelfExtract. */
+#define VP_EXTRACT_NO_PROGRAM (-1)    /* the program cannot be opened or is not a regular file */
+#define VP_EXTRACT_CANNOT_CREATE (-2) /* the output file cannot be created or written */
+#define VP_EXTRACT_BAD_JOB (-3)       /* the job file cannot be opened or is not a finished job */
+#define VP_EXTRACT_OUTPUT_EXISTS (-4) /* the output file exists */
+#define VP_EXTRACT_NO_JOB (-5)        /* the job file is missing */
+
+/* vpMailInit. */
+#define VP_LABEL_NO_FILE 1     /* the template file does not exist (or an invalid document) */
+#define VP_LABEL_MISSING_KEY 2 /* a key is missing or empty, or the section is */
+#define VP_LABEL_PAGE_HEIGHT 4 /* pageheight below 0.1 */
+#define VP_LABEL_PAGE_WIDTH 5  /* pagewidth below 0.1 */
+#define VP_LABEL_HEIGHT 6      /* labHeight below 0.001 */
+#define VP_LABEL_WIDTH 7       /* labWidth below 0.001 */
+#define VP_LABEL_COLUMNS 8     /* cols below 1, or 1000 and above */
+#define VP_LABEL_ROWS 9        /* rows below 1, or 1000 and above */
+#define VP_LABEL_LINES 10      /* lines below 1, or 1000 and above */
+
+/* The senders (vmSendMail, vmSendMailEx, vmSendBlindEx). Any other value is the reply code of
+ * the SMTP command that failed, or the network error number (errno). */
+#define VM_OK 0             /* sent */
+#define VM_NO_OPTIONS (-1)  /* vmSendMail: no complete options, and their dialog was cancelled */
+#define VM_CANCELLED (-2)   /* cancelled: e-mail dialog, password prompt or progress window */
+#define VM_NO_ENTRY (-3)    /* the dial-up entry does not exist */
+#define VM_DIAL_FAILED (-4) /* dialling failed */
+/* The reply address, subject, an attachment or display name holds a line break (refused before
+ * anything is sent). */
+#define VM_LINE_BREAK (-5)
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -71,8 +110,8 @@ extern "C" {
  * With VP_FLAG_BACKGROUND_VIEW the viewer is started at once ("/BV" path) and waited for up to
  * about ten seconds (VEMO_HANDSHAKE_WAIT_MS milliseconds, 0..60000, when set); without its
  * answer the document continues as an ordinary one.
- * Returns the document number 1..20; -1 all 20 slots in use; -2 the job file cannot be created
- * (or no free generated name); -3 a file of that name exists (it is left untouched). */
+ * Returns the document number 1..20, VP_START_NO_SLOT, VP_START_CANNOT_CREATE or
+ * VP_START_FILE_EXISTS. */
 VEMO_API int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* jobFile,
                             int16_t units, int16_t paper, int16_t orientation, int16_t pageValue,
                             int16_t flags);
@@ -301,9 +340,8 @@ VEMO_API int16_t vpSMTPOptions(int32_t ownerWindow);
 /* Builds a self-contained file: a copy of program (empty: the viewer vemo) followed by the job
  * file and a trailer; started, it opens the document it carries. reserved is not used.
  * The output file is created, never overwritten, and made executable.
- * Returns 0 done, -5 the job file is missing, -4 the output file exists, -3 the job file cannot
- * be opened, -2 the output file cannot be created, -1 the program cannot be opened (or is not a
- * regular file). A job file that is not a finished job gives -3. */
+ * Returns VP_OK, VP_EXTRACT_NO_JOB, VP_EXTRACT_OUTPUT_EXISTS, VP_EXTRACT_BAD_JOB,
+ * VP_EXTRACT_CANNOT_CREATE or VP_EXTRACT_NO_PROGRAM. */
 VEMO_API int16_t vpSelfExtract(const char* jobFile, const char* program, const char* output,
                                const char* reserved);
 
@@ -316,10 +354,8 @@ VEMO_API int16_t vpSelfExtract(const char* jobFile, const char* program, const c
 
 /* Starts a label run. templateFile: a path, or a name without a folder that is looked up in
  * ~/.config/vemo/ ($XDG_CONFIG_HOME honoured), then beside the library. alignment: as vpText;
- * 1 centres lines in the label. Returns 0 when started; 1 the file does not exist, 2 a key is
- * missing or empty (or the section is), 4 pageheight, 5 pagewidth below 0.1, 6 labHeight,
- * 7 labWidth below 0.001, 8 cols, 9 rows, 10 lines below 1 (or 1000 and above); 1 also for an
- * invalid document number. */
+ * 1 centres lines in the label. Returns VP_OK when started, else a VP_LABEL_* code
+ * (VP_LABEL_NO_FILE also for an invalid document number). */
 VEMO_API int16_t vpMailInit(int16_t doc, const char* templateFile, const char* templateName,
                             int16_t alignment);
 /* Writes text as the next line of the current label, moving on to the next label and page. */
@@ -430,14 +466,11 @@ VEMO_API int32_t DLGEMAIL_CREATE(int32_t ownerWindow, const VPTEXT* file, const 
 
 /* ---- Sending mail ------------------------------------------------------------------------- */
 
-/* Results of the senders: 0 sent; -1 (vmSendMail) no complete options and the options dialog
- * was cancelled; -2 cancelled (e-mail dialog, password prompt or progress window); -3 the
- * dial-up entry does not exist; -4 dialling failed; -5 the reply address, subject, an attachment
- * or display name holds a line break (refused before anything is sent); any other value is the
- * reply code of the SMTP command that failed, or the network error number (errno). Recipients
- * are separated by ";", "," or line ends; attachments and display names by ";" or ",". Every
- * wait for the network is limited to 60 seconds. A connection dialled by the call is hung up
- * at its end. */
+/* Results of the senders: VM_OK, VM_NO_OPTIONS (vmSendMail only), VM_CANCELLED, VM_NO_ENTRY,
+ * VM_DIAL_FAILED, VM_LINE_BREAK, or else the reply code of the SMTP command that failed, or the
+ * network error number (errno). Recipients are separated by ";", "," or line ends; attachments
+ * and display names by ";" or ",". Every wait for the network is limited to 60 seconds. A
+ * connection dialled by the call is hung up at its end. */
 
 /* Sends with every setting given; server is "host" or "host:port" (port 25 when none). An
  * empty entry means no dialling. The message's To: line reads <recipient.list.suppressed>. */

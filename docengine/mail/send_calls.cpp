@@ -15,10 +15,6 @@ namespace mail = vemo::mail;
 
 namespace {
 
-constexpr int32_t kNoSettings = -1;
-constexpr int32_t kNoEntry = -3;
-constexpr int32_t kDialFailed = -4;
-
 std::string textOf(const char* text) {
   return text ? text : "";
 }
@@ -76,21 +72,21 @@ int32_t sendEx(const char* server, const char* reply, const char* entry, const c
   message.reply = mail::trimSpaces(textOf(reply));
   message.showRecipients = showRecipients;
   if (!safeFields(message.reply, fields.subject, fields.attachments, displayNames))
-    return mail::kLineBreakRefused;
+    return VM_LINE_BREAK;
 
   SendRun run;
   run.show(0, "Validating E-Mail Options");
   if (const std::string dial = mail::trimSpaces(textOf(entry)); !dial.empty()) {
     run.show(0, "Dialing Connection " + dial + " ...");
     const int32_t position = rsValidEntry(dial.c_str());
-    if (position == 0) return kNoEntry;
+    if (position == 0) return VM_NO_ENTRY;
     if (rsActiveConnections() == 0) {
       const int32_t connection = rsDialEntryEx(position, user, password);
-      if (connection == 0) return kDialFailed;
+      if (connection == 0) return VM_DIAL_FAILED;
       run.dialled(connection);
     }
   }
-  if (run.cancelled()) return mail::kCancelled;
+  if (run.cancelled()) return VM_CANCELLED;
   return composeAndSend(run, message, fields, displayNames);
 }
 
@@ -119,14 +115,14 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
   const mail::OptionsPlace place = mail::optionsPlace(textOf(file), textOf(section));
   if (!mail::optionsComplete(mail::loadMailOptions(place)) &&
       vmSMTPOptions(ownerWindow, file, section) == 0)
-    return kNoSettings;
+    return VM_NO_OPTIONS;
   mail::EmailFields& fields = mail::lastEmailFields();
   std::string displayNames = textOf(names);
   if (showDialog != 0) {
     mail::createEmailDialog(ownerWindow, mail::trimSpaces(textOf(file)),
                             mail::trimSpaces(textOf(section)),
                             {textOf(recipients), textOf(subject), textOf(note), textOf(files)});
-    if (!mail::showEmailDialog()) return mail::kCancelled;
+    if (!mail::showEmailDialog()) return VM_CANCELLED;
     // Names pair with files by position; a changed list leaves them unmatched.
     if (!vemo::platform::sameNameIgnoringCase(mail::trimSpaces(fields.attachments),
                                               mail::trimSpaces(textOf(files))))
@@ -143,10 +139,10 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
   message.port = options.port;
   message.reply = mail::trimSpaces(options.reply);
   if (!safeFields(message.reply, fields.subject, fields.attachments, displayNames))
-    return mail::kLineBreakRefused;
+    return VM_LINE_BREAK;
   if (options.dial) {
     const int32_t position = rsValidEntry(options.entry.c_str());
-    if (position == 0) return kNoEntry;
+    if (position == 0) return VM_NO_ENTRY;
     if (rsActiveConnections() == 0) {
       std::string password = options.password;
       if (password.empty()) {
@@ -157,16 +153,16 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
             ZQINPUTBOX(ownerWindow, "Password Needed", prompt.c_str(), "", &typed, 1);
         password = std::string(vemo::platform::countedTextView(typed));
         vpFreeText(typed);
-        if (ok == 0) return mail::kCancelled;
+        if (ok == 0) return VM_CANCELLED;
       }
       run.show(0, "Dialing " + options.entry + "...");
       const int32_t connection = rsDialEntryEx(position, options.user.c_str(), password.c_str());
       std::fill(password.begin(), password.end(), '\0');
-      if (connection == 0) return kDialFailed;
+      if (connection == 0) return VM_DIAL_FAILED;
       run.dialled(connection);
     }
   }
-  if (run.cancelled()) return mail::kCancelled;
+  if (run.cancelled()) return VM_CANCELLED;
   return composeAndSend(run, message, fields, displayNames);
 }
 

@@ -187,7 +187,7 @@ std::vector<std::string> recipientAddresses(const std::string& recipients) {
 
 int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
   const auto addresses = recipientAddresses(m.recipients);
-  if (zqProgressIsCancelled(progress)) return kCancelled;
+  if (zqProgressIsCancelled(progress)) return VM_CANCELLED;
   show(progress, 0, "Connecting to " + m.server);
   std::string host = m.server;
   std::string port = std::to_string(m.port);
@@ -213,7 +213,7 @@ int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
     c.reply();
     c.send("QUIT");
     c.reply();
-    return kCancelled;
+    return VM_CANCELLED;
   };
   if (const int greeting = c.reply(); !good(greeting)) return greeting == 0 ? c.error() : greeting;
   if (!command("HELO " + hostName()) || !command("MAIL FROM:<" + m.reply + ">")) return failed;
@@ -237,7 +237,7 @@ int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
   const std::size_t n = m.body.size();
   int shown = -1;
   for (std::size_t i = 0; i < n; ++i) {
-    if (zqProgressIsCancelled(progress)) return kCancelled;
+    if (zqProgressIsCancelled(progress)) return VM_CANCELLED;
     // The window follows whole percents; redrawing it for every line would cost more than
     // sending the line.
     const int percent = static_cast<int>(std::lround(100.0 * static_cast<double>(i + 1) / n));

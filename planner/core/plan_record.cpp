@@ -26,6 +26,11 @@ bool Cinfo::SetStartDate(std::chrono::year_month_day NewDate) {
   return true;
 }
 
+void Cinfo::SetStoredPW(const std::string& stored) {
+  password_ = stored;
+  updated_ = true;
+}
+
 void Cinfo::SetIncome(double value) {
   income_ = value;
   updated_ = true;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,6 +46,8 @@ class Cinfo {
   double GetDebtRatio() const;
 
   bool IsUpdated() const { return updated_; }
+  // The record now matches what is stored: clears the updated flag.
+  void MarkSaved() { updated_ = false; }
 
   void SetFMbase(double Base, bool IsOption1);
   // 1 or more is read as per cent (5 -> 0.05), anything smaller as a fraction.
@@ -56,18 +57,17 @@ class Cinfo {
   void AddFM(int16_t Offset, double Extra, bool IsOption1, bool DoSort);
   void DeleteFM(int16_t Index, bool IsOption1);
   Value GetFM(int16_t Index, int32_t Field, bool IsOption1) const;
+  int16_t GetFMCount(bool IsOption1) const {
+    return static_cast<int16_t>(plan(IsOption1).overrides.size());
+  }
   std::vector<int16_t> GetFMIndex(bool IsOption1) const;
   int16_t IsFMOverride(int16_t Index, bool IsOption1) const;
 
-  // Plan file and password lock (defined in planner/storage).
-  int16_t LoadInfo(const std::filesystem::path& FileName);
-  bool SaveInfo(const std::filesystem::path& FileName, std::string* why = nullptr);
-  void SetPW(const std::string& newPW);
-  std::string GetPW() const;
-  bool ReqPW() const;
-  bool CheckPW(const std::string& chkPW) const;
-  // Reads and writes the fields directly, as the file operations do.
-  friend class PlanFile;
+  // The lock password in the form it is kept (a hash string, or the empty text for no lock);
+  // what the user types is turned into that form before it is stored here.
+  std::string GetPW() const { return password_; }
+  void SetStoredPW(const std::string& stored);
+  bool ReqPW() const { return !password_.empty(); }
 
  private:
   struct Override {
@@ -100,5 +100,4 @@ class Cinfo {
   AttackPlan plan1_;
   AttackPlan plan2_;
   std::vector<Debt> debts_;
-  std::vector<std::string> fileKeys_;
 };

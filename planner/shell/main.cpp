@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QThread>
 #include <QWindow>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "planner/controls/message_box.h"
 #include "planner/regional/regional.h"
@@ -37,12 +39,34 @@ void useViewerBeside(const ProgramPlaces& places) {
     ::setenv("VEMO_VIEWER", QFile::encodeName(viewer).constData(), 0);
 }
 
+// The planner takes no arguments of its own; these two are answered before the application
+// exists, so they work without a display.
+bool answeredCommandLine(int argc, char* argv[]) {
+  if (argc != 2) return false;
+  const std::string_view arg = argv[1];
+  if (arg == "--help" || arg == "-h") {
+    std::puts(
+        "usage: torvane [--help | --version]\n"
+        "Marlowen, the debt payoff planner; it takes no other arguments.\n"
+        "torvane-cli works on the same plan without windows.");
+    return true;
+  }
+  if (arg == "--version") {
+    std::printf("torvane %s\n", qPrintable(programVersion()));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (answeredCommandLine(argc, argv)) return 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(controls::kProgramTitle);
   QApplication::setOrganizationName(controls::kProgramTitle);
+  // Ties the windows to the installed desktop entry (task bar icon and name).
+  QGuiApplication::setDesktopFileName(QStringLiteral(TORVANE_APP_ID));
   controls::QtMessageBoxService boxes;
 
   SingleInstance instance;

@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <sstream>
@@ -29,6 +28,8 @@
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
 #include "planner/shell/warning.h"
+#include "planner/storage/output_file.h"
+#include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
@@ -52,9 +53,12 @@ const QString kTutorialOffer = QStringLiteral(
     "\n"
     "Would you like to view the tutorial now?");
 
-// A toolbar picture from the desktop's icon theme, or Qt's own when the theme has none.
-QIcon themed(const char* name, QStyle::StandardPixmap fallback, const QStyle* style) {
-  return QIcon::fromTheme(QLatin1String(name), style->standardIcon(fallback));
+// A toolbar picture from the desktop's icon theme, or our own drawing when the theme has none;
+// both are scalable, so the pictures stay sharp at any screen scale.
+QIcon themed(const char* name, const char* ownPicture) {
+  return QIcon::fromTheme(
+      QLatin1String(name),
+      QIcon(QStringLiteral(":/torvane/toolbar/%1.svg").arg(QLatin1String(ownPicture))));
 }
 
 }  // namespace
@@ -176,25 +180,23 @@ void MDImain::createMenus() {
 }
 
 void MDImain::createToolbar() {
-  const QStyle* look = style();
   struct Button {
     const char* key;
     const char* caption;
     const char* themeName;
-    QStyle::StandardPixmap fallback;
+    const char* ownPicture;
   };
   const Button buttons[] = {
-      {"kCalc", "Financial Calculator", "accessories-calculator", QStyle::SP_ComputerIcon},
-      {"kReport", "Payment Schedule", "x-office-spreadsheet", QStyle::SP_FileDialogDetailedView},
-      {"kSum", "Summary", "document-print-preview", QStyle::SP_FileDialogContentsView},
-      {"kSave", "Save", "document-save", QStyle::SP_DialogSaveButton},
-      {"kExit", "Exit Program", "application-exit", QStyle::SP_DialogCloseButton},
-      {"kChart", "Balance Chart", "x-office-presentation", QStyle::SP_FileDialogInfoView},
+      {"kCalc", "Financial Calculator", "accessories-calculator", "calculator"},
+      {"kReport", "Payment Schedule", "x-office-spreadsheet", "schedule"},
+      {"kSum", "Summary", "document-print-preview", "summary"},
+      {"kSave", "Save", "document-save", "save"},
+      {"kExit", "Exit Program", "application-exit", "exit"},
+      {"kChart", "Balance Chart", "x-office-presentation", "chart"},
   };
   for (const Button& b : buttons) {
     const QString caption = QLatin1String(b.caption);
-    m_toolbar->addButton(QLatin1String(b.key), caption, caption,
-                         themed(b.themeName, b.fallback, look));
+    m_toolbar->addButton(QLatin1String(b.key), caption, caption, themed(b.themeName, b.ownPicture));
   }
   connect(m_toolbar, &controls::ToolbarBand::buttonClicked, this, &MDImain::onToolbarButton);
 }
@@ -209,9 +211,12 @@ void MDImain::onToolbarButton(const QString& key) {
 }
 
 bool MDImain::Load() {
-  const int16_t result = m_info.LoadInfo(m_places.planFile);
+  const PlanFileReading reading = PlanFile::read(m_info, m_places.planFile);
+  const int16_t result = reading.result;
   if (result == -10) {
-    m_boxes.show(this, {.text = QStringLiteral("Error loading data file."), .title = kError});
+    m_boxes.show(this, {.text = QStringLiteral("Error loading data file.\n") +
+                                QString::fromStdString(describeReading(m_places.planFile, reading)),
+                        .title = kError});
     m_endingWithoutSave = true;
     UnloadAll();
     return false;
@@ -226,6 +231,16 @@ bool MDImain::Load() {
     m_endingWithoutSave = true;
     UnloadAll();
     return false;
+  }
+  m_planFileCut = reading.cut;
+  if (m_planFileCut) {
+    m_boxes.show(
+        this,
+        {.text = QStringLiteral("The plan file was cut short: debts or settings may be missing.\n") +
+                 QString::fromStdString(describeReading(m_places.planFile, reading)) +
+                 QStringLiteral("\n\nThe plan is shown as far as it could be read.  Saving will "
+                                "ask before it replaces the file."),
+         .title = kError});
   }
   if (result != -2)
     ShowDebtPage();
@@ -283,7 +298,10 @@ void MDImain::InterviewAction() {
   QWidget* frame = m_interview->parentWidget();
   frame->hide();
   std::string why;
-  if (!m_interview->BuildInfo(m_places.planFile, m_info, &why)) {
+  // A cut file that leads here held no plan yet; the interview's plan replaces it.
+  if (m_interview->BuildInfo(m_places.planFile, m_info, &why)) {
+    m_planFileCut = false;
+  } else {
     // The answers are in the plan record and marked unsaved, so Save and the exit prompt can
     // still keep them.
     m_boxes.show(this, {.text = QStringLiteral("The plan could not be saved.\n") +
@@ -337,9 +355,9 @@ void MDImain::saveBeforeClosing() {
       this, {.text = QStringLiteral("Changes have been made.\nDo you want to save before closing?"),
              .title = QStringLiteral("Save Changes?"),
              .buttons = Message::Buttons::YesNo});
-  if (answer != Answer::Yes) return;
+  if (answer != Answer::Yes || !mayReplacePlanFile()) return;
   std::string why;
-  while (!m_info.SaveInfo(m_places.planFile, &why)) {
+  while (!SaveInfo(m_info, m_places.planFile, &why)) {
     const Answer retry = m_boxes.show(
         this, {.text = QStringLiteral("The plan could not be saved.\n%1\n\nTry again?  No closes "
                                       "without saving the changes.")
@@ -348,11 +366,25 @@ void MDImain::saveBeforeClosing() {
                .buttons = Message::Buttons::YesNo});
     if (retry != Answer::Yes) return;
   }
+  m_planFileCut = false;
+}
+
+bool MDImain::mayReplacePlanFile() {
+  if (!m_planFileCut) return true;
+  const Answer answer = m_boxes.show(
+      this, {.text = QStringLiteral("The plan file was cut short when it was loaded.  Saving "
+                                    "replaces it with the plan as shown, and whatever was cut off "
+                                    "is lost for good.\n\nReplace the plan file?"),
+             .title = QStringLiteral("Replace Plan File?"),
+             .buttons = Message::Buttons::YesNo});
+  return answer == Answer::Yes;
 }
 
 void MDImain::save() {
+  if (!mayReplacePlanFile()) return;
   std::string why;
-  if (m_info.SaveInfo(m_places.planFile, &why)) {
+  if (SaveInfo(m_info, m_places.planFile, &why)) {
+    m_planFileCut = false;
     m_boxes.show(this, {.text = QStringLiteral("Changes have been saved."),
                         .title = QStringLiteral("Saved")});
   } else {
@@ -363,9 +395,12 @@ void MDImain::save() {
 }
 
 PrintSettings MDImain::printSettings() {
-  return {.regional = m_regional, .showMessage = [this](const std::string& message) {
-            m_boxes.show(this, {.text = QString::fromStdString(message)});
-          }};
+  PrintSettings settings;
+  settings.regional = m_regional;
+  settings.showMessage = [this](const std::string& message) {
+    m_boxes.show(this, {.text = QString::fromStdString(message)});
+  };
+  return settings;
 }
 
 void MDImain::printSchedule() {
@@ -395,6 +430,14 @@ void MDImain::exportSchedule() {
       this, QStringLiteral("Export Schedule"),
       QDir::home().filePath(QStringLiteral("schedule.csv")), QStringLiteral("CSV files (*.csv)"));
   if (path.isEmpty()) return;
+  const auto failed = [&](const QString& why) {
+    m_boxes.show(this, {.text = QStringLiteral("The schedule could not be exported.\n") + why,
+                        .title = kError});
+  };
+  if (std::string why; !mayWriteOutput(path.toStdString(), why)) {
+    failed(path + QStringLiteral(": ") + QString::fromStdString(why));
+    return;
+  }
   std::ostringstream csv;
   WriteScheduleCsv(csv, m_info, m_dyn);
   const std::string text = csv.str();
@@ -403,9 +446,7 @@ void MDImain::exportSchedule() {
                        file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
                        file.commit();
   if (!written) {
-    m_boxes.show(
-        this, {.text = QStringLiteral("The schedule could not be exported.\n") + file.errorString(),
-               .title = kError});
+    failed(file.errorString());
     return;
   }
   m_boxes.show(this, {.text = QStringLiteral("The schedule was written to %1.")

@@ -90,6 +90,8 @@ class MDImain : public QMainWindow {
 
   // The plan is saved, or the user chose to close without saving it.
   void saveBeforeClosing();
+  // False when the plan file was found cut short and the user will not have it replaced.
+  bool mayReplacePlanFile();
   void applyHeight(int heightTwips);
   void fillScreenHeight();
 
@@ -121,6 +123,8 @@ class MDImain : public QMainWindow {
   int m_minHeightTwips = 0;
   // Set when the program ends before a plan was opened: no save prompt then.
   bool m_endingWithoutSave = false;
+  // The plan file was cut short when it was loaded: saving over it asks first.
+  bool m_planFileCut = false;
 };
 
 // The suggested least screen height in pixels; only the height is tested.

@@ -10,12 +10,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "planner/storage/file_number.h"
 #include "planner/storage/line_seal.h"
+#include "planner/storage/output_file.h"
 #include "planner/storage/password_hash.h"
 #include "planner/storage/seal_key.h"
 #include "planner/storage/text_encoding.h"
@@ -26,6 +28,23 @@ namespace {
 constexpr std::array<const char*, 10> kKeys = {
     "PASS=", "VER=", "SD=", "NET=", "FMB1=", "FMG1=", "FMT1=", "FMB2=", "FMG2=", "FMT2="};
 constexpr int kFirstKeyNumber = 10;
+// Every save ends the file with "END=" and the number of lines before it, so a file cut at a line
+// end is told from a whole one. Files saved with a version of 2.1 or more promise that line;
+// older files do not have it.
+constexpr std::string_view kClosingKey = "END=";
+constexpr double kClosingSince = 2.1;
+constexpr const char* kPlanVersion = "2.1";
+constexpr const char* kNoPlanVersion = "0.01";
+
+// Line n is sealed under key number n + 10; only a closing line after 236 debts reaches 256,
+// which takes the free number 0.
+int16_t keyNumber(size_t n) {
+  return static_cast<int16_t>((n + kFirstKeyNumber) % 256);
+}
+
+std::string closingLine(size_t linesBefore) {
+  return std::string(kClosingKey) + std::to_string(linesBefore);
+}
 constexpr std::string_view kCommaEscape = "~`~";
 constexpr const char* kPlaceholderDebt = "n";
 
@@ -110,7 +129,6 @@ std::string quote(std::string_view text) {
 }  // namespace
 
 PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
-  info.fileKeys_.assign(kKeys.begin(), kKeys.end());
   std::optional<Cencrypt> sealer;
   {
     std::string why;
@@ -121,8 +139,15 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
   std::vector<std::string_view> lines = split(bytes, '\n');
   // The last line ends with a line feed too; what follows it is no line.
   if (lines.back().empty()) lines.pop_back();
+  for (auto& line : lines)
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const bool closed = !lines.empty() && sealer->DecryptCRC(std::string(lines.back()),
+                                                           keyNumber(lines.size() - 1)) ==
+                                            closingLine(lines.size() - 1);
+  if (closed) lines.pop_back();
 
   bool noPlanYet = false;
+  bool promisesClosing = false;
   for (size_t n = 0; n < lines.size(); ++n) {
     PlanFileReading stop{0, static_cast<int>(n + 1), {}, {}};
     if (n >= kMaxPlanFileLines) {
@@ -130,10 +155,8 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
       stop.reason = "is past the last key number (a plan file has at most 246 lines)";
       return stop;
     }
-    std::string_view sealed = lines[n];
-    if (!sealed.empty() && sealed.back() == '\r') sealed.remove_suffix(1);
-    const auto keyNumber = static_cast<int16_t>(n + kFirstKeyNumber);
-    const std::string plain = utf8OrWindows1252(sealer->DecryptCRC(std::string(sealed), keyNumber));
+    const std::string plain =
+        utf8OrWindows1252(sealer->DecryptCRC(std::string(lines[n]), keyNumber(n)));
     if (plain.empty()) {
       stop.result = -10;
       stop.reason = "fails its seal";
@@ -159,11 +182,12 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
         stop.reason = "holds a password hash this program does not write";
         return stop;
       }
-      info.password_ = value;
+      info.SetStoredPW(std::string(value));
     } else if (key == "VER=") {
       const auto v = number(value);
       if (!v) return notNumber(value);
       if (*v < 2) noPlanYet = true;
+      if (*v >= kClosingSince) promisesClosing = true;
     } else if (key == "SD=") {
       // An empty value is a record whose start month was never set.
       if (!value.empty()) {
@@ -172,22 +196,18 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
           stop.reason = quote(value) + " is not a month/year";
           return stop;
         }
-        info.startDate_ = *date;
+        info.SetStartDate(*date);
       }
     } else if (key == "NET=" || key == "FMB1=" || key == "FMG1=" || key == "FMB2=" ||
                key == "FMG2=") {
       const auto v = number(value);
       if (!v) return notNumber(value);
       if (key == "NET=")
-        info.income_ = *v;
-      else if (key == "FMB1=")
-        info.plan1_.base = *v;
-      else if (key == "FMG1=")
-        info.plan1_.growth = *v;
-      else if (key == "FMB2=")
-        info.plan2_.base = *v;
+        info.SetIncome(*v);
+      else if (key == "FMB1=" || key == "FMB2=")
+        info.SetFMbase(*v, key == "FMB1=");
       else
-        info.plan2_.growth = *v;
+        info.SetFMgrowthFraction(*v, key == "FMG1=");
     } else if (key == "FMT1=" || key == "FMT2=") {
       const bool option1 = key == "FMT1=";
       if (!value.empty()) {
@@ -204,8 +224,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
           }
           const auto amount = number(fields[1]);
           if (!amount) return notNumber(fields[1]);
-          const auto& list = option1 ? info.plan1_.overrides : info.plan2_.overrides;
-          if (list.size() >= INT16_MAX && info.IsFMOverride(*month, option1) < 0) {
+          if (info.GetFMCount(option1) == INT16_MAX && info.IsFMOverride(*month, option1) < 0) {
             stop.reason = "more than 32767 overrides";
             return stop;
           }
@@ -229,8 +248,19 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
       info.AddDebt(replaceAll(fields[0], kCommaEscape, ","), *balance, *pay, *rate);
     }
   }
-  info.updated_ = false;
-  return {static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
+  info.MarkSaved();
+  PlanFileReading done{static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
+  // What a save writes has ten header lines, a debt line and, since 2.1, the closing line.
+  const std::string after = "the file ends after line " + std::to_string(lines.size());
+  if (closed) return done;
+  if (lines.empty())
+    done.reason = "the file is empty";
+  else if (promisesClosing)
+    done.reason = after + ", without the closing line every save writes";
+  else if (lines.size() <= kKeys.size())
+    done.reason = after + ", before its first debt";
+  done.cut = !done.reason.empty();
+  return done;
 }
 
 bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& why) {
@@ -273,17 +303,13 @@ PlanFileReading PlanFile::read(Cinfo& info, const fs::path& file) {
   std::error_code ec;
   if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {
     // No file yet: the content of a new plan, so that a first start leads to the interview.
-    info.fileKeys_.assign(kKeys.begin(), kKeys.end());
     info.AddDebt(kPlaceholderDebt, 1, 1, 0);
-    info.updated_ = false;
+    info.MarkSaved();
     return {-2, 0, {}, {}};
   }
   std::string bytes, why;
   // A file that is there but unreadable is damage, never a new plan that a save would put over it.
-  if (!readWhole(file, bytes, why)) {
-    info.fileKeys_.assign(kKeys.begin(), kKeys.end());
-    return {-10, 0, {}, why};
-  }
+  if (!readWhole(file, bytes, why)) return {-10, 0, {}, why};
   return readBytes(info, bytes);
 }
 
@@ -292,9 +318,10 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
     if (why != nullptr) *why = std::move(reason);
     return false;
   };
-  if (info.debts_.size() > kMaxDebts)
+  const int16_t debts = info.GetDebtCount();
+  if (debts > kMaxDebts)
     return fail("A plan file holds at most " + std::to_string(kMaxDebts) +
-                " debts; this plan has " + std::to_string(info.debts_.size()) + ".");
+                " debts; this plan has " + std::to_string(debts) + ".");
   std::string keyWhy;
   const auto key = sealKeySetting(&keyWhy);
   if (!key) return fail(keyWhy);
@@ -304,71 +331,92 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
     fail("The " + what + " is not a finite number.");
     return false;
   };
-  if (!finite(info.income_, "take-home pay") || !finite(info.plan1_.base, "Plan 1 base") ||
-      !finite(info.plan1_.growth, "Plan 1 growth") || !finite(info.plan2_.base, "Plan 2 base") ||
-      !finite(info.plan2_.growth, "Plan 2 growth"))
-    return false;
-  for (const auto* p : {&info.plan1_, &info.plan2_})
-    for (const auto& o : p->overrides)
-      if (!finite(o.amount, "amount of the override for month " + std::to_string(o.month)))
-        return false;
-  for (const auto& d : info.debts_)
-    if (!finite(d.balance, "balance of " + quote(d.name)) ||
-        !finite(d.payment, "payment of " + quote(d.name)) ||
-        !finite(d.rate, "rate of " + quote(d.name)))
+  // Each value in its file form, refused when it has none (not finite).
+  std::vector<std::string> numbers;
+  const auto put = [&](double v, const std::string& what) {
+    if (!std::isfinite(v)) {
+      fail("The " + what + " is not a finite number.");
       return false;
+    }
+    numbers.push_back(fileNumber(v));
+    return true;
+  };
+  const auto planValue = [&](int32_t field, bool IsOption1) {
+    return info.GetFM(0, field, IsOption1).number();
+  };
+  if (!put(info.GetIncome(), "take-home pay") ||
+      !put(planValue(Cinfo::kFMBase, true), "Plan 1 base") ||
+      !put(planValue(Cinfo::kFMGrowth, true), "Plan 1 growth") ||
+      !put(planValue(Cinfo::kFMBase, false), "Plan 2 base") ||
+      !put(planValue(Cinfo::kFMGrowth, false), "Plan 2 growth"))
+    return false;
+  // "month,amount" entries joined by "~".
+  std::string overrides[2];
+  for (const bool IsOption1 : {true, false}) {
+    std::string& text = overrides[IsOption1 ? 0 : 1];
+    for (int16_t i = 0; i < info.GetFMCount(IsOption1); ++i) {
+      const auto month = static_cast<int>(info.GetFM(i, Cinfo::kFMMonth, IsOption1).number());
+      const double amount = info.GetFM(i, Cinfo::kFMAmount, IsOption1).number();
+      if (!put(amount, "amount of the override for month " + std::to_string(month))) return false;
+      if (!text.empty()) text += '~';
+      text += std::to_string(month) + "," + numbers.back();
+    }
+  }
+  std::vector<std::string> debtLines;
+  for (int16_t i = 0; i < debts; ++i) {
+    const std::string name = info.GetDebt(i, Cinfo::kDebtName).text();
+    const double balance = info.GetDebt(i, Cinfo::kDebtBalance).number();
+    const double payment = info.GetDebt(i, Cinfo::kDebtPayment).number();
+    const double rate = info.GetDebt(i, Cinfo::kDebtRate).number();
+    if (!put(balance, "balance of " + quote(name)) || !put(payment, "payment of " + quote(name)) ||
+        !put(rate, "rate of " + quote(name)))
+      return false;
+    const auto n = numbers.size();
+    debtLines.push_back("D" + std::to_string(i) + "=" + replaceAll(name, ",", kCommaEscape) + "," +
+                        numbers[n - 3] + "," + numbers[n - 2] + "," + numbers[n - 1]);
+  }
 
   std::string month;
-  if (info.startDate_.ok()) {
-    const int year = static_cast<int>(info.startDate_.year());
+  if (const auto start = info.GetStartDate(); start.ok()) {
+    const int year = static_cast<int>(start.year());
     if (year < 0 || year > 9999) return fail("The start year must be 0 to 9999.");
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%u/%04d", static_cast<unsigned>(info.startDate_.month()), year);
+    std::snprintf(buf, sizeof buf, "%u/%04d", static_cast<unsigned>(start.month()), year);
     month = buf;
   }
 
   // A password kept as typed (read from an older file, or libsodium could not hash it when it
   // was set) is stored hashed from now on.
-  if (!info.password_.empty() && !isPasswordHash(info.password_)) {
-    const auto hash = hashPassword(info.password_);
+  const std::string password = info.GetPW();
+  if (!password.empty() && !isPasswordHash(password)) {
+    const auto hash = hashPassword(password);
     if (!hash) return fail("The password could not be protected (out of memory).");
-    info.password_ = *hash;
+    info.SetStoredPW(*hash);
   }
 
-  if (info.fileKeys_.size() != kKeys.size()) info.fileKeys_.assign(kKeys.begin(), kKeys.end());
-  const auto& k = info.fileKeys_;
-  const auto overrides = [](const Cinfo::AttackPlan& p) {
-    std::string text;
-    for (const auto& o : p.overrides) {
-      if (!text.empty()) text += '~';
-      text += std::to_string(o.month) + "," + fileNumber(o.amount);
-    }
-    return text;
-  };
-  const bool noPlanYet = info.debts_.empty() || info.debts_.front().name == kPlaceholderDebt;
+  const bool noPlanYet =
+      debts == 0 || info.GetDebt(0, Cinfo::kDebtName).text() == kPlaceholderDebt;
+  const auto& k = kKeys;
   std::vector<std::string> lines = {
-      k[0] + info.password_,
-      k[1] + (noPlanYet ? "0.01" : "2.0"),
+      k[0] + info.GetPW(),
+      std::string(k[1]) + (noPlanYet ? kNoPlanVersion : kPlanVersion),
       k[2] + month,
-      k[3] + fileNumber(info.income_),
-      k[4] + fileNumber(info.plan1_.base),
-      k[5] + fileNumber(info.plan1_.growth),
-      k[6] + overrides(info.plan1_),
-      k[7] + fileNumber(info.plan2_.base),
-      k[8] + fileNumber(info.plan2_.growth),
-      k[9] + overrides(info.plan2_),
+      k[3] + numbers[0],
+      k[4] + numbers[1],
+      k[5] + numbers[2],
+      k[6] + overrides[0],
+      k[7] + numbers[3],
+      k[8] + numbers[4],
+      k[9] + overrides[1],
   };
-  if (info.debts_.empty()) lines.push_back("D0=n,1,1,0");
-  for (size_t i = 0; i < info.debts_.size(); ++i) {
-    const auto& d = info.debts_[i];
-    lines.push_back("D" + std::to_string(i) + "=" + replaceAll(d.name, ",", kCommaEscape) + "," +
-                    fileNumber(d.balance) + "," + fileNumber(d.payment) + "," + fileNumber(d.rate));
-  }
+  if (debts == 0) lines.push_back("D0=n,1,1,0");
+  lines.insert(lines.end(), debtLines.begin(), debtLines.end());
+  lines.push_back(closingLine(lines.size()));
 
   Cencrypt sealer(*key);
   out.clear();
   for (size_t n = 0; n < lines.size(); ++n)
-    out += sealer.EncryptCRC(lines[n], static_cast<int16_t>(n + kFirstKeyNumber)) + "\r\n";
+    out += sealer.EncryptCRC(lines[n], keyNumber(n)) + "\r\n";
   return true;
 }
 
@@ -386,6 +434,10 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
     if (why != nullptr) *why = what + ": " + std::strerror(err);
     return false;
   };
+  if (std::string reason; !mayWriteOutput(file, reason)) {
+    if (why != nullptr) *why = given.string() + ": " + reason;
+    return false;
+  }
 
   const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::string tmp = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
@@ -430,14 +482,36 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
     ::close(dir);
   }
   removeLeftTemporaries(folder, file.filename().string());
-  info.updated_ = false;
+  info.MarkSaved();
   return true;
 }
 
-int16_t Cinfo::LoadInfo(const fs::path& FileName) {
-  return PlanFile::read(*this, FileName).result;
+std::string describeReading(const fs::path& file, const PlanFileReading& r) {
+  const auto printable = [](const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+      const auto b = static_cast<unsigned char>(ch);
+      if (b >= 0x20 && b != 0x7F) {
+        out += ch;
+      } else {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02X", b);
+        out += escaped;
+      }
+    }
+    return out;
+  };
+  if (r.cut) return file.string() + ": damaged: " + r.reason;
+  if (r.line == 0) return file.string() + ": " + r.reason;
+  std::string where = file.string() + ": line " + std::to_string(r.line);
+  if (!r.key.empty()) where += " (" + printable(r.key) + ")";
+  return where + (r.result == -10 ? " " : " cannot be converted: ") + printable(r.reason);
 }
 
-bool Cinfo::SaveInfo(const fs::path& FileName, std::string* why) {
-  return PlanFile::write(*this, FileName, why);
+int16_t LoadInfo(Cinfo& info, const fs::path& FileName) {
+  return PlanFile::read(info, FileName).result;
+}
+
+bool SaveInfo(Cinfo& info, const fs::path& FileName, std::string* why) {
+  return PlanFile::write(info, FileName, why);
 }

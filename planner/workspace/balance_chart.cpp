@@ -23,6 +23,7 @@
 #include "planner/controls/message_box.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
+#include "planner/storage/output_file.h"
 
 namespace {
 
@@ -237,6 +238,10 @@ void frmBalanceChart::placeLabels() {
 }
 
 bool frmBalanceChart::SaveImage(const QString& path, QString* why) const {
+  if (std::string reason; !mayWriteOutput(path.toStdString(), reason)) {
+    if (why) *why = QString::fromStdString(reason);
+    return false;
+  }
   QSaveFile file(path);
   const bool saved =
       file.open(QIODevice::WriteOnly) && m_view->grab().save(&file, "PNG") && file.commit();

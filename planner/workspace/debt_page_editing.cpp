@@ -26,8 +26,9 @@ void frmDebt::connectEditing() {
   // Enter walks Description, Balance and Minimum Payment through the hidden catcher, and
   // presses Change from Annual Rate.
   const std::pair<EditBox*, int> steps[] = {{m_name, 0}, {m_balance, 1}, {m_pay, 2}};
-  for (auto [entry, step] : steps) {
-    connect(entry, &EditBox::focusGained, this, [this, step] {
+  for (const auto& [entry, entryStep] : steps) {
+    // A lambda captures a copy, not the binding itself, which clang 14 cannot capture.
+    connect(entry, &EditBox::focusGained, this, [this, step = entryStep] {
       m_enterStep = step;
       setDefaultButton(m_nextDebt);
     });

@@ -13,6 +13,7 @@
 #include "planner/controls/twips.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
+#include "planner/storage/plan_file.h"
 #include "planner/workspace/entry_rules.h"
 #include "planner/workspace/new_debt_dialog.h"
 
@@ -358,5 +359,5 @@ bool frmInterview::BuildInfo(const std::filesystem::path& FileName, Cinfo& CurBu
     }
   }
   CurBudget.DeleteDebt(0);
-  return CurBudget.SaveInfo(FileName, why);
+  return SaveInfo(CurBudget, FileName, why);
 }

@@ -7,6 +7,7 @@
 #include "planner/controls/message_box.h"
 #include "planner/controls/twips.h"
 #include "planner/core/plan_record.h"
+#include "planner/storage/password.h"
 
 using controls::EditBox;
 using controls::placeNamed;
@@ -111,7 +112,7 @@ bool askStartupPassword(const Cinfo& info, controls::MessageBoxService& boxes, Q
     if (failures == 3) return false;
     prompt.exec();
     if (prompt.GetCancel()) return false;
-    if (prompt.GetOK() && info.CheckPW(prompt.password().toStdString())) return true;
+    if (prompt.GetOK() && CheckPW(info, prompt.password().toStdString())) return true;
   }
 }
 
@@ -125,5 +126,5 @@ void changePlanPassword(Cinfo& info, controls::MessageBoxService& boxes, QWidget
     if (dialog.GetCancel()) return;
   } while (!dialog.GetOK());
   if (info.ReqPW() && dialog.password() == kMask) return;
-  info.SetPW(dialog.password().toStdString());
+  SetPW(info, dialog.password().toStdString());
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 using namespace vemo::viewer;
 
 TEST(CommandLine, EngineCommandLinesAndOurOwn) {
@@ -48,5 +51,29 @@ TEST(CommandLine, IncompleteCommandsAreRefused) {
     const ParsedCommand parsed = parseCommandLine(args);
     EXPECT_FALSE(parsed.command) << args.join(' ').toStdString();
     EXPECT_FALSE(parsed.error.isEmpty());
+  }
+}
+
+TEST(CommandLine, PasswordLineFromStandardInput) {
+  const std::string longest(kMaxPasswordLine, 'x');
+  const struct {
+    std::string input;
+    std::optional<QString> password;
+  } cases[] = {
+      {"tiger 7\r\n", QString("tiger 7")},
+      {"tiger 7\n", QString("tiger 7")},
+      {"tiger 7", QString("tiger 7")},  // no line end before the input ends
+      {"first\nsecond\n", QString("first")},
+      {"in\rside\n", QString("in\rside")},  // only the CR of the line end goes
+      {"", QString("")},
+      {longest + "\r\n", QString::fromStdString(longest)},
+      {longest + "x\n", std::nullopt},
+      {std::string(1 << 20, '\0'), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.input);
+    QString error;
+    EXPECT_EQ(readPasswordLine(in, error), c.password) << c.input.substr(0, 20);
+    EXPECT_EQ(error.isEmpty(), c.password.has_value());
   }
 }

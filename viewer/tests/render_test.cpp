@@ -301,6 +301,16 @@ TEST_F(RenderTest, LockedDocumentsRenderOnlyWithTheirPassword) {
       {"--password", "-", "--png", path("locked"), path("locked.vmc")}, {}, 60000, " tiger 7\n");
   EXPECT_EQ(0, piped.exitCode) << piped.err.toStdString();
   EXPECT_TRUE(QFile::exists(path("locked/page-001.png")));
+  // A line typed on another system ends with CR LF; a stream without end is refused quickly.
+  const ProcessResult crlf = runVemo(
+      {"--password", "-", "--pdf", path("crlf.pdf"), path("locked.vmc")}, {}, 60000, "tiger 7\r\n");
+  EXPECT_EQ(0, crlf.exitCode) << crlf.err.toStdString();
+  const ProcessResult endless =
+      runVemo({"--password", "-", "--pdf", path("endless.pdf"), path("locked.vmc")}, {}, 60000,
+              QByteArray(4 << 20, '\0'));
+  EXPECT_EQ(2, endless.exitCode);
+  EXPECT_TRUE(endless.err.contains("longer than 1024 bytes")) << endless.err.toStdString();
+  EXPECT_FALSE(QFile::exists(path("endless.pdf")));
 }
 
 TEST_F(RenderTest, BadFilesAreRefusedWithAClearMessageAndNoOutput) {

@@ -74,6 +74,17 @@ int main(void) {
   vpSetProgress(doc, 50);
   vpEndDoc(doc, VP_END_NO_VIEWER);
 
+  CHECK(vpStartDoc(0, "C", job, 0, 0, 0, 0, 0) == VP_START_FILE_EXISTS);
+  /* Callers compiled against older headers compare with the bare numbers. */
+  CHECK(VP_OK == 0 && VP_START_NO_SLOT == -1 && VP_START_CANNOT_CREATE == -2 &&
+        VP_START_FILE_EXISTS == -3);
+  CHECK(VP_EXTRACT_NO_PROGRAM == -1 && VP_EXTRACT_CANNOT_CREATE == -2 && VP_EXTRACT_BAD_JOB == -3 &&
+        VP_EXTRACT_OUTPUT_EXISTS == -4 && VP_EXTRACT_NO_JOB == -5);
+  CHECK(VP_LABEL_NO_FILE == 1 && VP_LABEL_MISSING_KEY == 2 && VP_LABEL_PAGE_HEIGHT == 4 &&
+        VP_LABEL_PAGE_WIDTH == 5 && VP_LABEL_HEIGHT == 6 && VP_LABEL_WIDTH == 7 &&
+        VP_LABEL_COLUMNS == 8 && VP_LABEL_ROWS == 9 && VP_LABEL_LINES == 10);
+  CHECK(VM_OK == 0 && VM_NO_OPTIONS == -1 && VM_CANCELLED == -2 && VM_NO_ENTRY == -3 &&
+        VM_DIAL_FAILED == -4 && VM_LINE_BREAK == -5);
   CHECK(vpSelfExtract("/nonexistent.vmc", "", out, NULL) == -5);
   CHECK(vpSelfExtract(job, picture, job, NULL) == -4);
   CHECK(vpSelfExtract(job, picture, out, NULL) == 0);

@@ -1,6 +1,7 @@
 #include "planner/shell/main_window.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +36,8 @@
 #include "planner/core/snowball.h"
 #include "planner/shell/help_window.h"
 #include "planner/shell/settings.h"
+#include "planner/storage/password.h"
+#include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
@@ -60,12 +64,12 @@ Message errorBox(const QString& text) {
 void writePlan(const std::filesystem::path& file, const std::string& password = {}) {
   std::filesystem::remove(file);
   Cinfo info;
-  QCOMPARE(info.LoadInfo(file), int16_t(-2));
+  QCOMPARE(LoadInfo(info, file), int16_t(-2));
   info.AddDebt("Visa", 1000, -50, 0.18);
   info.DeleteDebt(0);
   info.SetIncome(3000);
-  if (!password.empty()) info.SetPW(password);
-  QVERIFY(info.SaveInfo(file));
+  if (!password.empty()) SetPW(info, password);
+  QVERIFY(SaveInfo(info, file));
 }
 
 }  // namespace
@@ -84,6 +88,7 @@ class MainWindowTest : public QObject {
   void nextStartGoesStraightToThePage();
   void startupPasswordGuardsThePlan();
   void damagedPlanEndsWithoutTouchingSettings();
+  void cutPlanIsSaidAndReplacedOnlyWhenAsked();
   void saveWritesEvenWithoutChanges();
   void failedSaveSaysWhyAndNeverClaimsSuccess();
   void exitAsksToSaveChanges();
@@ -223,7 +228,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   QVERIFY(!m_frame->info().IsUpdated());
 
   Cinfo reread;
-  QCOMPARE(reread.LoadInfo(m_places.planFile), int16_t(-1));
+  QCOMPARE(LoadInfo(reread, m_places.planFile), int16_t(-1));
   QCOMPARE(reread.GetDebtCount(), int16_t(1));
   QCOMPARE(reread.GetDebt(0, Cinfo::kDebtName).text(), std::string("Car loan"));
 }
@@ -278,10 +283,68 @@ void MainWindowTest::damagedPlanEndsWithoutTouchingSettings() {
   std::ofstream(m_places.planFile, std::ios::binary) << "not a plan\r\nat all\r\n";
   m_frame = makeFrame();
   QVERIFY(!m_frame->Load());
-  QCOMPARE(m_boxes.shown(), QList<Message>{errorBox(QStringLiteral("Error loading data file."))});
+  // The reason follows on a second line.
+  const QString file = QString::fromStdString(m_places.planFile.string());
+  QCOMPARE(m_boxes.shown(), QList<Message>{errorBox(QStringLiteral("Error loading data file.\n") +
+                                                    file + QStringLiteral(": line 1 fails its seal"))});
   QSettings store(QSettings::NativeFormat, QSettings::UserScope, "Marlowen", "Marlowen");
   QVERIFY(store.allKeys().isEmpty());
   QVERIFY(!m_frame->isVisible());
+}
+
+void MainWindowTest::cutPlanIsSaidAndReplacedOnlyWhenAsked() {
+  writePlan(m_places.planFile);
+  QFile plan(QString::fromStdString(m_places.planFile.string()));
+  QVERIFY(plan.open(QIODevice::ReadOnly));
+  QByteArray bytes = plan.readAll();
+  plan.close();
+  // Without its closing line: the header and the one debt are all there is.
+  bytes.chop(bytes.size() - bytes.lastIndexOf("\r\n", bytes.size() - 3) - 2);
+  QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  plan.write(bytes);
+  plan.close();
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+
+  m_frame = makeFrame();
+  QVERIFY(m_frame->Load());
+  QVERIFY(testkit::showActive(m_frame.get()));
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>{errorBox(
+               QStringLiteral("The plan file was cut short: debts or settings may be missing.\n") +
+               plan.fileName() +
+               QStringLiteral(": damaged: the file ends after line 11, without the closing line "
+                              "every save writes\n\nThe plan is shown as far as it could be "
+                              "read.  Saving will ask before it replaces the file."))});
+  QCOMPARE(m_frame->info().GetDebtCount(), 1);
+
+  const Message replace{.text = QStringLiteral(
+                            "The plan file was cut short when it was loaded.  Saving replaces it "
+                            "with the plan as shown, and whatever was cut off is lost for "
+                            "good.\n\nReplace the plan file?"),
+                        .title = QStringLiteral("Replace Plan File?"),
+                        .buttons = Message::Buttons::YesNo};
+  const auto fileBytes = [&] {
+    QFile now(plan.fileName());
+    return now.open(QIODevice::ReadOnly) ? now.readAll() : QByteArray();
+  };
+  m_boxes.clear();
+  m_boxes.answerNext(Answer::No);
+  entry("mnuFile0")->trigger();
+  QCOMPARE(m_boxes.shown(), QList<Message>{replace});
+  QCOMPARE(fileBytes(), bytes);
+
+  // At the exit prompt too, and Yes replaces it.
+  m_boxes.clear();
+  m_frame->info().SetIncome(4321);
+  m_boxes.answerNext(Answer::Yes);
+  m_boxes.answerNext(Answer::Yes);
+  m_frame->close();
+  QCOMPARE(m_boxes.shown(), (QList<Message>{kSavePrompt, replace}));
+  Cinfo reread;
+  const PlanFileReading r = PlanFile::read(reread, m_places.planFile);
+  QVERIFY(!r.cut);
+  QCOMPARE(reread.GetIncome(), 4321.0);
 }
 
 void MainWindowTest::saveWritesEvenWithoutChanges() {
@@ -332,7 +395,7 @@ void MainWindowTest::exitAsksToSaveChanges() {
     QCOMPARE(m_boxes.shown(), QList<Message>{kSavePrompt});
     QVERIFY(!m_frame->isVisible());
     Cinfo reread;
-    reread.LoadInfo(m_places.planFile);
+    LoadInfo(reread, m_places.planFile);
     QCOMPARE(reread.GetIncome(), answer == Answer::Yes ? 4321.0 : 3000.0);
   }
 }
@@ -597,6 +660,13 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
     QCOMPARE(button->text(), QLatin1String(texts[i]));
     QVERIFY2(!button->icon().isNull(), keys[i]);
     QVERIFY2(button->isVisible(), keys[i]);  // not pushed into the overflow menu
+    // For a 200 % screen the picture is drawn at twice the size, not a small bitmap enlarged.
+    const QImage sharp = button->icon().pixmap(QSize(32, 32), 2.0).toImage();
+    QCOMPARE(sharp.size(), QSize(64, 64));
+    int drawn = 0;
+    for (int y = 0; y < sharp.height(); ++y)
+      for (int x = 0; x < sharp.width(); ++x) drawn += qAlpha(sharp.pixel(x, y)) > 0 ? 1 : 0;
+    QVERIFY2(drawn > 64 * 64 / 10, keys[i]);
   }
   QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt]"));
 }
@@ -660,6 +730,21 @@ void MainWindowTest::exportScheduleWritesThePlanOnView() {
   QCOMPARE(written.readAll().toStdString(), expected.str());
   QVERIFY(plan.open(QIODevice::ReadOnly));
   QCOMPARE(plan.readAll(), planBefore);
+
+  // A FIFO chosen as the file is never replaced, and the failure is said.
+  const QString fifo = m_folder.filePath("fifo.csv");
+  QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QVERIFY(testkit::driveModal([&] { entry("mnuExportSchedule")->trigger(); },
+                              [&](QDialog& dialog) {
+                                qobject_cast<QFileDialog*>(&dialog)->selectFile(fifo);
+                                dialog.accept();
+                              }));
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>{errorBox(QStringLiteral("The schedule could not be exported.\n") +
+                                   fifo + QStringLiteral(": not a regular file"))});
+  struct stat st {};
+  QCOMPARE(stat(QFile::encodeName(fifo).constData(), &st), 0);
+  QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -14,6 +14,7 @@
 
 #include "plan_file_fixture.h"
 #include "planner/core/plan_record.h"
+#include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 
 namespace fs = std::filesystem;
@@ -71,8 +72,8 @@ class PlanCli : public PlanFileTest {
     Cinfo info;
     info.SetStartDate(std::chrono::year(2030) / 1 / 1);
     info.AddDebt("Visa", 1500, -45, 0.18);
-    info.SetPW(password);
-    ASSERT_TRUE(info.SaveInfo(file()));
+    SetPW(info, password);
+    ASSERT_TRUE(SaveInfo(info, file()));
   }
 };
 }  // namespace
@@ -127,6 +128,10 @@ TEST_F(PlanCli, CheckNamesTheLineThatFails) {
   const std::vector<std::string> header = {"PASS=",    "VER=2.0",   "SD=7/2031", "NET=3200.5",
                                            "FMB1=250", "FMG1=0.05", "FMT1=",     "FMB2=100",
                                            "FMG2=0",   "FMT2="};
+  const auto replaced = [](std::vector<std::string> l, size_t at, const std::string& line) {
+    l[at] = line;
+    return l;
+  };
   auto with = [&](std::vector<std::string> more) {
     std::vector<std::string> l = header;
     l.insert(l.end(), more.begin(), more.end());
@@ -138,7 +143,10 @@ TEST_F(PlanCli, CheckNamesTheLineThatFails) {
       {with({"D0=Visa,1,-1,0", ""}), 1, ": line 12 fails its seal\n"},
       {with({"D0=Visa,1,-1,0", "junk"}), 1,
        ": line 12 cannot be converted: the line has no \"=\"\n"},
-      {{"PASS=", "VER=0.01"}, 0, ": sound, 0 debts, no plan set up yet\n"},
+      {replaced(with({"D0=n,1,1,0"}), 1, "VER=0.01"), 0, ": sound, 1 debt, no plan set up yet\n"},
+      // Cut short at a line end: everything there reads, but lines are missing.
+      {{"PASS=", "VER=0.01"}, 1, ": damaged: the file ends after line 2, before its first debt\n"},
+      {{}, 1, ": damaged: the file is empty\n"},
       // Control characters never reach the terminal; long values are cut short.
       {with({"D\x1b[2J=x,1"}), 1,
        ": line 11 (D\\x1B[2J=) cannot be converted: a debt needs "
@@ -189,9 +197,9 @@ TEST_F(PlanCli, ImportOverALockedPlanNeedsItsPasswordAndKeepsTheLock) {
   r = cli({"import", json, file().string()}, "Open=Sesame\n");
   ASSERT_EQ(r.code, 0) << r.err;
   Cinfo info;
-  ASSERT_EQ(info.LoadInfo(file()), -1);
+  ASSERT_EQ(LoadInfo(info, file()), -1);
   EXPECT_EQ(info.GetDebtCount(), 2);
-  EXPECT_TRUE(info.CheckPW("Open=Sesame"));
+  EXPECT_TRUE(CheckPW(info, "Open=Sesame"));
 }
 
 TEST_F(PlanCli, ImportRefusesWhatThePlanFileCannotHold) {
@@ -276,4 +284,48 @@ TEST_F(PlanCli, OnlyRegularFilesAreReadAsPlans) {
     }
   }
   EXPECT_FALSE(fs::exists(file()));
+}
+
+TEST_F(PlanCli, OnlyRegularFilesOrNewOnesAreWritten) {
+  const std::string json = writeJson(kPlanJson);
+  const fs::path fifo = folder_ / "fifo", link = folder_ / "link", dir = folder_ / "dir";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(fifo, link);
+  fs::create_directory(dir);
+  for (const fs::path& target : {fifo, link, dir}) {
+    const std::string name = target.string();
+    for (const auto& args : {std::vector<std::string>{"import", json, name},
+                             std::vector<std::string>{"report", "schedule", json, "--job", name},
+                             std::vector<std::string>{"report", "summary", json, "--pdf", name}}) {
+      const CliRun r = cli(args);
+      EXPECT_EQ(r.code, 2) << args[0] << " " << name;
+      EXPECT_EQ(r.err, "{\"error\":\"" + name + ": not a regular file\"}\n") << args[0];
+    }
+  }
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  EXPECT_EQ(fs::symlink_status(link).type(), fs::file_type::symlink);
+  EXPECT_TRUE(fs::is_empty(dir));
+  // A regular file and a new name are written as before.
+  ASSERT_EQ(cli({"import", json, file().string()}).code, 0);
+  EXPECT_EQ(cli({"import", json, file().string()}).code, 0);
+}
+
+TEST_F(PlanCli, APlanCutShortIsDamagedForEveryCommand) {
+  ASSERT_EQ(cli({"import", writeJson(kPlanJson), file().string()}).code, 0);
+  const std::string whole = readBytes();
+  // `head -n 12`: the header and the first of the two debts.
+  size_t at = 0;
+  for (int line = 0; line < 12; ++line) at = whole.find('\n', at) + 1;
+  writeBytes(whole.substr(0, at));
+  const std::string says =
+      file().string() + ": damaged: the file ends after line 12, without the closing line every "
+                        "save writes";
+  CliRun r = cli({"check", file().string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, says + "\n");
+  for (const char* command : {"export", "schedule"}) {
+    r = cli({command, file().string()});
+    EXPECT_EQ(r.code, 2) << command;
+    EXPECT_EQ(r.err, "{\"error\":\"" + says + "\"}\n") << command;
+  }
 }

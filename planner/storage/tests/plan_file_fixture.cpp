@@ -35,7 +35,8 @@ std::vector<std::string> PlanFileTest::readPlainLines() const {
   for (std::string line; std::getline(in, line);) {
     EXPECT_EQ(line.back(), '\r');
     line.pop_back();
-    lines.push_back(sealer.DecryptCRC(line, static_cast<int16_t>(lines.size() + 10)));
+    // The closing line after 236 debts is the 247th line, sealed under key number 0.
+    lines.push_back(sealer.DecryptCRC(line, static_cast<int16_t>((lines.size() + 10) % 256)));
   }
   return lines;
 }

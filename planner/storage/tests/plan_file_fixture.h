@@ -16,7 +16,7 @@ class PlanFileTest : public ::testing::Test {
   std::filesystem::path file() const { return folder_ / "tvpl.ifo"; }
   // Seals each plain line with the key number of its position and writes them, CR LF after each.
   void writePlainLines(const std::vector<std::string>& lines) const;
-  // The plain lines of the file.
+  // The plain lines of the file, the closing line included.
   std::vector<std::string> readPlainLines() const;
   std::string readBytes() const;
   void writeBytes(const std::string& bytes) const;

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
 #include "plan_file_fixture.h"
 #include "planner/storage/line_seal.h"
+#include "planner/storage/password.h"
 #include "planner/storage/password_hash.h"
 #include "planner/storage/plan_file.h"
 
@@ -99,8 +101,8 @@ const LoadCase kLoadCases[] = {
      }},
     {"a password holding = comes back whole", replaced(kHeader, 0, "PASS=a=b=c"), -1,
      [](const Cinfo& c) {
-       EXPECT_TRUE(c.CheckPW("a=b=c"));
-       EXPECT_FALSE(c.CheckPW("a"));
+       EXPECT_TRUE(CheckPW(c, "a=b=c"));
+       EXPECT_FALSE(CheckPW(c, "a"));
      }},
     {"a Windows-1252 description", withHeader({"D0=Caf\xE9 \x80,10,-1,0"}), -1,
      [](const Cinfo& c) { EXPECT_EQ(name(c, 0), "Caf\xC3\xA9 \xE2\x82\xAC"); }},
@@ -157,14 +159,14 @@ TEST_F(PlanFileTest, LoadCases) {
     SCOPED_TRACE(c.what);
     writePlainLines(c.lines);
     Cinfo info;
-    EXPECT_EQ(info.LoadInfo(file()), c.result);
+    EXPECT_EQ(LoadInfo(info, file()), c.result);
     if (c.check) c.check(info);
   }
 }
 
 TEST_F(PlanFileTest, AMissingFileReadsAsANewPlan) {
   Cinfo info;
-  EXPECT_EQ(info.LoadInfo(file()), -2);
+  EXPECT_EQ(LoadInfo(info, file()), -2);
   ASSERT_EQ(info.GetDebtCount(), 1);
   EXPECT_EQ(name(info, 0), "n");
   EXPECT_EQ(field(info, 0, Cinfo::kDebtPayment), 1);
@@ -305,7 +307,7 @@ TEST_F(PlanFileTest, MoreLinesThanKeyNumbersIsDamage) {
   for (int i = 0; i < 236; ++i) lines.push_back("D" + std::to_string(i) + "=d,1,-1,0");
   writePlainLines(lines);
   Cinfo full;
-  EXPECT_EQ(full.LoadInfo(file()), -1);
+  EXPECT_EQ(LoadInfo(full, file()), -1);
   EXPECT_EQ(full.GetDebtCount(), 236);
 
   // A 247th line would need key number 256; write it with key 255 ignored, as any would be.
@@ -331,11 +333,11 @@ TEST_F(PlanFileTest, ReadingReportsTheFailingLineAndKey) {
 TEST_F(PlanFileTest, FilesSealedUnderOtherKeyConstantsDoNotLoadAsAPlan) {
   setenv("TORVANE_SEAL_KEY", "00112233445566778899AABBCCDDEEFF", 1);
   Cinfo theirs;
-  theirs.LoadInfo(folder_ / "none");
+  LoadInfo(theirs, folder_ / "none");
   theirs.SetIncome(4000);
-  ASSERT_TRUE(theirs.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(theirs, file()));
   Cinfo sameKey;
-  EXPECT_EQ(sameKey.LoadInfo(file()), -2);
+  EXPECT_EQ(LoadInfo(sameKey, file()), -2);
   EXPECT_EQ(sameKey.GetIncome(), 4000);
 
   unsetenv("TORVANE_SEAL_KEY");
@@ -350,4 +352,74 @@ TEST_F(PlanFileTest, FilesSealedUnderOtherKeyConstantsDoNotLoadAsAPlan) {
   EXPECT_EQ(b.result, -10);
   EXPECT_NE(b.reason.find("TORVANE_SEAL_KEY"), std::string::npos);
   unsetenv("TORVANE_SEAL_KEY");
+}
+
+// A save ends the file with a closing line, so a file cut at any line end is told from a whole
+// one; what was read before the cut still loads.
+TEST_F(PlanFileTest, AFileCutAtALineEndLoadsButIsToldCut) {
+  Cinfo five;
+  five.SetStartDate(2031y / July / 1d);
+  for (int i = 0; i < 5; ++i) five.AddDebt("Debt " + std::to_string(i), 1000, -50, 0.1);
+  ASSERT_TRUE(SaveInfo(five, file()));
+  const std::string whole = readBytes();
+  std::vector<size_t> lineEnds;
+  for (size_t at = whole.find('\n'); at != std::string::npos; at = whole.find('\n', at + 1))
+    lineEnds.push_back(at + 1);
+  ASSERT_EQ(lineEnds.size(), 16u);  // ten header lines, five debts, the closing line
+
+  for (size_t kept = 0; kept <= lineEnds.size(); ++kept) {
+    SCOPED_TRACE(kept);
+    writeBytes(whole.substr(0, kept == 0 ? 0 : lineEnds[kept - 1]));
+    Cinfo info;
+    const PlanFileReading r = PlanFile::read(info, file());
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.cut, kept < lineEnds.size()) << r.reason;
+    EXPECT_EQ(info.GetDebtCount(), std::clamp<int>(static_cast<int>(kept) - 10, 0, 5));
+  }
+  writeBytes("");
+  Cinfo none;
+  const PlanFileReading empty = PlanFile::read(none, file());
+  EXPECT_TRUE(empty.cut);
+  EXPECT_EQ(describeReading("tvpl.ifo", empty), "tvpl.ifo: damaged: the file is empty");
+}
+
+TEST_F(PlanFileTest, OlderFilesWithoutAClosingLineLoadAsBefore) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"a whole older plan", withHeader({"D0=Visa,1500,-45,0.18"}), false},
+      {"an older new plan", replaced(withHeader({"D0=n,1,1,0"}), 1, "VER=0.01"), false},
+      // Every save wrote ten header lines and a debt; fewer is a file cut short.
+      {"an older file without debts", kHeader, true},
+      {"a version that promises the closing line", replaced(withHeader({"D0=A,1,-1,0"}), 1,
+                                                            "VER=2.1"),
+       true},
+      {"a closing line that counts other lines", withHeader({"D0=A,1,-1,0", "END=5"}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writePlainLines(c.lines);
+    Cinfo info;
+    const PlanFileReading r = PlanFile::read(info, file());
+    EXPECT_NE(r.result, -10);
+    EXPECT_NE(r.result, 0);
+    EXPECT_EQ(r.cut, c.cut) << r.reason;
+  }
+}
+
+TEST_F(PlanFileTest, AFullPlanKeepsItsClosingLineAfterTheLastKeyNumber) {
+  Cinfo full;
+  for (int i = 0; i < kMaxDebts; ++i) full.AddDebt("d", 10, -1, 0);
+  ASSERT_TRUE(SaveInfo(full, file()));
+  const auto lines = readPlainLines();
+  ASSERT_EQ(lines.size(), 247u);
+  EXPECT_EQ(lines.back(), "END=246");
+  Cinfo reread;
+  const PlanFileReading r = PlanFile::read(reread, file());
+  EXPECT_EQ(r.result, -1);
+  EXPECT_FALSE(r.cut) << r.reason;
+  EXPECT_EQ(reread.GetDebtCount(), kMaxDebts);
 }

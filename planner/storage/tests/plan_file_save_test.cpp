@@ -12,6 +12,7 @@
 #include <random>
 
 #include "plan_file_fixture.h"
+#include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 
 namespace fs = std::filesystem;
@@ -101,66 +102,67 @@ TEST_F(PlanFileTest, SavedLinesInOrder) {
   info.AddFM(3, 100, false, true);
   info.AddDebt("Car, blue", 12000, -250, 0.059);
   info.AddDebt("x", 0.1, -1e-7, 0);
-  ASSERT_TRUE(info.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(info, file()));
   EXPECT_FALSE(info.IsUpdated());
   EXPECT_EQ(readPlainLines(),
-            (std::vector<std::string>{"PASS=", "VER=2.0", "SD=7/2031", "NET=3200.5", "FMB1=250",
+            (std::vector<std::string>{"PASS=", "VER=2.1", "SD=7/2031", "NET=3200.5", "FMB1=250",
                                       "FMG1=0.05", "FMT1=5,400~0,250", "FMB2=2345.67", "FMG2=0",
                                       "FMT2=3,100", "D0=Car~`~ blue,12000,-250,0.059",
-                                      "D1=x,0.1,-1e-07,0"}));
+                                      "D1=x,0.1,-1e-07,0", "END=12"}));
 }
 
 TEST_F(PlanFileTest, VersionMarksAPlanNotYetSetUp) {
   Cinfo empty;
-  ASSERT_TRUE(empty.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(empty, file()));
   const auto lines = readPlainLines();
-  ASSERT_EQ(lines.size(), 11u);
+  ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[1], "VER=0.01");
   EXPECT_EQ(lines[2], "SD=") << "a start month never set";
   EXPECT_EQ(lines[10], "D0=n,1,1,0");
+  EXPECT_EQ(lines[11], "END=11");
   Cinfo reread;
-  EXPECT_EQ(reread.LoadInfo(file()), -2);
+  EXPECT_EQ(LoadInfo(reread, file()), -2);
   ASSERT_EQ(reread.GetDebtCount(), 1);
   EXPECT_EQ(reread.GetDebt(0, Cinfo::kDebtName).text(), "n");
 
   Cinfo first;
   first.AddDebt("n", 100, -10, 0);
   first.AddDebt("Visa", 100, -10, 0);
-  ASSERT_TRUE(first.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(first, file()));
   EXPECT_EQ(readPlainLines()[1], "VER=0.01");
   Cinfo again;
-  EXPECT_EQ(again.LoadInfo(file()), -2);
+  EXPECT_EQ(LoadInfo(again, file()), -2);
   EXPECT_EQ(again.GetDebtCount(), 2);
 }
 
 TEST_F(PlanFileTest, ARecordNeverLoadedStillWritesItsKeys) {
   Cinfo info;
   info.SetIncome(10);
-  ASSERT_TRUE(info.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(info, file()));
   EXPECT_EQ(readPlainLines()[3], "NET=10");
 }
 
 TEST_F(PlanFileTest, TooManyDebtsOrNonFiniteNumbersAreRefusedBeforeTouchingTheFile) {
   Cinfo old;
   old.AddDebt("Visa", 1500, -45, 0.18);
-  ASSERT_TRUE(old.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(old, file()));
   const std::string before = readBytes();
 
   Cinfo full;
   for (int i = 0; i < kMaxDebts; ++i) full.AddDebt("d", 10, -1, 0);
-  ASSERT_TRUE(full.SaveInfo(folder_ / "full.ifo"));
+  ASSERT_TRUE(SaveInfo(full, folder_ / "full.ifo"));
   full.AddDebt("one too many", 10, -1, 0);
   std::string why;
-  EXPECT_FALSE(full.SaveInfo(file(), &why));
+  EXPECT_FALSE(SaveInfo(full, file(), &why));
   EXPECT_EQ(why, "A plan file holds at most 236 debts; this plan has 237.");
   EXPECT_TRUE(full.IsUpdated());
 
   Cinfo odd;
   odd.AddDebt("Visa", std::numeric_limits<double>::infinity(), -45, 0.18);
-  EXPECT_FALSE(odd.SaveInfo(file(), &why));
+  EXPECT_FALSE(SaveInfo(odd, file(), &why));
   EXPECT_NE(why.find("balance of \"Visa\""), std::string::npos) << why;
   odd.UpdateDebt(0, "Visa", 1500, -45, std::nan(""));
-  EXPECT_FALSE(odd.SaveInfo(file(), &why));
+  EXPECT_FALSE(SaveInfo(odd, file(), &why));
 
   EXPECT_EQ(readBytes(), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2)
@@ -170,33 +172,33 @@ TEST_F(PlanFileTest, TooManyDebtsOrNonFiniteNumbersAreRefusedBeforeTouchingTheFi
 TEST_F(PlanFileTest, PasswordIsStoredAsAHashAndChecked) {
   Cinfo info;
   info.AddDebt("Visa", 1500, -45, 0.18);
-  ASSERT_TRUE(info.SaveInfo(file()));
-  info.SetPW("Secret=12");
+  ASSERT_TRUE(SaveInfo(info, file()));
+  SetPW(info, "Secret=12");
   EXPECT_TRUE(info.IsUpdated());
   EXPECT_TRUE(info.ReqPW());
   EXPECT_EQ(info.GetPW().rfind("$argon2id$", 0), 0u);
-  ASSERT_TRUE(info.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(info, file()));
   const std::string pass = readPlainLines()[0];
   EXPECT_EQ(pass, "PASS=" + info.GetPW());
   EXPECT_EQ(pass.find("Secret"), std::string::npos);
 
   Cinfo reread;
-  ASSERT_EQ(reread.LoadInfo(file()), -1);
+  ASSERT_EQ(LoadInfo(reread, file()), -1);
   EXPECT_TRUE(reread.ReqPW());
-  EXPECT_TRUE(reread.CheckPW("Secret=12"));
+  EXPECT_TRUE(CheckPW(reread, "Secret=12"));
   for (const char* wrong : {"secret=12", "Secret=1", "Secret", ""})
-    EXPECT_FALSE(reread.CheckPW(wrong)) << wrong;
+    EXPECT_FALSE(CheckPW(reread, wrong)) << wrong;
 
   // Handing back the stored form keeps it; the empty text removes the lock.
   const std::string stored = reread.GetPW();
-  reread.SetPW(stored);
+  SetPW(reread, stored);
   EXPECT_EQ(reread.GetPW(), stored);
-  reread.SetPW("");
+  SetPW(reread, "");
   EXPECT_FALSE(reread.ReqPW());
-  ASSERT_TRUE(reread.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(reread, file()));
   EXPECT_EQ(readPlainLines()[0], "PASS=");
   Cinfo open;
-  open.LoadInfo(file());
+  LoadInfo(open, file());
   EXPECT_FALSE(open.ReqPW());
 }
 
@@ -204,16 +206,16 @@ TEST_F(PlanFileTest, AnOlderPlainPasswordOpensAsTypedAndIsHashedAtTheNextSave) {
   writePlainLines({"PASS=Abc=d", "VER=2.0", "SD=1/2030", "NET=100", "FMB1=0", "FMG1=0",
                    "FMT1=", "FMB2=0", "FMG2=0", "FMT2=", "D0=Visa,100,-10,0"});
   Cinfo info;
-  ASSERT_EQ(info.LoadInfo(file()), -1);
+  ASSERT_EQ(LoadInfo(info, file()), -1);
   EXPECT_TRUE(info.ReqPW());
-  EXPECT_TRUE(info.CheckPW("Abc=d"));
-  EXPECT_FALSE(info.CheckPW("abc=d"));
-  ASSERT_TRUE(info.SaveInfo(file()));
+  EXPECT_TRUE(CheckPW(info, "Abc=d"));
+  EXPECT_FALSE(CheckPW(info, "abc=d"));
+  ASSERT_TRUE(SaveInfo(info, file()));
   EXPECT_EQ(readPlainLines()[0].rfind("PASS=$argon2id$", 0), 0u);
   Cinfo reread;
-  reread.LoadInfo(file());
-  EXPECT_TRUE(reread.CheckPW("Abc=d"));
-  EXPECT_FALSE(reread.CheckPW("Abc"));
+  LoadInfo(reread, file());
+  EXPECT_TRUE(CheckPW(reread, "Abc=d"));
+  EXPECT_FALSE(CheckPW(reread, "Abc"));
 }
 
 TEST_F(PlanFileTest, RandomPlansComeBackTheSame) {
@@ -222,10 +224,10 @@ TEST_F(PlanFileTest, RandomPlansComeBackTheSame) {
     SCOPED_TRACE("round " + std::to_string(round));
     Cinfo plan = randomPlan(rng);
     // Hashing is slow by design; a few rounds carry a password.
-    if (round % 50 == 0) plan.SetPW(randomText(rng));
-    ASSERT_TRUE(plan.SaveInfo(file()));
+    if (round % 50 == 0) SetPW(plan, randomText(rng));
+    ASSERT_TRUE(SaveInfo(plan, file()));
     Cinfo reread;
-    ASSERT_EQ(reread.LoadInfo(file()), -1);
+    ASSERT_EQ(LoadInfo(reread, file()), -1);
     EXPECT_FALSE(reread.IsUpdated());
     expectSamePlan(plan, reread);
     if (HasFailure()) break;
@@ -239,7 +241,7 @@ TEST_F(PlanFileTest, AKilledSaveLeavesTheOldOrTheNewPlanWhole) {
   for (int i = 0; i < kMaxDebts; ++i)
     b.AddDebt("debt " + std::to_string(i), 1000 + i, -20, 0.1);
   Cinfo first = a;
-  ASSERT_TRUE(first.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(first, file()));
 
   int sawA = 0, sawB = 0;
   for (int round = 0; round < 25; ++round) {
@@ -249,7 +251,7 @@ TEST_F(PlanFileTest, AKilledSaveLeavesTheOldOrTheNewPlanWhole) {
       // Saves alternately, as fast as it can, until killed.
       for (int k = 0;; ++k) {
         Cinfo next = k % 2 ? a : b;
-        if (!next.SaveInfo(file())) _exit(3);
+        if (!SaveInfo(next, file())) _exit(3);
       }
     }
     usleep(static_cast<useconds_t>(2000 + rng() % 20000));
@@ -258,7 +260,7 @@ TEST_F(PlanFileTest, AKilledSaveLeavesTheOldOrTheNewPlanWhole) {
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child failed on its own";
     Cinfo reread;
-    ASSERT_EQ(reread.LoadInfo(file()), -1);
+    ASSERT_EQ(LoadInfo(reread, file()), -1);
     if (reread.GetDebtCount() == a.GetDebtCount()) {
       expectSamePlan(a, reread);
       ++sawA;
@@ -270,7 +272,7 @@ TEST_F(PlanFileTest, AKilledSaveLeavesTheOldOrTheNewPlanWhole) {
   EXPECT_GT(sawA + sawB, 0);
   // The temporaries the killed saves left go with the next save.
   Cinfo last = a;
-  ASSERT_TRUE(last.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(last, file()));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
@@ -293,7 +295,7 @@ TEST_F(PlanFileTest, ASaveRemovesOnlyTheTemporariesNoSaveHolds) {
 
   Cinfo info;
   info.AddDebt("Visa", 1500, -45, 0.18);
-  ASSERT_TRUE(info.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(info, file()));
   close(fd);
   EXPECT_FALSE(fs::exists(left));
   EXPECT_TRUE(fs::exists(held));
@@ -305,7 +307,7 @@ TEST_F(PlanFileTest, ASaveRemovesOnlyTheTemporariesNoSaveHolds) {
 TEST_F(PlanFileTest, ASaveThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
   Cinfo old;
   old.AddDebt("Visa", 1500, -45, 0.18);
-  ASSERT_TRUE(old.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(old, file()));
   const std::string before = readBytes();
 
   int pipefd[2];
@@ -320,7 +322,7 @@ TEST_F(PlanFileTest, ASaveThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
     Cinfo big;
     for (int i = 0; i < 100; ++i) big.AddDebt("debt " + std::to_string(i), 1000, -20, 0.1);
     std::string why;
-    const bool saved = big.SaveInfo(file(), &why);
+    const bool saved = SaveInfo(big, file(), &why);
     const std::string report =
         (saved ? "saved:" : "failed:") + why + (big.IsUpdated() ? ":updated" : ":clean");
     (void)!write(pipefd[1], report.data(), report.size());
@@ -344,10 +346,10 @@ TEST_F(PlanFileTest, ASaveThatRunsOutOfRoomFailsAndKeepsTheOldFile) {
 TEST_F(PlanFileTest, SavesThatCannotHappenSaySo) {
   Cinfo info;
   std::string why;
-  EXPECT_FALSE(info.SaveInfo(folder_ / "missing" / "tvpl.ifo", &why));
+  EXPECT_FALSE(SaveInfo(info, folder_ / "missing" / "tvpl.ifo", &why));
   EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
   fs::create_directory(file());
-  EXPECT_FALSE(info.SaveInfo(file(), &why));
+  EXPECT_FALSE(SaveInfo(info, file(), &why));
   EXPECT_NE(why.find("Cannot replace"), std::string::npos) << why;
   EXPECT_TRUE(fs::is_directory(file()));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
@@ -357,12 +359,12 @@ TEST_F(PlanFileTest, APlanFileThatIsALinkStaysALink) {
   fs::create_directory(folder_ / "synced");
   const fs::path real = folder_ / "synced" / "plan.ifo";
   Cinfo info;
-  ASSERT_TRUE(info.SaveInfo(real));
+  ASSERT_TRUE(SaveInfo(info, real));
   fs::create_symlink(real, file());
   info.SetIncome(1234);
-  ASSERT_TRUE(info.SaveInfo(file()));
+  ASSERT_TRUE(SaveInfo(info, file()));
   EXPECT_TRUE(fs::is_symlink(file()));
   Cinfo reread;
-  reread.LoadInfo(real);
+  LoadInfo(reread, real);
   EXPECT_EQ(reread.GetIncome(), 1234);
 }

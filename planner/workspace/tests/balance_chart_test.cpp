@@ -1,5 +1,7 @@
 #include "planner/workspace/balance_chart.h"
 
+#include <sys/stat.h>
+
 #include <QDateTimeAxis>
 #include <QImage>
 #include <QLineSeries>
@@ -156,6 +158,15 @@ void BalanceChartTest::savesAPicture() {
   QVERIFY(!m_chart->SaveImage(dir.filePath(QStringLiteral("missing/chart.png")), &why));
   QVERIFY(!why.isEmpty());
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing/chart.png"))));
+
+  // A FIFO (or device) named as the picture is never replaced.
+  const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+  QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  QVERIFY(!m_chart->SaveImage(fifo, &why));
+  QCOMPARE(why, QStringLiteral("not a regular file"));
+  struct stat st {};
+  QCOMPARE(stat(QFile::encodeName(fifo).constData(), &st), 0);
+  QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 QTEST_MAIN(BalanceChartTest)

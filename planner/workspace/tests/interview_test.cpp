@@ -15,6 +15,7 @@
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/core/plan_record.h"
+#include "planner/storage/plan_file.h"
 
 using controls::EditBox;
 using controls::Message;
@@ -300,12 +301,12 @@ void InterviewTest::buildInfoWritesTheAnswersAndSaves() {
   QTemporaryDir folder;
   const std::filesystem::path file = folder.filePath("tvpl.ifo").toStdString();
   Cinfo info;
-  QCOMPARE(info.LoadInfo(file), int16_t(-2));
+  QCOMPARE(LoadInfo(info, file), int16_t(-2));
   std::string why;
   QVERIFY2(m_window->BuildInfo(file, info, &why), why.c_str());
 
   Cinfo saved;
-  QCOMPARE(saved.LoadInfo(file), int16_t(-1));
+  QCOMPARE(LoadInfo(saved, file), int16_t(-1));
   QCOMPARE(saved.GetStartDate().year(), std::chrono::year(2027));
   QCOMPARE(saved.GetStartDate().month(), std::chrono::March);
   QCOMPARE(saved.GetIncome(), 3000.0);

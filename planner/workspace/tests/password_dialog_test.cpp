@@ -8,6 +8,8 @@
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/core/plan_record.h"
+#include "planner/storage/password.h"
+#include "planner/storage/plan_file.h"
 
 using controls::EditBox;
 using controls::Message;
@@ -73,11 +75,11 @@ void PasswordDialogTest::lockWith(const std::string& password) {
   const std::filesystem::path file = m_folder.filePath("tvpl.ifo").toStdString();
   std::filesystem::remove(file);
   Cinfo fresh;
-  fresh.LoadInfo(file);
-  if (!password.empty()) fresh.SetPW(password);
-  QVERIFY(fresh.SaveInfo(file));
+  LoadInfo(fresh, file);
+  if (!password.empty()) SetPW(fresh, password);
+  QVERIFY(SaveInfo(fresh, file));
   m_info = Cinfo();
-  m_info.LoadInfo(file);
+  LoadInfo(m_info, file);
   QVERIFY(!m_info.IsUpdated());
 }
 
@@ -156,7 +158,7 @@ void PasswordDialogTest::changeRefusesShortAndUnverifiedPasswords() {
 void PasswordDialogTest::changeSetsKeepsAndRemoves() {
   // A new password is set, and kept only as its hash.
   QVERIFY(change({typeAndOk("Secret12", "Secret12")}));
-  QVERIFY(m_info.CheckPW("Secret12"));
+  QVERIFY(CheckPW(m_info, "Secret12"));
   QVERIFY(m_info.GetPW() != "Secret12");
   QVERIFY(m_info.IsUpdated());
 
@@ -170,7 +172,7 @@ void PasswordDialogTest::changeSetsKeepsAndRemoves() {
     }
     okUntouched(dialog);
   }}));
-  QVERIFY(m_info.CheckPW("Secret12"));
+  QVERIFY(CheckPW(m_info, "Secret12"));
   QVERIFY(!m_info.IsUpdated());
 
   // Emptied boxes remove the lock.
@@ -185,14 +187,14 @@ void PasswordDialogTest::cancelLeavesThePlanAlone() {
     find<EditBox>(&dialog, "blkPW")->setText("Other123");
     cancel(dialog);
   }}));
-  QVERIFY(m_info.CheckPW("Secret12"));
+  QVERIFY(CheckPW(m_info, "Secret12"));
   QVERIFY(!m_info.IsUpdated());
 }
 
 void PasswordDialogTest::twelveCharactersAtMost() {
   QVERIFY(change({typeAndOk("abcdefghijklm", "abcdefghijklm")}));
-  QVERIFY(m_info.CheckPW("abcdefghijkl"));
-  QVERIFY(!m_info.CheckPW("abcdefghijklm"));
+  QVERIFY(CheckPW(m_info, "abcdefghijkl"));
+  QVERIFY(!CheckPW(m_info, "abcdefghijklm"));
 }
 
 QTEST_MAIN(PasswordDialogTest)

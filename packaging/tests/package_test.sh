@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the Debian package, unpacks it under a temporary root and runs the unpacked programs
+# there, then has lintian check it.
+#   package_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1 source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
+deb=$(find "$work/pkg" -maxdepth 1 -name 'torvane_*.deb')
+[ -f "$deb" ] || fail "no package in $work/pkg"
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# libcups2 comes only through libvemo32: the private folder was searched too.
+for d in libc6 libqt6widgets6 libqt6svg6 libcups2; do
+  [[ $depends == *"$d"* ]] || fail "Depends lacks $d"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+mkdir -p "$work/home" "$work/tmp"
+clean() { env -i HOME="$work/home" TMPDIR="$work/tmp" "$@"; }
+lib=$(dirname "$(find "$root/usr/lib" -name libvemo32.so)")
+[[ $lib == "$root/usr/lib/"*/torvane ]] || fail "libvemo32.so is not in a private folder: $lib"
+for f in torvane torvane-cli vemo tutorial; do [ -x "$root/usr/bin/$f" ] || fail "no /usr/bin/$f"; done
+
+clean "$root/usr/bin/torvane-cli" report schedule "$source/samples/plan.json" \
+  --pdf "$work/schedule.pdf" || fail "unpacked torvane-cli report --pdf"
+pdftotext "$work/schedule.pdf" - | grep -q 'Payment Schedule' || fail "no schedule text"
+clean "$root/usr/bin/torvane-cli" report summary "$source/samples/plan.json" --job "$work/s.vmc"
+clean "$root/usr/bin/vemo" --pdf "$work/summary.pdf" "$work/s.vmc" || fail "unpacked vemo --pdf"
+pdfinfo "$work/summary.pdf" >/dev/null || fail "summary.pdf is not a PDF"
+
+# Errors fail the test; warnings are shown for the reader.
+lintian "$deb" | tee "$work/lintian.log" || true
+if grep -q '^E:' "$work/lintian.log"; then fail "lintian reports errors"; fi
+echo "package test passed"
