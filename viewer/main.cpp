@@ -1,12 +1,12 @@
 // vemo: previews, prints and saves the job files written by the vemo32 document engine.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
