@@ -26,6 +26,7 @@
 #include "planner/controls/up_down.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/timeline.h"
+#include "planner/storage/plan_file.h"
 #include "planner/workspace/new_debt_dialog.h"
 
 using controls::Answer;
@@ -788,7 +789,7 @@ void DebtPageTest::movingTheRowsUnderABoxWritesNothing() {
   // Every row shows a different amount: payment 2 is overridden, payment 3 is not.
   m_info.AddFM(1, 300, true, true);
   QTemporaryDir folder;
-  QVERIFY(m_info.SaveInfo((folder.path() + QStringLiteral("/tvpl.ifo")).toStdString()));
+  QVERIFY(SaveInfo(m_info, (folder.path() + QStringLiteral("/tvpl.ifo")).toStdString()));
   QVERIFY(!m_info.IsUpdated());
   m_page->BuildDebtPage();
   for (int k = 0; k < 5; ++k) {
