@@ -1,6 +1,7 @@
 #include "tutorial/tutorial_window.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -44,6 +45,7 @@ TutorialWindow::TutorialWindow(QWidget* parent)
       m_back(new QPushButton(QStringLiteral("< Back"))),
       m_next(new QPushButton(QStringLiteral("Next >"))) {
   setWindowTitle(QStringLiteral("Marlowen Tutorial"));
+  setWindowIcon(QIcon(QStringLiteral(":/tutorial/torvane.png")));
   QFont heading = m_title->font();
   heading.setPointSizeF(heading.pointSizeF() * 1.6);
   heading.setBold(true);

@@ -1,17 +1,38 @@
 // vemo: previews, prints and saves the job files written by the vemo32 document engine.
 #include <malloc.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "viewer/command_line.h"
 #include "viewer/viewer_session.h"
+
+namespace {
+
+// vemo32 waits, after starting the viewer, for one byte on the descriptor VEMO_READY_FD names:
+// from then on the viewer runs and says itself what goes wrong.
+void tellEngineReady() {
+  const char* named = std::getenv("VEMO_READY_FD");
+  if (!named) return;
+  char* end = nullptr;
+  const long fd = std::strtol(named, &end, 10);
+  ::unsetenv("VEMO_READY_FD");
+  if (*end != '\0' || fd < 3 || fd > 65535) return;
+  const char ready = 1;
+  (void)!::write(static_cast<int>(fd), &ready, 1);
+  ::close(static_cast<int>(fd));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace vemo::viewer;
@@ -43,6 +64,7 @@ int main(int argc, char** argv) {
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
   }
   QApplication app(argc, argv);
+  tellEngineReady();
   QApplication::setApplicationName("vemo");
 
   ViewerCommand command = *parsed.command;

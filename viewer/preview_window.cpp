@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -22,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -123,6 +125,9 @@ PreviewWindow::PreviewWindow(QWidget* parent) : QMainWindow(parent) {
           [this](QListWidgetItem* item) { goToPage(item->data(Qt::UserRole).toInt() - 1); });
 
   createActions();
+  // The window's own picture: the desktop's print preview icon, else a page from the style.
+  const QIcon own = themeIcon("document-print-preview");
+  setWindowIcon(own.isNull() ? style()->standardIcon(QStyle::SP_FileDialogContentsView) : own);
   resize(1000, 800);
   refresh();
 }
@@ -229,12 +234,8 @@ void PreviewWindow::createActions() {
       [this] { printWithDialog(); });
   add("savePdf", tr("Save as PDF"), "document-save-as",
       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] {
-        const QString title =
-            doc_ ? jobText(std::string(jobfile::fixedText(doc_->header.title))) : QString();
-        const QString suggested =
-            (title.isEmpty() ? QFileInfo(jobPath_).completeBaseName() : title) + ".pdf";
-        const QString path = QFileDialog::getSaveFileName(this, tr("Save as PDF"), suggested,
-                                                          tr("PDF files (*.pdf)"));
+        const QString path = QFileDialog::getSaveFileName(
+            this, tr("Save as PDF"), suggestedPdfPath(), tr("PDF files (*.pdf)"));
         if (path.isEmpty()) return;
         const QString error = saveAsPdf(path);
         if (!error.isEmpty()) showError(error);
@@ -443,14 +444,33 @@ QString PreviewWindow::printOn(QPrinter& printer) {
   return printPages(*renderer_, printer);
 }
 
+QString PreviewWindow::documentName() const {
+  const QString title =
+      doc_ ? jobText(std::string(jobfile::fixedText(doc_->header.title))).trimmed() : QString();
+  QString name = title.isEmpty() ? QFileInfo(jobPath_).completeBaseName() : title;
+  return name.replace(QLatin1Char('/'), QLatin1Char('-'));  // a title is no path
+}
+
+QString PreviewWindow::suggestedPdfPath() const {
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return QDir(folder).filePath(documentName() + QStringLiteral(".pdf"));
+}
+
 void PreviewWindow::printWithDialog() {
   if (!renderer_ || visible_ == 0) return;
   QPrinter printer(QPrinter::HighResolution);
   applyJobOptions(printer, doc_->header);
-  printer.setDocName(windowTitle());
+  printer.setDocName(documentName());
   QPrintDialog dialog(&printer, this);
   dialog.setMinMax(1, visible_);
-  if (dialog.exec() != QDialog::Accepted) return;
+  // Qt's dialog offers printing to a file named after the document in the current folder,
+  // which is wherever the viewer was started from: the documents folder for the while.
+  const QString startedIn = QDir::currentPath();
+  QDir::setCurrent(QFileInfo(suggestedPdfPath()).absolutePath());
+  const int answer = dialog.exec();
+  QDir::setCurrent(startedIn);
+  if (answer != QDialog::Accepted) return;
   const QString error = printOn(printer);
   if (!error.isEmpty()) showError(error);
 }

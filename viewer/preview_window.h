@@ -61,6 +61,9 @@ class PreviewWindow : public QMainWindow {
   void goToPage(int index);
   void setZoom(double zoom);
   void setFit(Fit fit);
+  // Where Save as PDF and printing to a file suggest writing: the user's documents folder (the
+  // home folder without one), the document's title as the file name.
+  QString suggestedPdfPath() const;
   // Empty on success, else the message shown to the user.
   QString saveAsPdf(const QString& path);
   QString printOn(QPrinter& printer);
@@ -82,6 +85,7 @@ class PreviewWindow : public QMainWindow {
   void updateControls();
   void showError(const QString& text);
   double effectiveZoom() const;
+  QString documentName() const;
 
   // False until the unlocker let a locked document through.
   bool mayShow(const jobfile::JobHeader& header);

@@ -101,7 +101,7 @@ void fillHeader(Document& d, int32_t ownerWindow, std::string_view title, int16_
 // Starts the background view: this document's endpoint, the viewer with "/BV", and the wait for
 // its handshake. Without an answer the document carries on as an ordinary one.
 void startBackgroundView(Document& d) {
-  if (startDetached(viewerProgram(), {"/BV", d.path})) {
+  if (startDetached(viewerProgram(), {"/BV", d.path}) == ViewerStart::Started) {
     const int attempts = handshakeAttempts();
     for (int i = 0; i < attempts && d.header.viewerWindow == 0; ++i)
       d.endpoint->handleOne(kHandshakeWaitMs);
@@ -231,9 +231,9 @@ void vpNewPage(int16_t doc, int16_t paper, int16_t orientation, int16_t pageValu
   vpFontSpacing(doc, 0);
 }
 
-void vpEndDoc(int16_t doc, int16_t mode) {
+int16_t vpEndDoc(int16_t doc, int16_t mode) {
   Document* d = findDocument(doc);
-  if (!d) return;
+  if (!d) return 0;
   d->writeEnd([](jf::Bytes& out) { jf::appendDocEnd(out); });
   writeBookmarkTable(*d);
   d->header.pageTablePos = d->position();
@@ -244,16 +244,18 @@ void vpEndDoc(int16_t doc, int16_t mode) {
   d->writeHeader();
   d->close();
 
+  ViewerStart viewer = ViewerStart::Started;
   if (inBackgroundView(*d)) {
     d->endpoint->send(d->header.viewerWindow, pf::kMsgDocumentReady, pf::kDocumentReadyText);
     d->endpoint.reset();
   } else if (!(mode & 2)) {
-    // A viewer that cannot be started is not reported; the job file stays for the caller.
-    startDetached(viewerProgram(), viewerArguments(mode, d->path, d->printerName));
+    viewer = startDetached(viewerProgram(), viewerArguments(mode, d->path, d->printerName));
   }
-  if ((mode & 2) && (mode & 4)) ::unlink(d->path.c_str());
+  // A file meant to be deleted after use, which no viewer will use, goes now.
+  if ((mode & 4) && ((mode & 2) || viewer != ViewerStart::Started)) ::unlink(d->path.c_str());
   releaseBookmarks(doc);
   freeSlot(doc);
+  return static_cast<int16_t>(viewer);
 }
 
 void vpBookmark(int16_t doc, const char* text) {

@@ -1,6 +1,7 @@
 #include "docengine/engine/viewer_launch.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "docengine/platform/folders.h"
 
@@ -52,9 +54,10 @@ std::string viewerProgram() {
   return {};
 }
 
-bool startDetached(const std::string& program, const std::vector<std::string>& args) {
-  if (program.empty()) return false;
-  // Everything the child needs is prepared before fork: after it, only exec and _exit.
+ViewerStart startDetached(const std::string& program, const std::vector<std::string>& args) {
+  if (program.empty()) return ViewerStart::NotFound;
+  // Everything the children need is prepared before fork: after it, only async-signal-safe
+  // calls.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -62,40 +65,89 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
   // The viewer's standard streams go to /dev/null: holding the caller's output open would keep
   // `program | tail` waiting until the preview closes.
   const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  if (devNull < 0) return false;
-  int ready[2];
+  if (devNull < 0) return ViewerStart::NotStarted;
+  int ready[2];   // viewer -> watcher: a byte once it runs; kExecFailed when exec failed
+  int report[2];  // watcher -> caller: the outcome
   if (::pipe2(ready, O_CLOEXEC) != 0) {
     ::close(devNull);
-    return false;
+    return ViewerStart::NotStarted;
   }
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(devNull);
-    ::close(ready[0]);
-    ::close(ready[1]);
-    return false;
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    for (int fd : {devNull, ready[0], ready[1]}) ::close(fd);
+    return ViewerStart::NotStarted;
   }
-  if (child == 0) {
+  const std::string readyEntry = std::string(kReadyFdVariable) + "=" + std::to_string(ready[1]);
+  std::vector<char*> envp;
+  const std::string readyPrefix = std::string(kReadyFdVariable) + "=";
+  for (char** e = environ; *e; ++e) {
+    if (std::strncmp(*e, readyPrefix.c_str(), readyPrefix.size()) != 0) envp.push_back(*e);
+  }
+  envp.push_back(const_cast<char*>(readyEntry.c_str()));
+  envp.push_back(nullptr);
+  constexpr char kExecFailed = 2;
+
+  const pid_t watcher = ::fork();
+  if (watcher < 0) {
+    for (int fd : {devNull, ready[0], ready[1], report[0], report[1]}) ::close(fd);
+    return ViewerStart::NotStarted;
+  }
+  if (watcher == 0) {
+    // The watcher: starts the viewer in a session of its own, waits for its word, reports and
+    // ends, so the viewer is left to init.
     ::setsid();
-    const pid_t grandchild = ::fork();
-    if (grandchild != 0) ::_exit(grandchild < 0 ? 1 : 0);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(devNull, fd);
-    ::execv(program.c_str(), argv.data());
-    const char failed = 1;  // the pipe closes without this byte when exec succeeds
-    (void)!::write(ready[1], &failed, 1);
-    ::_exit(127);
+    const pid_t viewer = ::fork();
+    if (viewer == 0) {
+      for (int fd = 0; fd <= 2; ++fd) ::dup2(devNull, fd);
+      // The ready end stays open across exec for the viewer to write to.
+      ::fcntl(ready[1], F_SETFD, 0);
+      ::execve(program.c_str(), argv.data(), envp.data());
+      (void)!::write(ready[1], &kExecFailed, 1);
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    char outcome = static_cast<char>(ViewerStart::Started);
+    if (viewer < 0) {
+      outcome = static_cast<char>(ViewerStart::NotStarted);
+    } else {
+      pollfd waitFor{ready[0], POLLIN, 0};
+      int polled;
+      while ((polled = ::poll(&waitFor, 1, kReadyWaitMs)) < 0 && errno == EINTR) {
+      }
+      char word = 0;
+      ssize_t n = 0;
+      if (polled > 0) {
+        while ((n = ::read(ready[0], &word, 1)) < 0 && errno == EINTR) {
+        }
+      }
+      if (n == 1 && word == kExecFailed) {
+        outcome = static_cast<char>(ViewerStart::NotStarted);
+      } else if (n == 0 && polled > 0) {
+        // It closed its end without a word: ended, most likely. A failure counts; a viewer that
+        // did its work and ended, or one that only closed the descriptor, does not.
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 100 && done == 0; ++i) {
+          done = ::waitpid(viewer, &status, WNOHANG);
+          if (done == 0) ::usleep(10000);
+        }
+        if (done == viewer && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          outcome = static_cast<char>(ViewerStart::Failed);
+      }
+    }
+    (void)!::write(report[1], &outcome, 1);
+    ::_exit(0);
   }
-  ::close(devNull);
-  ::close(ready[1]);
+  for (int fd : {devNull, ready[0], ready[1], report[1]}) ::close(fd);
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(watcher, &status, 0) < 0 && errno == EINTR) {
   }
-  char failed = 0;
+  char outcome = static_cast<char>(ViewerStart::NotStarted);
   ssize_t n;
-  while ((n = ::read(ready[0], &failed, 1)) < 0 && errno == EINTR) {
+  while ((n = ::read(report[0], &outcome, 1)) < 0 && errno == EINTR) {
   }
-  ::close(ready[0]);
-  return n == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  ::close(report[0]);
+  if (n != 1) return ViewerStart::NotStarted;
+  return static_cast<ViewerStart>(outcome);
 }
 
 }  // namespace vemo::engine

@@ -17,8 +17,18 @@ std::vector<std::string> viewerArguments(int16_t mode, const std::string& path,
 // there, else `vemo` found on PATH; empty when there is none.
 std::string viewerProgram();
 
-// Starts program with args, not waited for and not a child of the caller (so it leaves no
-// zombie behind), its standard streams on /dev/null. False when it could not be started.
-bool startDetached(const std::string& program, const std::vector<std::string>& args);
+// How a start of the viewer went: the VP_VIEWER_* results of vemo32.h.
+enum class ViewerStart : int16_t { Started = 0, NotFound = -1, NotStarted = -2, Failed = -3 };
+
+// The environment variable naming the file descriptor on which a starting viewer writes one
+// byte once it runs and reports its own failures from there on.
+inline constexpr const char* kReadyFdVariable = "VEMO_READY_FD";
+
+// Starts program with args, not a child of the caller (so it leaves no zombie behind), its
+// standard streams on /dev/null. Waits, at most kReadyWaitMs, until the program says it runs
+// (see kReadyFdVariable) or ends: one that ends with a failure before that counts as Failed.
+// A program that ends successfully, or is still running without a word, counts as started.
+inline constexpr int kReadyWaitMs = 3000;
+ViewerStart startDetached(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace vemo::engine

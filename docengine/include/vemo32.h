@@ -131,12 +131,26 @@ VEMO_API int16_t vpStartDoc(int32_t ownerWindow, const char* title, const char* 
  * font Arial 10 pt, regular, black, spacing 0. */
 VEMO_API void vpNewPage(int16_t doc, int16_t paper, int16_t orientation, int16_t pageValue);
 
+/* vpEndDoc results. */
+#define VP_VIEWER_STARTED 0      /* the viewer runs (or ended successfully), or none was asked */
+#define VP_VIEWER_NOT_FOUND (-1) /* no viewer program: none beside the library, on PATH or in
+                                    VEMO_VIEWER */
+#define VP_VIEWER_NOT_STARTED (-2) /* the viewer program could not be started */
+#define VP_VIEWER_FAILED (-3)      /* the viewer ended with a failure before it ran */
+
 /* Finishes the document, closes the job file, frees the number and hands the file over by the
  * VP_END_* mode bits. The viewer is started detached with its arguments as separate argv
  * entries: "-P" path, "-PA" path, "-F" path, "-E" path, "-S" printer,path, or path alone.
- * In background view the running viewer is told the document is ready instead. With
- * VP_END_NO_VIEWER and VP_END_DELETE the file is deleted here. Failures are not reported. */
-VEMO_API void vpEndDoc(int16_t doc, int16_t mode);
+ * In background view the running viewer is told the document is ready instead.
+ * The viewer finds the number of a file descriptor in the environment variable VEMO_READY_FD
+ * and writes one byte to it once it runs (from then on it reports its own failures); vpEndDoc
+ * waits for that byte, or for the viewer to end, at most three seconds. A viewer that ends with
+ * a failure before the byte counts as VP_VIEWER_FAILED; one that ends successfully, or keeps
+ * running without writing, counts as started.
+ * Returns one of the VP_VIEWER_* results (0 for a number not in use). With VP_END_DELETE the
+ * file is deleted here when no viewer will use it: with VP_END_NO_VIEWER, or when the viewer
+ * failed. (Callers written when this call returned nothing may ignore the result.) */
+VEMO_API int16_t vpEndDoc(int16_t doc, int16_t mode);
 
 /* Entry point, also run when the library is loaded: reason 1 (process attach) returns 1, any
  * other reason 0. */

@@ -1,9 +1,11 @@
 #include "planner/controls/edit_box.h"
 
 #include <QFocusEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QToolTip>
 #include <QValidator>
 
 #include "planner/controls/fit_text.h"
@@ -75,6 +77,7 @@ void EditBox::focusInEvent(QFocusEvent* event) {
   selectAll();
   // The click that brought the focus places the cursor after this; select again once it is done.
   m_selectAfterClick = event->reason() == Qt::MouseFocusReason;
+  m_clicksKeepingSelection = m_selectAfterClick ? 2 : 1;
 }
 
 void EditBox::focusOutEvent(QFocusEvent* event) {
@@ -85,6 +88,19 @@ void EditBox::focusOutEvent(QFocusEvent* event) {
   m_hasFocus = false;
   m_selectAfterClick = false;
   emit focusLost();
+}
+
+void EditBox::mousePressEvent(QMouseEvent* event) {
+  // A click into the box while it holds its whole text as the focus selected it keeps the
+  // selection for overtyping, rather than dropping it so that typing appends.
+  const bool whole = !text().isEmpty() && selectedText() == text();
+  if (m_clicksKeepingSelection > 0 && event->button() == Qt::LeftButton && whole) {
+    --m_clicksKeepingSelection;
+    m_selectAfterClick = true;
+  } else {
+    m_clicksKeepingSelection = 0;
+  }
+  QLineEdit::mousePressEvent(event);
 }
 
 void EditBox::mouseReleaseEvent(QMouseEvent* event) {
@@ -126,6 +142,9 @@ void EditBox::fitText() {
   QFont type = font();
   type.setPointSizeF(design);
   const qreal size = fittingPointSize(type, displayText(), room);
+  type.setPointSizeF(size);
+  m_cut = QFontMetricsF(type).horizontalAdvance(displayText()) > room;
+  if (m_cut && !hasFocus()) setCursorPosition(0);  // its start, sign and leading digits
   if (size == design && m_designPointSize == 0) return;
 
   m_fitting = true;
@@ -142,6 +161,14 @@ void EditBox::fitText() {
   m_fitting = false;
 }
 
+bool EditBox::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip || !m_cut) return QLineEdit::event(event);
+  const QString own = toolTip();
+  QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(),
+                     own.isEmpty() ? text() : text() + QStringLiteral("\n\n") + own, this);
+  return true;
+}
+
 void EditBox::keyPressEvent(QKeyEvent* event) {
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter) {
@@ -153,6 +180,7 @@ void EditBox::keyPressEvent(QKeyEvent* event) {
     }
     return;
   }
+  m_clicksKeepingSelection = 0;
   QLineEdit::keyPressEvent(event);
 }
 

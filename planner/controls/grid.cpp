@@ -55,6 +55,8 @@ Grid::Grid(int columns, QWidget* parent) : QTableWidget(0, columns, parent) {
   horizontalHeader()->setMinimumSectionSize(1);
   horizontalHeader()->setSectionsClickable(false);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The grid is one stop on the Tab walk; the arrow keys move inside it.
+  setTabKeyNavigation(false);
   setItemDelegate(new FittingDelegate(this));
   // Headings wrap onto a second line in a tall heading row rather than being cut.
   horizontalHeader()->setTextElideMode(Qt::ElideNone);

@@ -56,19 +56,23 @@ double RATE(double n, double p, double v, double f) {
   };
   const double tolerance = 1e-10 * (std::fabs(v) + std::fabs(p) * n + std::fabs(f) + 1);
   double r = 0.01;
+  bool settled = false;
   for (int i = 0; i < 50; ++i) {
     const double slope = dF(r);
     const double next = r - F(r) / slope;
     if (!std::isfinite(next) || next <= -1) break;
     if (std::fabs(next - r) < 1e-15 * (1 + std::fabs(r))) {
       r = next;
+      settled = true;
       break;
     }
     r = next;
   }
   // A loan without interest lands a rounding error away from 0, which must not read as negative.
   if (std::fabs(r) < 1e-10 && std::fabs(F(0)) < tolerance) return 0;
-  if (r > -1 && std::isfinite(r) && std::fabs(F(r)) < tolerance) return r;
+  // Only a settled step is a root: without one, F may merely fade towards 0 as r runs off to
+  // huge rates (nothing borrowed, nothing owed at the end), which solves nothing.
+  if (settled && r > -1 && std::isfinite(r) && std::fabs(F(r)) < tolerance) return r;
 
   double lo = -0.99;
   double flo = F(lo);

@@ -243,5 +243,5 @@ void Cprint::PaymentSch(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool
   std::optional<ReportDocument> doc = startDocument("Payment Schedule", kLandscape);
   if (!doc) return;
   ScheduleReport(*doc, CurBudget, CurDynamic, *order, settings_).draw();
-  doc->end(endMode(NoView));
+  handOver(*doc, NoView);
 }

@@ -19,6 +19,27 @@ std::string engineStartMessage(int error) {
          (error < 0 ? std::to_string(error) : " " + std::to_string(error));
 }
 
+std::string viewerFailureMessage(int16_t result) {
+  const char* why = nullptr;
+  switch (result) {
+    case VP_VIEWER_STARTED:
+      return {};
+    case VP_VIEWER_NOT_FOUND:
+      why = "the viewer program vemo was not found beside the program or on the PATH.";
+      break;
+    case VP_VIEWER_NOT_STARTED:
+      why = "the viewer program vemo could not be started.";
+      break;
+    case VP_VIEWER_FAILED:
+      why = "the viewer program vemo stopped with an error before it could show the report "
+            "(it may be missing a library it needs).";
+      break;
+    default:
+      why = "the viewer program vemo failed.";
+  }
+  return std::string("The report could not be shown: ") + why;
+}
+
 Cprint::Cprint(PrintSettings settings) : settings_(std::move(settings)) {}
 
 std::optional<PayoffOrder> Cprint::payoffOrder(const Cinfo& CurBudget, const Cdyninfo& CurDynamic) {
@@ -53,4 +74,9 @@ std::optional<reports::ReportDocument> Cprint::startDocument(const char* title,
 int16_t Cprint::endMode(bool NoView) const {
   if (settings_.endMode) return *settings_.endMode;
   return NoView ? VP_END_DELETE | VP_END_PRINT : VP_END_DELETE;
+}
+
+void Cprint::handOver(reports::ReportDocument& doc, bool NoView) {
+  if (const std::string failure = viewerFailureMessage(doc.end(endMode(NoView))); !failure.empty())
+    settings_.showMessage(failure);
 }

@@ -62,6 +62,8 @@ class Cprint {
   std::optional<reports::ReportDocument> startDocument(const char* title, int16_t orientation);
   // Preview (4) or print (5), the job file deleted after use, unless the settings say otherwise.
   int16_t endMode(bool NoView) const;
+  // Ends the document and hands it to the viewer; says so when the viewer fails.
+  void handOver(reports::ReportDocument& doc, bool NoView);
 
   PrintSettings settings_;
 };
@@ -72,6 +74,9 @@ inline constexpr const char* kNoDebtsToPrint =
     "There is nothing to print: the plan holds no debts.";
 inline constexpr const char* kNothingToPrint =
     "There is nothing to print: the plan could not be computed.";
+
+// The message a report shows when vpEndDoc answers a VP_VIEWER_* failure; empty for success.
+std::string viewerFailureMessage(int16_t result);
 
 // The message a report shows when the engine cannot start a document: error is vpStartDoc's
 // result or a binding error number.

@@ -50,7 +50,8 @@ class ReportDocument {
   }
   void pageNo(float x, float y) { vp_.vpPageNo(doc_, x, y, kLeft, 0); }
   void newPage(int16_t orientation) { vp_.vpNewPage(doc_, 0, orientation, 0); }
-  void end(int16_t mode) { vp_.vpEndDoc(doc_, mode); }
+  // One of the VP_VIEWER_* results.
+  int16_t end(int16_t mode) { return vp_.vpEndDoc(doc_, mode); }
 
  private:
   VemoCalls vp_;

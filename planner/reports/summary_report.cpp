@@ -158,5 +158,5 @@ void Cprint::SummaryPrint(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bo
   std::optional<ReportDocument> doc = startDocument("Summary Report", kPortrait);
   if (!doc) return;
   SummaryReport(*doc, settings_).draw(CurBudget, figures, rows);
-  doc->end(endMode(NoView));
+  handOver(*doc, NoView);
 }

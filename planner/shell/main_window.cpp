@@ -2,7 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -14,7 +14,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <chrono>
 #include <sstream>
@@ -25,6 +24,7 @@
 #include "planner/controls/twips.h"
 #include "planner/core/schedule_csv.h"
 #include "planner/reports/print_report.h"
+#include "planner/shell/help_window.h"
 #include "planner/shell/program_icon.h"
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
@@ -303,6 +303,20 @@ void MDImain::ShowDebtPage() {
   m_debtPage->SetInfo(m_info, m_dyn);
   m_debtWindow->showMaximized();
   m_debtPage->BuildDebtPage();
+  showChildCaption();
+}
+
+void MDImain::showChildCaption() {
+  QString caption;
+  const QList<QMdiSubWindow*> stack = m_mdi->subWindowList(QMdiArea::StackingOrder);
+  for (auto top = stack.rbegin(); top != stack.rend(); ++top) {
+    if ((*top)->isHidden() || !(*top)->widget()) continue;
+    caption = (*top)->widget()->windowTitle();
+    break;
+  }
+  setWindowTitle(caption.isEmpty() ? controls::kProgramTitle
+                                   : QStringLiteral("%1 - [%2]").arg(controls::kProgramTitle,
+                                                                     caption));
 }
 
 void MDImain::showInterview() {
@@ -314,6 +328,7 @@ void MDImain::showInterview() {
   m_interview->SetParent(this);
   frame->showMaximized();
   loaded(m_interview);
+  showChildCaption();
 }
 
 void MDImain::InterviewAction() {
@@ -511,7 +526,13 @@ void MDImain::exportSchedule() {
   const bool written = file.open(QIODevice::WriteOnly) &&
                        file.write(text.data(), qint64(text.size())) == qint64(text.size()) &&
                        file.commit();
-  if (!written) failed(file.errorString());
+  if (!written) {
+    failed(file.errorString());
+    return;
+  }
+  m_boxes.show(this, {.text = tr("The schedule was written to %1.")
+                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                      .title = tr("Export Schedule")});
 }
 
 void MDImain::exitProgram() {
@@ -567,11 +588,18 @@ void MDImain::startTutorial() {
 }
 
 void MDImain::showHelp() {
-  const bool opened = QFileInfo::exists(m_places.helpFile) &&
-                      QDesktopServices::openUrl(QUrl::fromLocalFile(m_places.helpFile));
-  if (!opened)
+  if (!QFileInfo(m_places.helpFile).isFile()) {
     m_boxes.show(this,
                  {.text = tr("The help file could not be found."), .title = tr(kError)});
+    return;
+  }
+  // The page about the window the user is in; the help's own window works without a browser.
+  const QString page = helpPageFor(QApplication::focusWidget());
+  if (!m_help) m_help = new HelpWindow(m_places.helpFile, this);
+  m_help->showPage(page);
+  m_help->show();
+  m_help->raise();
+  m_help->activateWindow();
 }
 
 void MDImain::showAbout() {

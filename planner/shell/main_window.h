@@ -16,6 +16,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class frmBalanceChart;
 class frmCalc;
+class HelpWindow;
 class frmDebt;
 class frmInterview;
 class frmStrategies;
@@ -68,6 +69,8 @@ class MDImain : public QMainWindow {
   void DisablePlanCommands();
   void setPlanCommandsEnabled(bool enabled);
   void showInterview();
+  // "Marlowen - [caption]" while a child window shows, as an MDI frame names its maximised child.
+  void showChildCaption();
   void offerTutorial();
 
   // Commands.
@@ -120,6 +123,7 @@ class MDImain : public QMainWindow {
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
   frmCalc* m_calc;
+  HelpWindow* m_help = nullptr;
   frmBalanceChart* m_chart;
   frmStrategies* m_strategies;
   frmPayments* m_payments;

@@ -263,7 +263,9 @@ void frmDebt::createSummaryPage(QWidget* page) {
 }
 
 void frmDebt::createDebtInfoPage(QWidget* page) {
-  label(page, tr("Debt Description:"), 120, 360);
+  // 30 twips below the window's design: the tabs are taller in this type, and the caption
+  // would touch them.
+  label(page, tr("Debt Description:"), 120, 390);
   m_name = box(page, "blkName", 120, 600, 2295, 20);
   label(page, tr("Balance:"), 120, 960);
   m_balance = box(page, "blkBalance", 120, 1200, 1335, 15);

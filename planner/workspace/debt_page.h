@@ -107,6 +107,10 @@ class frmDebt : public controls::ChildWindow {
   void baseEntered(PlanPanel& panel, bool planOne);
   void growthEntered(PlanPanel& panel, bool planOne);
   void attackMoneyEntered(PlanPanel& panel, int row, bool planOne);
+  void storeAttackMoney(controls::EditBox* fm, QString text, const QString& onEntry, int payment,
+                        bool planOne);
+  int focusedRow(const PlanPanel& panel) const;
+  void leaveMovingRow(PlanPanel& panel, int first);
   std::optional<double> number(const QString& text) const;
   bool neverPaidOff(double balance, double payment, double rate) const;
   // Moves a renamed debt's recorded payments to its new name, asking first. False when the
@@ -128,6 +132,8 @@ class frmDebt : public controls::ChildWindow {
   QString m_baseOnEntry;
   QString m_growthOnEntry;
   QString m_fmOnEntry;
+  // The payment whose figure m_fmOnEntry is: the rows may scroll under a box that has the focus.
+  int m_fmPayment = 0;
 
   controls::Frame* m_timelineFrame;
   controls::Frame* m_payoffFrame;

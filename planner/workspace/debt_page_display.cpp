@@ -59,6 +59,7 @@ void frmDebt::connectView() {
   }
   for (PlanPanel& panel : m_plans) {
     connect(panel.scroll, &QScrollBar::valueChanged, this, [this, &panel](int first) {
+      leaveMovingRow(panel, first);
       panel.firstShown = first;
       if (&panel == &activePanel()) ShowAttackMoney();
     });
@@ -247,6 +248,9 @@ void frmDebt::ShowAttackMoney() {
   // The planned series runs to the horizon + 1; a payoff that a negative Attack Money pushed
   // past it has no planned amount, and its rows show none.
   const int plannedMonths = m_dyn->GetMaxDebtTime() + 2;
+  // The focused box keeps what the user is typing while it still shows that payment.
+  const int focused = focusedRow(panel);
+  const bool typing = focused >= 0 && !m_building && panel.fm[focused]->isModified();
   for (int k = 0; k < 5; ++k) {
     const int n = panel.firstShown + k;
     QLabel* pmt = panel.pmt[k];
@@ -258,13 +262,19 @@ void frmDebt::ShowAttackMoney() {
     }
     const auto month = static_cast<int16_t>(n - 1);
     pmt->setText(QString::number(n));
-    fm->setText(month < plannedMonths ? amount(m_dyn->GetFM(month), 2) : QString());
+    if (!(typing && k == focused && n == m_fmPayment))
+      fm->setText(month < plannedMonths ? amount(m_dyn->GetFM(month), 2) : QString());
     if (m_info->IsFMOverride(month, m_isOption1) != -1)
       paintRow(pmt, fm, QColor(255, 0, 0), controls::readableOn(QColor(255, 0, 0), Qt::white));
     else if (n == m_slider->value())
       paintRow(pmt, fm, palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
     else
       paintRow(pmt, fm, palette().color(QPalette::Base), palette().color(QPalette::Text));
+  }
+  if (focused >= 0 && panel.firstShown + focused != m_fmPayment) {
+    // Another payment is under the box now: leaving it compares with that payment's figure.
+    m_fmOnEntry = panel.fm[focused]->text();
+    m_fmPayment = panel.firstShown + focused;
   }
 }
 

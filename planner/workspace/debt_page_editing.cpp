@@ -80,7 +80,10 @@ void frmDebt::connectPlanEditing(PlanPanel& panel, bool planOne) {
   for (int k = 0; k < 5; ++k) {
     EditBox* fm = panel.fm[k];
     fm->setHandlesEnter(true);
-    connect(fm, &EditBox::focusGained, this, [this, fm] { m_fmOnEntry = fm->text(); });
+    connect(fm, &EditBox::focusGained, this, [this, &panel, k, fm] {
+      m_fmOnEntry = fm->text();
+      m_fmPayment = panel.firstShown + k;
+    });
     connect(fm, &EditBox::focusLost, this,
             [this, &panel, k, planOne] { attackMoneyEntered(panel, k, planOne); });
     connect(fm, &EditBox::enterPressed, this, [this, &panel, k, planOne] {
@@ -97,9 +100,35 @@ void frmDebt::keepEntryTexts() {
   PlanPanel& panel = activePanel();
   m_baseOnEntry = panel.base->text();
   m_growthOnEntry = panel.growth->text();
-  for (EditBox* fm : panel.fm) {
-    if (fm->hasFocus()) m_fmOnEntry = fm->text();
+  const int k = focusedRow(panel);
+  if (k < 0) return;
+  m_fmOnEntry = panel.fm[k]->text();
+  m_fmPayment = panel.firstShown + k;
+}
+
+int frmDebt::focusedRow(const PlanPanel& panel) const {
+  for (int k = 0; k < 5; ++k) {
+    if (panel.fm[k]->hasFocus()) return k;
   }
+  return -1;
+}
+
+void frmDebt::leaveMovingRow(PlanPanel& panel, int first) {
+  // The rows are about to show other payments under the focused box. What the user typed
+  // there belongs to the payment it was typed for and is stored for that one, once the move
+  // is over; the box then holds the new payment's figure, which leaving it does not store.
+  const int k = focusedRow(panel);
+  if (k < 0 || m_building || first + k == m_fmPayment) return;
+  EditBox* fm = panel.fm[k];
+  if (!fm->isModified()) return;
+  fm->setModified(false);
+  const bool planOne = &panel == &m_plans[0];
+  QMetaObject::invokeMethod(
+      this,
+      [this, typed = fm->text(), onEntry = m_fmOnEntry, payment = m_fmPayment, planOne] {
+        storeAttackMoney(nullptr, typed, onEntry, payment, planOne);
+      },
+      Qt::QueuedConnection);
 }
 
 bool frmDebt::applyEdit(const std::function<void()>& edit) {
@@ -240,8 +269,11 @@ void frmDebt::growthEntered(PlanPanel& panel, bool planOne) {
     if (text.endsWith(QLatin1Char('%'))) text.chop(1);
     if (!number(text))
       text = m_growthOnEntry.chopped(std::min<qsizetype>(1, m_growthOnEntry.size()));
+    if (m_growthOnEntry == text + QLatin1Char('%')) {
+      growth->setText(m_growthOnEntry);  // unchanged: shown as it was, with its sign
+      return;
+    }
     growth->setText(text);
-    if (m_growthOnEntry == text + QLatin1Char('%')) return;
   } else {
     // Plan 2 takes plain numbers only: "6%" is discarded.
     if (!number(text)) text = m_growthOnEntry;
@@ -255,21 +287,33 @@ void frmDebt::growthEntered(PlanPanel& panel, bool planOne) {
 
 void frmDebt::attackMoneyEntered(PlanPanel& panel, int row, bool planOne) {
   if (!m_info || panel.pmt[row]->text().isEmpty()) return;  // a row past the timeline's end
-  EditBox* fm = panel.fm[row];
-  const auto month = static_cast<int16_t>(panel.firstShown + row - 1);
-  if (fm->text().isEmpty()) {
+  storeAttackMoney(panel.fm[row], panel.fm[row]->text(), m_fmOnEntry, m_fmPayment, planOne);
+}
+
+void frmDebt::storeAttackMoney(EditBox* fm, QString text, const QString& onEntry, int payment,
+                               bool planOne) {
+  // `fm` is the box still showing this payment, or null once the rows have moved on.
+  const auto show = [fm](const QString& shown) {
+    if (fm) fm->setText(shown);
+  };
+  const auto month = static_cast<int16_t>(payment - 1);
+  if (text.isEmpty()) {
     // Cleared: the month goes back to the computed Attack Money.
-    fm->setText(amount(m_info->GetFM(0, Cinfo::kFMBase, planOne).number(), 2));
+    show(amount(m_info->GetFM(0, Cinfo::kFMBase, planOne).number(), 2));
     applyEdit([&] { m_info->DeleteFM(month, planOne); });
     return;
   }
-  if (!number(fm->text())) fm->setText(m_fmOnEntry);
-  const std::optional<double> typed = number(fm->text());
-  if (!typed) return;
+  if (!number(text)) text = onEntry;
+  const std::optional<double> typed = number(text);
+  if (!typed) {
+    show(text);
+    return;
+  }
   // Plan 1 overrides are amounts to add; Plan 2 may take money away.
-  if (planOne && *typed < 0) fm->setText(QString::fromStdString(m_regional.plainText(-*typed)));
-  if (fm->text() == m_fmOnEntry) return;
-  const double value = *number(fm->text());
+  if (planOne && *typed < 0) text = QString::fromStdString(m_regional.plainText(-*typed));
+  show(text);
+  if (text == onEntry) return;
+  const double value = *number(text);
   applyEdit([&] { m_info->AddFM(month, value, planOne, true); });
 }
 

@@ -229,7 +229,8 @@ void frmInterview::connectExtraMoney() {
       m_income->setText(QString::fromStdString(m_regional.currencyText(*pay, 2)));
       m_fm->setText(QString::fromStdString(m_regional.currencyText(*pay / 10, 2)));
     } else {
-      m_income->setText(QString::fromStdString(m_regional.currencyText(0, 0)));
+      // Zero in the form a number gets, so the box reads the same either way.
+      m_income->setText(QString::fromStdString(m_regional.currencyText(0, 2)));
     }
   });
   connect(m_fm, &EditBox::focusLost, this,

@@ -28,6 +28,7 @@ void TutorialTest::exampleIsOrderedAndTheSnowballIsFaster() {
 void TutorialTest::pagesAreWalkedWithBackAndNext() {
   TutorialWindow window;
   window.show();
+  QVERIFY(!window.windowIcon().isNull());  // the planner's picture, in the task bar too
   auto* back = window.findChild<QPushButton*>("back");
   auto* next = window.findChild<QPushButton*>("next");
   QVERIFY(!back->isEnabled());

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -158,6 +159,39 @@ class SessionTest : public QObject {
     QTRY_VERIFY(!w->isVisible());
   }
 
+  // Save as PDF and printing to a file suggest the documents folder, whatever folder the viewer
+  // was started from, and the document's title as the name.
+  void outputsGoToTheDocumentsFolder() {
+    const QString job = writePages(dir_, "titled.vmc", 1);
+    QTemporaryDir home;
+    QVERIFY(QDir(home.path()).mkpath("Documents"));
+    const QByteArray homeBefore = qgetenv("HOME");
+    const QByteArray configBefore = qgetenv("XDG_CONFIG_HOME");
+    const QString startedIn = QDir::currentPath();
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    QDir::setCurrent(dir_.path());
+    const QString expected = home.filePath("Documents/Test Document.pdf");
+
+    auto s = session(ViewerAction::Preview, job);
+    QVERIFY(s->start());
+    PreviewWindow* w = s->window();
+    QCOMPARE(w->suggestedPdfPath(), expected);
+    QString offered;
+    vemo::testing::ModalScript script({[&](QDialog& dialog) {
+      if (auto* save = qobject_cast<QFileDialog*>(&dialog)) offered = save->selectedFiles().value(0);
+      dialog.reject();
+    }});
+    w->action("savePdf")->trigger();
+    QVERIFY(script.finished());
+    QCOMPARE(offered, expected);
+    w->close();
+
+    QDir::setCurrent(startedIn);
+    qputenv("HOME", homeBefore);
+    qputenv("XDG_CONFIG_HOME", configBefore);
+  }
+
   // What a user of a desktop document viewer reaches for: theme icons, the page box, the zoom
   // box, the keys and Ctrl+wheel, the bookmarks panel.
   void previewToolbarBoxesKeysAndWheel() {
@@ -169,6 +203,7 @@ class SessionTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(w));
     for (const char* name : {"first", "next", "zoomIn", "print", "savePdf", "bookmarks"})
       QVERIFY2(!w->action(name)->icon().isNull(), name);
+    QVERIFY(!w->windowIcon().isNull());
     QCOMPARE(w->action("print")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
     QCOMPARE(w->action("savePdf")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 

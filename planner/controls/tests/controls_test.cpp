@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include "planner/controls/captions.h"
 #include "planner/controls/edit_box.h"
@@ -485,6 +486,18 @@ void ControlsTest::boxTypeFollowsItsText() {
           form.first->width() - 6);
   form.first->setText(QStringLiteral("$5.00"));
   QCOMPARE(form.first->font().pointSizeF(), design);
+
+  // Too wide even at the smallest readable size: the start shows, the tooltip holds it all.
+  const QString huge = QStringLiteral("-$123,456,789,012,345,678.90");
+  form.first->setToolTip(QStringLiteral("An amount."));
+  QVERIFY(testkit::focusOn(form.second));  // as after leaving the box
+  form.first->setText(huge);
+  QCOMPARE(form.first->font().pointSizeF(), kSmallestPointSize);
+  QCOMPARE(form.first->cursorPosition(), 0);
+  const QPoint inside = form.first->rect().center();
+  QHelpEvent hover(QEvent::ToolTip, inside, form.first->mapToGlobal(inside));
+  QApplication::sendEvent(form.first, &hover);
+  QCOMPARE(QToolTip::text(), huge + QStringLiteral("\n\nAn amount."));
 }
 
 void ControlsTest::tabPagesCoverTheWholeControl() {

@@ -63,6 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FinCalc, NegativeRateAndUnknownCodes) {
   EXPECT_EQ(Ccalc().FinCalc(3, 1000, -80, 0, 12, 0), Value::text("1001,Rate less than 0"));
+  // Payments with nothing borrowed and nothing owed: no rate solves it, however large.
+  EXPECT_FALSE(Ccalc().FinCalc(3, 0, -100, 0, 12, 0).isNumber());
+  EXPECT_FALSE(Ccalc().FinCalc(3, 0, 100, 0, 360, 0).isNumber());
   EXPECT_TRUE(Ccalc().FinCalc(6, 1000, -100, 0.12, 12, 0).isEmpty());
   EXPECT_TRUE(Ccalc().FinCalc(0, 1000, -100, 0.12, 12, 0).isEmpty());
 }

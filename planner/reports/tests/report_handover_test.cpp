@@ -118,6 +118,39 @@ TEST_F(ReportHandover, TheReportReturnsWhileTheViewerIsStillRunning) {
   EXPECT_EQ(viewerRuns(1), (std::vector<std::vector<std::string>>{{tmpDir() + "/vmc00001.vmc"}}));
 }
 
+TEST_F(ReportHandover, AViewerThatFailsIsSaidAndTheJobFileGoes) {
+  // A viewer the dynamic linker cannot start ends at once with 127; a program that is not
+  // there, or not executable, cannot be started at all.
+  const std::string failing = tmpDir() + "/failing-viewer.sh";
+  std::ofstream(failing) << "#!/bin/sh\nexit 127\n";
+  std::filesystem::permissions(failing, std::filesystem::perms::owner_all);
+  const std::string notExecutable = tmpDir() + "/plain-file";
+  std::ofstream(notExecutable) << "#!/bin/sh\n";
+  const struct {
+    std::string viewer;
+    int16_t result;
+  } cases[] = {{failing, VP_VIEWER_FAILED},
+               {tmpDir() + "/no-such-viewer", VP_VIEWER_NOT_STARTED},
+               {notExecutable, VP_VIEWER_NOT_STARTED}};
+  const Cinfo info = testPlan("september");
+  const Cdyninfo dyn = computed(info);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.viewer);
+    ::setenv("VEMO_VIEWER", c.viewer.c_str(), 1);
+    messages.clear();
+    PrintSettings s = settings("");
+    s.endMode.reset();
+    Cprint(s).PaymentSch(info, dyn, false);
+    Cprint(s).SummaryPrint(info, dyn, true, true);
+    const std::string said = viewerFailureMessage(c.result);
+    EXPECT_TRUE(said.starts_with("The report could not be shown: ")) << said;
+    EXPECT_EQ(messages, (std::vector<std::string>{said, said}));
+    // The files held the plan's figures; no viewer is left to delete them.
+    for (const auto& e : std::filesystem::directory_iterator(tmpDir()))
+      EXPECT_NE(e.path().extension(), ".vmc") << e.path();
+  }
+}
+
 // The text of a report as the real viewer renders it to PDF.
 QString pdfText(const std::string& job, const std::string& pdf) {
   QProcess vemo;

@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QUrl>
 #include <fstream>
@@ -37,6 +38,7 @@
 #include "planner/core/rounding.h"
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
+#include "planner/shell/help_window.h"
 #include "planner/shell/settings.h"
 #include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
@@ -200,6 +202,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   auto* interview = m_frame->findChild<frmInterview*>();
   QVERIFY(interview && interview->isVisible());
   QVERIFY(interview->parentWidget()->isMaximized());
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt-Free Interview]"));
   QVERIFY(!m_frame->findChild<frmDebt*>()->isVisible());
   QVERIFY(!commandsEnabled());
   QVERIFY(!toolButton("kChart")->isEnabled());
@@ -229,6 +232,7 @@ void MainWindowTest::firstStartRunsTheInterviewAndOpensThePage() {
   auto* page = m_frame->findChild<frmDebt*>();
   QVERIFY(page->isVisible());
   QVERIFY(page->parentWidget()->isMaximized());
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt]"));
   QVERIFY(commandsEnabled());
   QVERIFY(entry("mnuCompareStrategies")->isEnabled());
   QVERIFY(!m_frame->info().IsUpdated());
@@ -247,6 +251,7 @@ void MainWindowTest::nextStartGoesStraightToThePage() {
   auto* page = m_frame->findChild<frmDebt*>();
   QVERIFY(page->isVisible());
   QVERIFY(page->parentWidget()->isMaximized());
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt]"));
   QVERIFY(commandsEnabled());
 }
 
@@ -528,17 +533,47 @@ void MainWindowTest::helpOpensTheHomePage() {
   entry("mnuHelp1")->trigger();
   QCOMPARE(m_boxes.shown(),
            QList<Message>{errorBox(QStringLiteral("The help file could not be found."))});
-  QVERIFY(m_opened.isEmpty());
 
   m_boxes.clear();
   QDir(m_folder.path()).mkpath("help");
-  QFile page(m_places.helpFile);
-  QVERIFY(page.open(QIODevice::WriteOnly));
-  page.close();
-  // F1 from a box deep inside the frame.
+  const auto writePage = [this](const char* name, const char* title) {
+    QFile page(m_folder.filePath(QStringLiteral("help/") + QLatin1String(name)));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write(QStringLiteral("<html><head><title>%1</title></head><body><a "
+                              "href=\"calculator.htm\">Calculator</a></body></html>")
+                   .arg(QLatin1String(title))
+                   .toUtf8());
+  };
+  writePage("home.htm", "Home");
+  writePage("calculator.htm", "The calculator");
+  // F1 from a box deep inside the frame: the debt page has no page of its own here.
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_frame.get(),
                   Qt::Key_F1);
-  QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_places.helpFile)});
+  auto* help = m_frame->findChild<HelpWindow*>();
+  QVERIFY(help && help->isVisible());
+  auto* browser = find<QTextBrowser>(help, "helpBrowser");
+  QCOMPARE(browser->source(), QUrl::fromLocalFile(m_places.helpFile));
+  QCOMPARE(help->windowTitle(), QStringLiteral("Marlowen Help - Home"));
+
+  // F1 in the calculator shows the calculator's page, in the same window.
+  toolButton("kCalc")->click();
+  auto* calc = m_frame->findChild<frmCalc*>();
+  QVERIFY(QTest::qWaitForWindowActive(calc));
+  QVERIFY(testkit::focusOn(find<controls::EditBox>(calc, "blkPV")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  QCOMPARE(browser->source().fileName(), QStringLiteral("calculator.htm"));
+  QCOMPARE(m_frame->findChildren<HelpWindow*>().size(), 1);
+
+  // Back and Forward, with the mouse.
+  auto* back = find<QToolButton>(help, "helpBack");
+  auto* forward = find<QToolButton>(help, "helpForward");
+  QVERIFY(!forward->isEnabled());
+  QTest::mouseClick(back, Qt::LeftButton);
+  QCOMPARE(browser->source().fileName(), QStringLiteral("home.htm"));
+  QTest::mouseClick(forward, Qt::LeftButton);
+  QCOMPARE(browser->source().fileName(), QStringLiteral("calculator.htm"));
+  // No browser was needed, and nothing went wrong.
+  QVERIFY(m_opened.isEmpty());
   QVERIFY(m_boxes.shown().isEmpty());
 }
 
@@ -647,7 +682,7 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
       for (int x = 0; x < sharp.width(); ++x) drawn += qAlpha(sharp.pixel(x, y)) > 0 ? 1 : 0;
     QVERIFY2(drawn > 64 * 64 / 10, keys[i]);
   }
-  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen"));
+  QCOMPARE(m_frame->windowTitle(), QStringLiteral("Marlowen - [Debt]"));
 }
 
 void MainWindowTest::screenHeightBelow600IsTooSmall() {
@@ -745,7 +780,9 @@ void MainWindowTest::exportScheduleWritesThePlanOnView() {
                                 save->selectFile(target);
                                 dialog.accept();
                               }));
-  QVERIFY(m_boxes.shown().isEmpty());
+  QCOMPARE(m_boxes.shown(), QList<Message>({{.text = QStringLiteral("The schedule was written to %1.")
+                                                         .arg(target),
+                                             .title = QStringLiteral("Export Schedule")}}));
   QFile written(target);
   QVERIFY(written.open(QIODevice::ReadOnly));
   Cdyninfo dyn;
@@ -758,6 +795,7 @@ void MainWindowTest::exportScheduleWritesThePlanOnView() {
 
   // A FIFO chosen as the file is never replaced, and the failure is said. The dialog's own
   // "replace?" question is switched off: the refusal under test comes after it.
+  m_boxes.clear();
   const QString fifo = m_folder.filePath("fifo.csv");
   QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   QVERIFY(testkit::driveModal([&] { entry("mnuExportSchedule")->trigger(); },

@@ -6,9 +6,11 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <memory>
 
@@ -26,6 +28,7 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/timeline.h"
 #include "planner/storage/payment_log.h"
+#include "planner/storage/plan_file.h"
 #include "planner/workspace/new_debt_dialog.h"
 
 using controls::Answer;
@@ -89,9 +92,13 @@ class DebtPageTest : public QObject {
   void attackMoneyOverrides_data();
   void attackMoneyOverrides();
   void rebuildUnderAnOpenBoxAddsNoOverride();
+  void movingTheRowsUnderABoxWritesNothing_data();
+  void movingTheRowsUnderABoxWritesNothing();
+  void typingThenScrollingKeepsThePaymentTyped();
   void refusedPlanIsUndoneAndSaid();
   void unpayablePlanShowsNoFigures();
   void worksAsAMaximisedChildWindow();
+  void theDebtListIsOneTabStop();
 
  private:
   template <class T>
@@ -226,6 +233,13 @@ void DebtPageTest::layoutCaptionsAndTooltips() {
       {"gAmor", "Amortization chart of selected debt"}};
   for (const auto& t : tips)
     QCOMPARE(child<QWidget>(t.name)->toolTip(), QString::fromLatin1(t.tooltip));
+  // Every caption on the debt tabs clears the row of tabs above it.
+  auto* debtTabs3 = child<controls::TabControl>("SSTab3");
+  const int tabsBottom = debtTabs3->findChild<QTabBar*>()->geometry().bottom();
+  for (int page = 0; page < 3; ++page) {
+    for (auto* caption : debtTabs3->page(page)->findChildren<QLabel*>())
+      QVERIFY2(caption->y() > tabsBottom + 1, qPrintable(caption->text()));
+  }
   QCOMPARE(box("blkName")->maxLength(), 20);
   QCOMPARE(box("blkFM1(0)")->maxLength(), 15);
   QCOMPARE(box("blkFM2(0)")->maxLength(), 0);
@@ -666,13 +680,15 @@ void DebtPageTest::growthRulesDifferByPlan_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<double>("growth");
   QTest::addColumn<bool>("rebuilt");
-  QTest::newRow("Plan 1, with sign") << 1 << "6%" << 0.06 << true;
-  QTest::newRow("Plan 1, plain") << 1 << "6" << 0.06 << true;
-  QTest::newRow("Plan 1, fraction") << 1 << "0.5" << 0.5 << true;
-  QTest::newRow("Plan 1, unchanged") << 1 << "0.00%" << 0.0 << false;
-  QTest::newRow("Plan 1, letters") << 1 << "abc" << 0.0 << false;
-  QTest::newRow("Plan 2, with sign discarded") << 2 << "6%" << 0.0 << false;
-  QTest::newRow("Plan 2, plain") << 2 << "6" << 0.06 << true;
+  QTest::addColumn<QString>("shown");  // in the box afterwards
+  QTest::newRow("Plan 1, with sign") << 1 << "6%" << 0.06 << true << "6.00%";
+  QTest::newRow("Plan 1, plain") << 1 << "6" << 0.06 << true << "6.00%";
+  QTest::newRow("Plan 1, fraction") << 1 << "0.5" << 0.5 << true << "50.00%";
+  QTest::newRow("Plan 1, unchanged") << 1 << "0.00%" << 0.0 << false << "0.00%";
+  QTest::newRow("Plan 1, unchanged without sign") << 1 << "0.00" << 0.0 << false << "0.00%";
+  QTest::newRow("Plan 1, letters") << 1 << "abc" << 0.0 << false << "0.00%";
+  QTest::newRow("Plan 2, with sign discarded") << 2 << "6%" << 0.0 << false << "0.00%";
+  QTest::newRow("Plan 2, plain") << 2 << "6" << 0.06 << true << "6.00%";
 }
 
 void DebtPageTest::growthRulesDifferByPlan() {
@@ -680,6 +696,7 @@ void DebtPageTest::growthRulesDifferByPlan() {
   QFETCH(QString, typed);
   QFETCH(double, growth);
   QFETCH(bool, rebuilt);
+  QFETCH(QString, shown);
   showTab("SSTab1", plan - 1);
   slider()->setValue(2);  // a rebuild brings it back to 1
   const bool planOne = plan == 1;
@@ -689,6 +706,7 @@ void DebtPageTest::growthRulesDifferByPlan() {
   QVERIFY(target->hasFocus());
   QCOMPARE(m_info.GetFM(0, Cinfo::kFMGrowth, planOne).number(), growth);
   QCOMPARE(slider()->value() == 1, rebuilt);
+  QCOMPARE(target->text(), shown);
   QVERIFY(m_boxes.shown().isEmpty());
 }
 
@@ -743,6 +761,105 @@ void DebtPageTest::rebuildUnderAnOpenBoxAddsNoOverride() {
   QCOMPARE(m_info.IsFMOverride(0, true), -1);
 }
 
+namespace {
+
+// Moves the Attack Money rows the way a person does while a row box keeps the focus.
+using RowMove = std::function<void(QWidget* page)>;
+
+QToolButton* arrow(QWidget* page, const char* pair, Qt::ArrowType type) {
+  for (auto* button : find<controls::UpDown>(page, pair)->findChildren<QToolButton*>())
+    if (button->arrowType() == type) return button;
+  qFatal("no arrow");
+}
+
+void clickScrollBarDown(QWidget* page) {
+  auto* bar = find<QScrollBar>(page, "sFM1");
+  // The down arrow sits at the bar's foot.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 4));
+}
+
+// One notch of the wheel: towards the user (down a scroll bar) or away (up a slider's values).
+void wheel(QWidget* target, int delta) {
+  const QPointF at(target->width() / 2.0, target->height() / 2.0);
+  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
+}
+
+}  // namespace
+
+void DebtPageTest::movingTheRowsUnderABoxWritesNothing_data() {
+  QTest::addColumn<RowMove>("move");
+  QTest::newRow("scroll bar arrow") << RowMove(clickScrollBarDown);
+  QTest::newRow("scroll bar arrow twice") << RowMove([](QWidget* page) {
+    clickScrollBarDown(page);
+    clickScrollBarDown(page);
+  });
+  QTest::newRow("timeline arrow") << RowMove([](QWidget* page) {
+    QTest::mouseClick(arrow(page, "rightScroll", Qt::RightArrow), Qt::LeftButton);
+  });
+  QTest::newRow("timeline arrows there and back") << RowMove([](QWidget* page) {
+    QTest::mouseClick(arrow(page, "rightScroll", Qt::RightArrow), Qt::LeftButton);
+    QTest::mouseClick(arrow(page, "rightScroll", Qt::RightArrow), Qt::LeftButton);
+    QTest::mouseClick(arrow(page, "leftScroll", Qt::LeftArrow), Qt::LeftButton);
+  });
+  QTest::newRow("slider dragged") << RowMove([](QWidget* page) {
+    auto* s = find<controls::Slider>(page, "sToday");
+    s->setSliderDown(true);
+    s->setSliderPosition(3);
+    s->setSliderDown(false);
+  });
+  QTest::newRow("slider keys") << RowMove([](QWidget* page) {
+    auto* s = find<controls::Slider>(page, "sToday");
+    QTest::keyClick(s, Qt::Key_Right);
+    QTest::keyClick(s, Qt::Key_End);
+  });
+  QTest::newRow("wheel on the scroll bar")
+      << RowMove([](QWidget* page) { wheel(find<QScrollBar>(page, "sFM1"), -120); });
+  QTest::newRow("wheel on the slider")
+      << RowMove([](QWidget* page) { wheel(find<controls::Slider>(page, "sToday"), 120); });
+}
+
+void DebtPageTest::movingTheRowsUnderABoxWritesNothing() {
+  QFETCH(RowMove, move);
+  // Every row shows a different amount: payment 2 is overridden, payment 3 is not.
+  m_info.AddFM(1, 300, true, true);
+  QTemporaryDir folder;
+  QVERIFY(SaveInfo(m_info, (folder.path() + QStringLiteral("/tvpl.ifo")).toStdString()));
+  QVERIFY(!m_info.IsUpdated());
+  m_page->BuildDebtPage();
+  for (int k = 0; k < 5; ++k) {
+    // Into each row's box with a click, then the rows move, then the user goes elsewhere.
+    slider()->setValue(1);
+    child<QScrollBar>("sFM1")->setValue(1);
+    EditBox* fm = box(QStringLiteral("blkFM1(%1)").arg(k).toLatin1().constData());
+    QTest::mouseClick(fm, Qt::LeftButton);
+    QVERIFY(fm->hasFocus());
+    move(m_page.get());
+    QVERIFY(fm->hasFocus());
+    QVERIFY(child<QLabel>("txtPmt1(0)")->text() != QStringLiteral("1"));
+    QTest::mouseClick(box("blkBase1"), Qt::LeftButton);
+    QVERIFY(!fm->hasFocus());
+  }
+  QCoreApplication::processEvents();
+  QCOMPARE(m_info.GetFMIndex(true), std::vector<int16_t>{1});
+  QCOMPARE(m_info.GetFM(0, Cinfo::kFMAmount, true).number(), 300.0);
+  QVERIFY(!m_info.IsUpdated());
+}
+
+void DebtPageTest::typingThenScrollingKeepsThePaymentTyped() {
+  // What was typed belongs to the payment it was typed for, wherever the rows go before the
+  // user leaves the box.
+  EditBox* fm = box("blkFM1(1)");
+  QTest::mouseClick(fm, Qt::LeftButton);
+  QTest::keyClicks(fm, QStringLiteral("700"));
+  clickScrollBarDown(m_page.get());
+  QTRY_COMPARE(m_info.GetFMIndex(true), std::vector<int16_t>{1});
+  QCOMPARE(m_info.GetFM(0, Cinfo::kFMAmount, true).number(), 700.0);
+  QTest::mouseClick(box("blkBase1"), Qt::LeftButton);
+  QCOMPARE(m_info.GetFMIndex(true), std::vector<int16_t>{1});
+}
+
 void DebtPageTest::refusedPlanIsUndoneAndSaid() {
   showTab("SSTab1", 1);
   const QString freeDate = text("txtDFdate");
@@ -777,6 +894,20 @@ void DebtPageTest::unpayablePlanShowsNoFigures() {
   // Moving the timeline or the start date shows nothing old either.
   child<controls::MonthPicker>("sDate")->setDate(QDate(2028, 3, 1));
   QCOMPARE(text("txtToday"), QString());
+}
+
+void DebtPageTest::theDebtListIsOneTabStop() {
+  // Into the list with a click on the second debt, then Tab leaves it at once.
+  const QRect visa = debts()->visualItemRect(debts()->item(1, 1));
+  QTest::mouseClick(debts()->viewport(), Qt::LeftButton, {}, visa.center());
+  QVERIFY(debts()->hasFocus());
+  QTest::keyClick(debts(), Qt::Key_Tab);
+  QVERIFY(!debts()->hasFocus());
+  QCOMPARE(box("blkName")->text(), QStringLiteral("Visa"));
+  // Back into it, the arrows move between the debts.
+  QVERIFY(testkit::focusOn(debts()));
+  QTest::keyClick(debts(), Qt::Key_Down);
+  QCOMPARE(box("blkName")->text(), QStringLiteral("Car"));
 }
 
 void DebtPageTest::worksAsAMaximisedChildWindow() {

@@ -28,6 +28,7 @@ class FinancialCalculatorTest : public QObject {
   void failedComputationsLeaveEveryField_data();
   void failedComputationsLeaveEveryField();
   void computedRateGivesBackThePayment();
+  void aSecondClickKeepsTheTextSelectedForTyping();
   void closeHidesAndKeepsTheValues();
   void regionalFormsOfTheUser();
 
@@ -208,6 +209,8 @@ void FinancialCalculatorTest::failedComputationsLeaveEveryField_data() {
   QTest::newRow("payment only covers the interest")
       << Entries{{"blkPV", "1000"}, {"blkPay", "-10"}, {"blkRate", "12%"}} << "Command4";
   QTest::newRow("no months") << Entries{{"blkPV", "1000"}} << "Command2";
+  QTest::newRow("nothing borrowed, no rate solves it")
+      << Entries{{"blkPV", "0"}, {"blkPay", "-100"}, {"blkMonths", "12"}} << "Command3";
   QTest::newRow("more months than the functions take")
       << Entries{{"blkPV", "1000"}, {"blkRate", "12"}, {"blkMonths", "40000"}} << "Command2";
 }
@@ -222,6 +225,29 @@ void FinancialCalculatorTest::failedComputationsLeaveEveryField() {
   QCOMPARE(m_boxes.shown(), QList<Message>({{.text = "Error in calculation"}}));
   QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("Marlowen"));
   QCOMPARE(fieldTexts(), before);
+}
+
+void FinancialCalculatorTest::aSecondClickKeepsTheTextSelectedForTyping() {
+  EditBox* pv = field("blkPV");
+  QVERIFY(testkit::typeInto(pv, "80"));
+  QVERIFY(testkit::focusOn(button("btnClose")));
+  QCOMPARE(pv->text(), QStringLiteral("$80.00"));
+  // Into the box, and once more into it: the text stays whole-selected, so typing replaces it.
+  QTest::mouseClick(pv, Qt::LeftButton);
+  QVERIFY(pv->hasFocus());
+  QTest::mouseClick(pv, Qt::LeftButton);
+  QCOMPARE(pv->selectedText(), QStringLiteral("$80.00"));
+  QTest::keyClicks(pv, QStringLiteral("-150"));
+  QVERIFY(testkit::focusOn(button("btnClose")));
+  QCOMPARE(pv->text(), QStringLiteral("-$150.00"));
+  // The same after the focus came by Tab; a further click places the cursor as usual.
+  QVERIFY(testkit::focusOn(field("blkFV")));
+  QTest::keyClick(field("blkFV"), Qt::Key_Backtab);
+  QVERIFY(field("blkMonths")->hasFocus());
+  QTest::mouseClick(field("blkMonths"), Qt::LeftButton);
+  QCOMPARE(field("blkMonths")->selectedText(), QStringLiteral("0"));
+  QTest::mouseClick(field("blkMonths"), Qt::LeftButton);
+  QVERIFY(!field("blkMonths")->hasSelectedText());
 }
 
 void FinancialCalculatorTest::computedRateGivesBackThePayment() {

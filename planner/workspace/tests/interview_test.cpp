@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
@@ -45,6 +46,8 @@ class InterviewTest : public QObject {
   void extraMoneyBoxesRewriteThemselves_data();
   void extraMoneyBoxesRewriteThemselves();
   void enterWalksTheExtraMoneyBoxesThenNext();
+  void oneClickLetsTheStartMonthBeTyped_data();
+  void oneClickLetsTheStartMonthBeTyped();
   void debtsAreAddedCheckedAndDeleted();
   void buildInfoWritesTheAnswersAndSaves_data();
   void buildInfoWritesTheAnswersAndSaves();
@@ -129,7 +132,7 @@ void InterviewTest::extraMoneyBoxesRewriteThemselves_data() {
                                         << "$250.05";
   QTest::newRow("pay with letters") << "blkIncome"
                                     << "lots"
-                                    << "$0"
+                                    << "$0.00"
                                     << "$123.00";
   QTest::newRow("attack money") << "blkFM"
                                 << "75.5"
@@ -196,6 +199,34 @@ void InterviewTest::enterWalksTheExtraMoneyBoxesThenNext() {
   testkit::pressEnter();
   QCOMPARE(tabs()->currentIndex(), 3);
   QCOMPARE(child<EditBox>("blkGRate")->text(), QStringLiteral("3%"));
+}
+
+void InterviewTest::oneClickLetsTheStartMonthBeTyped_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("at");  // where the click lands: the character it falls on
+  QTest::newRow("on the month, with a blank") << "06 2027" << 0;
+  QTest::newRow("on the month, with the separator") << "06/2027" << 1;
+  QTest::newRow("on the year, digits only") << "062027" << 4;
+  QTest::newRow("past the text") << "06 2027" << 12;
+}
+
+void InterviewTest::oneClickLetsTheStartMonthBeTyped() {
+  QFETCH(QString, typed);
+  QFETCH(int, at);
+  auto* start = child<controls::MonthPicker>("dtStart");
+  start->setDate(QDate(2026, 12, 1));
+  testkit::click(child<QPushButton>("btnNext"));
+  QVERIFY(start->hasFocus());
+  // One click on the month, as the instruction says, then the new date.
+  const QFontMetrics metrics(start->font());
+  const int x = 4 + metrics.horizontalAdvance(QStringLiteral("12/2026").left(at)) +
+                metrics.horizontalAdvance(QLatin1Char('0')) / 2;
+  // The pointer lands on the picker's text, which takes the click.
+  auto* text = start->findChild<QLineEdit*>();
+  QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(x, text->height() / 2));
+  QTest::keyClicks(start, typed);
+  QCOMPARE(start->date().month(), 6);
+  QCOMPARE(start->date().year(), 2027);
 }
 
 void InterviewTest::debtsAreAddedCheckedAndDeleted() {
