@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
@@ -803,7 +804,11 @@ void MainWindowTest::exportScheduleWritesThePlanOnView() {
                                 auto* save = qobject_cast<QFileDialog*>(&dialog);
                                 QVERIFY(save);
                                 save->setOption(QFileDialog::DontConfirmOverwrite);
-                                save->selectFile(fifo);
+                                // The dialog lists no FIFO, so selectFile() would not take
+                                // it: the name is typed as a person would.
+                                auto* name = save->findChild<QLineEdit*>("fileNameEdit");
+                                QVERIFY(name);
+                                name->setText(fifo);
                                 dialog.accept();
                               }));
   QCOMPARE(m_boxes.shown(),
