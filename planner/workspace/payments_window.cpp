@@ -135,6 +135,7 @@ frmPayments::frmPayments(Regional regional, controls::MessageBoxService& boxes, 
   m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_grid->setTabKeyNavigation(false);  // one Tab stop; the arrows move between cells
   m_grid->horizontalHeader()->setDefaultSectionSize(96);
   connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &frmPayments::updateButtons);
@@ -144,6 +145,7 @@ frmPayments::frmPayments(Regional regional, controls::MessageBoxService& boxes, 
   m_status->setHorizontalHeaderLabels(
       {tr("Debt"), tr("Status"), tr("Paid"), tr("Planned"), tr("Balance"), tr("Planned balance")});
   m_status->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_status->setTabKeyNavigation(false);
   m_status->verticalHeader()->hide();
   m_status->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 

@@ -21,6 +21,8 @@
 #include "planner/workspace/interview.h"
 #include "planner/workspace/new_debt_dialog.h"
 #include "planner/workspace/password_dialog.h"
+#include "planner/workspace/payments_window.h"
+#include "planner/workspace/strategy_comparison.h"
 
 namespace {
 
@@ -98,6 +100,22 @@ const Window kWindows[] = {
        return std::unique_ptr<QWidget>(std::move(chart));
      },
      {"btnSaveImage", "qt_tabwidget_tabbar", "BalanceChartView"}},
+    {"compare strategies",
+     [](Surroundings& s) {
+       auto strategies = std::make_unique<frmStrategies>(s.regional, s.boxes);
+       strategies->SetPlan(s.plan, true);
+       return std::unique_ptr<QWidget>(std::move(strategies));
+     },
+     // Move Up and Move Down wait, disabled, until a debt of the custom order is chosen.
+     {"grdStrategies", "grdPayoffs", "lstCustom", "btnReset", "dtGoal", "btnUseGoal", "btnClose"}},
+    {"payments",
+     [](Surroundings& s) {
+       auto payments = std::make_unique<frmPayments>(s.regional, s.boxes);
+       payments->SetLog(s.folder.filePath("payments.sqlite").toStdString());
+       payments->SetPlan(s.plan, true);
+       return std::unique_ptr<QWidget>(std::move(payments));
+     },
+     {"grdPayments", "grdStatus", "btnMarkMonth", "btnReplan", "btnClose"}},
     {"about", [](Surroundings&) { return std::make_unique<frmSplash>(); }, {"OKButton"}},
     {"warning", [](Surroundings&) { return std::make_unique<frmWarning>(); },
      {"chkDontShow", "OKButton"}},
