@@ -11,12 +11,15 @@
 #include <string>
 
 #include "docengine/engine/utf8_text.h"
+#include "docengine/platform/file_io.h"
 #include "docengine/engine/viewer_launch.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_records.h"
 
 using namespace vemo::engine;
 namespace jf = vemo::jobfile;
+using vemo::platform::readSome;
+using vemo::platform::writeAll;
 
 namespace {
 
@@ -38,30 +41,6 @@ class FileHandle {
  private:
   int fd_;
 };
-
-bool writeAll(int fd, const uint8_t* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Reads up to size bytes; the count read, or -1 on an error.
-ssize_t readSome(int fd, uint8_t* data, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, data + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
 
 // Copies everything left in `from` to `to`; the byte count, or -1 on an error.
 int64_t copyRest(int from, int to) {

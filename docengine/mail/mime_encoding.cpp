@@ -12,9 +12,13 @@
 
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/mail_options.h"
+#include "docengine/platform/file_io.h"
 #include "docengine/platform/folders.h"
 
 namespace vemo::mail {
+
+using platform::readSome;
+using platform::writeAll;
 
 namespace {
 
@@ -42,30 +46,6 @@ std::string baseName(const std::string& path) {
 
 bool hasLineBreak(std::string_view text) {
   return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-// Reads up to size bytes; the count read, or -1 on an error.
-ssize_t readSome(int fd, char* data, std::size_t size) {
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, data + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  return static_cast<ssize_t>(got);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // A readable regular file opened for reading, or -1. O_NONBLOCK keeps a FIFO from waiting for
