@@ -11,10 +11,10 @@
 #include <string>
 
 #include "docengine/engine/utf8_text.h"
-#include "docengine/platform/file_io.h"
 #include "docengine/engine/viewer_launch.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_records.h"
+#include "docengine/platform/file_io.h"
 
 using namespace vemo::engine;
 namespace jf = vemo::jobfile;
