@@ -19,6 +19,7 @@ InputBox::InputBox(QWidget* owner, const QString& title, const QString& prompt, 
   edit_ = place(new QLineEdit(text.left(kMaxInput)), 5, 50, 135, 12);
   edit_->setObjectName(QStringLiteral("input"));
   edit_->setMaxLength(kMaxInput);
+  label->setBuddy(edit_);  // the prompt names the box for a screen reader
   auto* ok = place(new QPushButton(QStringLiteral("&Ok")), 100, 5, 40, 14);
   ok->setObjectName(QStringLiteral("ok"));
   ok->setDefault(true);

@@ -33,11 +33,12 @@ EmailDialog::EmailDialog(QWidget* owner, QWidget* fileDialogOwner,
   file_->setObjectName(QStringLiteral("ctl900"));
   section_ = place(new QLabel(qtText(request.section)), 0, 300, 10, 10);
   section_->setObjectName(QStringLiteral("ctl901"));
-  place(dialogs::rightAlignedLabel(Qt::AlignTop, "EMail Addresses"), 5, 10, 35, 15)
-      ->setWordWrap(true);
-  place(dialogs::rightAlignedLabel(Qt::AlignTop, "Subject"), 5, 70, 35, 15);
-  place(dialogs::rightAlignedLabel(Qt::AlignTop, "Note"), 5, 90, 35, 15);
-  place(dialogs::rightAlignedLabel(Qt::AlignTop, "Files"), 5, 155, 35, 15);
+  QLabel* recipientsLabel =
+      place(dialogs::rightAlignedLabel(Qt::AlignTop, "EMail Addresses"), 5, 10, 35, 15);
+  recipientsLabel->setWordWrap(true);
+  QLabel* subjectLabel = place(dialogs::rightAlignedLabel(Qt::AlignTop, "Subject"), 5, 70, 35, 15);
+  QLabel* noteLabel = place(dialogs::rightAlignedLabel(Qt::AlignTop, "Note"), 5, 90, 35, 15);
+  QLabel* filesLabel = place(dialogs::rightAlignedLabel(Qt::AlignTop, "Files"), 5, 155, 35, 15);
 
   recipients_ = place(new QPlainTextEdit(qtText(request.fields.recipients)), 45, 10, 265, 58);
   recipients_->setObjectName(QStringLiteral("ctl203"));
@@ -49,6 +50,12 @@ EmailDialog::EmailDialog(QWidget* owner, QWidget* fileDialogOwner,
   note_->setTabChangesFocus(true);
   files_ = place(new QListWidget, 45, 155, 130, 50);
   files_->setObjectName(QStringLiteral("ctl700"));
+  // Each caption names its box for a screen reader.
+  recipientsLabel->setBuddy(recipients_);
+  subjectLabel->setBuddy(subject_);
+  noteLabel->setBuddy(note_);
+  filesLabel->setBuddy(files_);
+  files_->setAccessibleName(filesLabel->text());  // a list takes no name from its buddy
   static const QRegularExpression separators(QStringLiteral("[;,]"));
   for (const QString& part : qtText(request.fields.attachments).split(separators))
     if (!part.trimmed().isEmpty()) files_->addItem(part.trimmed());

@@ -28,12 +28,16 @@ OptionsDialog::OptionsDialog(QWidget* owner, const OptionsDialogRequest& request
   file_->setObjectName(QStringLiteral("ctl900"));
   section_ = place(new QLabel(qtText(request.section)), 0, 300, 10, 10);
   section_->setObjectName(QStringLiteral("ctl901"));
-  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Server"), 5, 10, 35, 15);
-  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Port"), 5, 30, 35, 15);
-  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Reply Address"), 5, 50, 35, 15)
-      ->setWordWrap(true);
-  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "UserID"), 5, 120, 35, 15);
-  place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Password"), 5, 140, 35, 15);
+  QLabel* serverLabel =
+      place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Server"), 5, 10, 35, 15);
+  QLabel* portLabel = place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Port"), 5, 30, 35, 15);
+  QLabel* replyLabel =
+      place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Reply Address"), 5, 50, 35, 15);
+  replyLabel->setWordWrap(true);
+  QLabel* userLabel =
+      place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "UserID"), 5, 120, 35, 15);
+  QLabel* passwordLabel =
+      place(dialogs::rightAlignedLabel(Qt::AlignVCenter, "Password"), 5, 140, 35, 15);
 
   const MailOptions& o = request.options;
   server_ = place(lineEdit("ctl200", o.server, 300), 45, 10, 100, 15);
@@ -51,6 +55,13 @@ OptionsDialog::OptionsDialog(QWidget* owner, const OptionsDialogRequest& request
   password_ = place(lineEdit("ctl208", o.password, 99), 45, 140, 100, 15);
   // Shown as stars: the password is not for onlookers.
   password_->setEchoMode(QLineEdit::Password);
+  // Each caption names its box for a screen reader; the entry list has no caption of its own.
+  serverLabel->setBuddy(server_);
+  portLabel->setBuddy(port_);
+  replyLabel->setBuddy(reply_);
+  userLabel->setBuddy(user_);
+  passwordLabel->setBuddy(password_);
+  entries_->setAccessibleName(QStringLiteral("Dial-up entry"));
   password_->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42 }"));
 
   auto* saveButton = place(new QPushButton(QStringLiteral("&Save")), 65, 165, 40, 14);

@@ -12,6 +12,7 @@
 
 #include "docengine/dialogs/tests/modal_script.h"
 #include "docengine/include/vemo32.h"
+#include "planner/controls/testkit/accessibility.h"
 
 using vemo::testing::acknowledge;
 using vemo::testing::ModalScript;
@@ -61,6 +62,8 @@ class UtilityCallsTest : public QObject {
       QCOMPARE(box.findChild<QLineEdit*>(QStringLiteral("input"))->text(),
                QStringLiteral("preset"));
       QCOMPARE(box.findChild<QLineEdit*>(QStringLiteral("input"))->maxLength(), 300);
+      const QStringList unnamed = testkit::unnamedControls(&box);
+      QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
       answer(QStringLiteral("  two words "), "ok")(box);
     }});
     VPTEXT result = nullptr;

@@ -22,6 +22,7 @@
 #include "docengine/mail/email_dialog.h"
 #include "docengine/mail/qt_mail_ui.h"
 #include "docengine/mail/tests/smtp_peer.h"
+#include "planner/controls/testkit/accessibility.h"
 
 using vemo::testing::acknowledge;
 using vemo::testing::ModalScript;
@@ -96,6 +97,8 @@ class MailDialogsTest : public QObject {
         "smtpUseRas=Y\nsmtpRasEntry= HOME \nsmtpRasUser=ann\nsmtpRasPassword=pw\n");
     ModalScript script({[this](QDialog& d) {
       QCOMPARE(d.windowTitle(), QStringLiteral("SMTP EMail Options"));
+      const QStringList unnamed = testkit::unnamedControls(&d);
+      QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
       QCOMPARE(child<QLineEdit>(d, "ctl200")->text(), QStringLiteral("mail.example.org"));
       QCOMPARE(child<QLineEdit>(d, "ctl200")->maxLength(), 300);
       QCOMPARE(child<QLineEdit>(d, "ctl202")->text(), QStringLiteral("587"));
@@ -206,6 +209,9 @@ class MailDialogsTest : public QObject {
     ShownMessage noRecipient, noSubject;
     ModalScript script({[&](QDialog& d) {
                           QCOMPARE(d.windowTitle(), QStringLiteral("Send Internet EMail"));
+                          const QStringList unnamed = testkit::unnamedControls(&d);
+                          QVERIFY2(unnamed.isEmpty(),
+                                   qPrintable(unnamed.join(QStringLiteral(", "))));
                           auto* files = child<QListWidget>(d, "ctl700");
                           QCOMPARE(files->count(), 3);
                           QCOMPARE(files->item(1)->text(), QStringLiteral("two.txt"));
