@@ -43,7 +43,7 @@ struct Bus {
 
 struct Reply {
   sd_bus_message* message = nullptr;
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without a C compound literal
   ~Reply() {
     sd_bus_message_unref(message);
     sd_bus_error_free(&error);
@@ -200,7 +200,7 @@ bool applyCredentials(sd_bus* bus, const Profile& profile, const VdDialParams& p
 }
 
 bool activeState(sd_bus* bus, int32_t connection, uint32_t& state) {
-  sd_bus_error error = SD_BUS_ERROR_NULL;
+  sd_bus_error error{};  // SD_BUS_ERROR_NULL, without a C compound literal
   const int r = sd_bus_get_property_trivial(bus, kService, activePath(connection).c_str(),
                                             kActiveInterface, "State", &error, 'u', &state);
   sd_bus_error_free(&error);
@@ -290,7 +290,7 @@ LAYER_API int32_t vdEnumConnections(VdConnection* connections, uint32_t* count) 
   if (room < paths.size()) return VD_ERROR_BUFFER_TOO_SMALL;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     char* id = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, without a C compound literal
     sd_bus_get_property_string(bus.bus, kService, paths[i].c_str(), kActiveInterface, "Id", &error,
                                &id);
     sd_bus_error_free(&error);

@@ -28,7 +28,7 @@ void ModalScript::poll() {
   last_ = dialog;
   // Run outside this timer's slot: Qt does not fire a timer again while its slot runs, and the
   // step may open further modal windows that the timer must serve.
-  QTimer::singleShot(0, dialog, [this, dialog, step = steps_[next_++]] {
+  QTimer::singleShot(0, dialog, [dialog, step = steps_[next_++]] {
     step(*dialog);
     // A failed check ends the step early; close what it left open so the test goes on.
     if (QTest::currentTestFailed() && dialog->isVisible()) dialog->reject();

@@ -40,10 +40,10 @@ TEST(PaymentReplay, PayingThePlannedPaymentsIsOnTrackToTheCentOnRandomPlans) {
       continue;  // a negative Attack Money the engine refuses
     }
     ++plans;
-    const int last = dyn.GetMaxTime() - 1;
+    const int lastMonth = dyn.GetMaxTime() - 1;
     std::vector<RecordedPayment> paid;
     for (int16_t d = 0; d < info.GetDebtCount(); ++d) {
-      for (int k = 0; k <= last; ++k) {
+      for (int k = 0; k <= lastMonth; ++k) {
         const double planned = PlannedPayment(info, dyn, d, k);
         // The plan's own payment, but for the unrounded leftover of a paid-off debt.
         const double row = dyn.GetInfo(d, static_cast<int16_t>(k), Cdyninfo::kPayment).isNumber()
@@ -54,9 +54,9 @@ TEST(PaymentReplay, PayingThePlannedPaymentsIsOnTrackToTheCentOnRandomPlans) {
       }
     }
     const PlanProgress progress = ReplayPayments(info, dyn, paid);
-    ASSERT_EQ(progress.through, last);
+    ASSERT_EQ(progress.through, lastMonth);
     for (const DebtProgress& debt : progress.debts) {
-      for (int k = 0; k <= last; ++k)
+      for (int k = 0; k <= lastMonth; ++k)
         ASSERT_EQ(debt.balances[static_cast<size_t>(k)], principal(dyn, debt.position, k))
             << "round " << round << " debt " << debt.position << " month " << k;
       EXPECT_EQ(debt.status, TrackStatus::OnTrack);

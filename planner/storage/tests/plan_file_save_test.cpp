@@ -271,8 +271,8 @@ TEST_F(PlanFileTest, AKilledSaveLeavesTheOldOrTheNewPlanWhole) {
   }
   EXPECT_GT(sawA + sawB, 0);
   // The temporaries the killed saves left go with the next save.
-  Cinfo last = a;
-  ASSERT_TRUE(SaveInfo(last, file()));
+  Cinfo again = a;
+  ASSERT_TRUE(SaveInfo(again, file()));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 

@@ -298,8 +298,8 @@ void DebtPageTest::sliderAndArrowsWalkTheTimeline() {
   controls::Slider* s = slider();
   QCOMPARE(s->minimum(), 1);
   QCOMPARE(s->value(), 1);
-  const int last = s->maximum();
-  QCOMPARE(text("txtDFdate"), QDate(2027, 9, 1).addMonths(last - 1).toString("MMM yyyy"));
+  const int lastPayment = s->maximum();
+  QCOMPARE(text("txtDFdate"), QDate(2027, 9, 1).addMonths(lastPayment - 1).toString("MMM yyyy"));
 
   // The outer arrows of both pairs step the slider within its range.
   auto* right = find<controls::UpDown>(m_page.get(), "rightScroll");
@@ -311,9 +311,9 @@ void DebtPageTest::sliderAndArrowsWalkTheTimeline() {
   QCOMPARE(text("txtToday"), QStringLiteral("Oct 2027"));
   QCOMPARE(debts()->cellText(1, 2), QStringLiteral("$150"));  // the balance before this payment
 
-  s->setValue(last);
+  s->setValue(lastPayment);
   testkit::click(forward);
-  QCOMPARE(s->value(), last);
+  QCOMPARE(s->value(), lastPayment);
   for (int r = 1; r <= 3; ++r) {
     QCOMPARE(debts()->cellText(r, 6), QStringLiteral("Paid Off"));
     QCOMPARE(debts()->cellText(r, 2), QStringLiteral("$0"));

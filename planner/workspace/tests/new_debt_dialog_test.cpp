@@ -367,7 +367,7 @@ void NewDebtDialogTest::shownAgainAfterTheCallerRefusesReportsTheSameEntry() {
   QCOMPARE(payment, -75.0);
 
   QVERIFY(testkit::driveModal([this] { m_dialog->exec(); },
-                              [this](QDialog&) { testkit::pressEnter(); }));
+                              [](QDialog&) { testkit::pressEnter(); }));
   QVERIFY(m_dialog->IsOK());
   QCOMPARE(m_dialog->description(), QStringLiteral("Car"));
   QCOMPARE(m_dialog->balance(), balance);
