@@ -63,8 +63,8 @@ def main():
         mock_manager.AddMethod(NM, "ActivateConnection", "ooo", "o", ACTIVATE)
         settings = dbus.Interface(conn.get_object(NM, SETTINGS), NM + ".Settings")
         profiles = []
-        for spec in sys.argv[1:]:
-            name, kind, user = spec.split(":", 2)
+        for entry in sys.argv[1:]:
+            name, kind, user = entry.split(":", 2)
             path = settings.AddConnection(dbus.Dictionary({
                 "connection": dbus.Dictionary({"id": name, "type": kind}, signature="sv"),
                 kind: dbus.Dictionary({"username": user}, signature="sv"),
