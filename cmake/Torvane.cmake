@@ -12,11 +12,17 @@ function(torvane_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   torvane_test_labels(labels ${T_SLOW} FALSE)
-  # LABELS first: the discovery splits the ENVIRONMENT text at its semicolons.
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS ${labels}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${name} PROPERTIES LABELS ${labels} DISCOVERY_TIMEOUT 60)
+  # The discovery flattens every list under PROPERTIES, so an ENVIRONMENT of several variables
+  # would reach CTest as its first one plus stray property names. A file CTest reads after the
+  # discovered cases sets the whole list on each of them.
+  torvane_test_environment(env "${T_ENV}")
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${env_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # torvane_add_qtest(NAME SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [SLOW])
@@ -29,8 +35,13 @@ function(torvane_add_qtest name)
                                            AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name})
   torvane_test_labels(labels ${T_SLOW} TRUE)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=en_US.UTF-8;${T_ENV}" LABELS "${labels}")
+  torvane_test_environment(env "${T_ENV}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${labels}")
+endfunction()
+
+# torvane_test_environment(OUT extra): every test runs offscreen in one locale, plus its own.
+function(torvane_test_environment out extra)
+  set(${out} QT_QPA_PLATFORM=offscreen LC_ALL=en_US.UTF-8 ${extra} PARENT_SCOPE)
 endfunction()
 
 # torvane_test_labels(OUT slow gui): the label list for a test.

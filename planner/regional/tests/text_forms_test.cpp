@@ -235,6 +235,15 @@ class EnvironmentTest : public testing::Test {
   std::map<std::string, std::string> saved_;
 };
 
+// CTest gives every case the same locale, so a developer's own LANG cannot change the figures
+// the other cases expect.
+TEST(SuiteEnvironmentTest, EveryCaseRunsInTheUsLocale) {
+  const char* locale = std::getenv("LC_ALL");
+  ASSERT_NE(locale, nullptr) << "run through ctest, which sets the suite's environment";
+  EXPECT_STREQ(locale, "en_US.UTF-8");
+  EXPECT_EQ(Regional::fromEnvironment().localeName(), "en_US");
+}
+
 TEST_F(EnvironmentTest, FirstSetVariableWins) {
   const std::pair<std::map<std::string, std::string>, std::string> cases[] = {
       {{{"LC_ALL", "de_DE.UTF-8"}, {"LC_MONETARY", "fr_FR"}, {"LANG", "nl_NL"}}, "de_DE"},
