@@ -86,7 +86,7 @@ struct Document {
   int64_t maxFileBytes = INT32_MAX;
 
  private:
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
+  static constexpr std::size_t kFlushBytes = std::size_t{64} * 1024;
   void cutHere();
 
   jobfile::Bytes pending_;
