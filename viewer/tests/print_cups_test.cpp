@@ -120,7 +120,7 @@ class CupsPrintTest : public ::testing::Test {
       QThread::msleep(100);
       for (const QString& name : pdfsInOutFolder() - before_) {
         if (!name.contains(title)) continue;
-        const QString path = outFolder_ + "/" + name;
+        QString path = outFolder_ + "/" + name;
         QProcess info;  // pdfinfo fails while the file is still being written
         info.start("pdfinfo", {path});
         if (!info.waitForFinished(10000) || info.exitCode() != 0) continue;
@@ -139,7 +139,7 @@ class CupsPrintTest : public ::testing::Test {
 
   QString engineJob(const char* name, const QString& title) {
     qputenv("VEMO_VIEWER", "/bin/true");
-    const QString path = root_.path() + "/" + name;
+    QString path = root_.path() + "/" + name;
     EXPECT_TRUE(writeEngineJob(
         path.toStdString(),
         [](int16_t doc) {

@@ -124,6 +124,7 @@ TEST(PaymentReplay, ReplanStartsFromTheReplayedBalances) {
   info.AddFM(20, 500, true, true);
   info.SetFMbase(50, false);
   std::vector<RecordedPayment> paid;
+  paid.reserve(2 * 14);
   for (int k = 0; k < 14; ++k) paid.push_back({"A", k, 200});  // A is paid off in month 4
   for (int k = 0; k < 14; ++k)
     if (k != 6) paid.push_back({"B", k, 150});
