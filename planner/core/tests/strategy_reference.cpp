@@ -56,6 +56,7 @@ std::vector<int> orderFor(const Cinfo& info, const std::string& rule,
   }
   std::sort(keyed.begin(), keyed.end());
   std::vector<int> order;
+  order.reserve(keyed.size());
   for (const auto& k : keyed) order.push_back(std::get<2>(k));
   return order;
 }
