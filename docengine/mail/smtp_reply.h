@@ -10,7 +10,7 @@
 namespace vemo::mail {
 
 inline constexpr std::size_t kReplyLineLimit = 512;
-inline constexpr std::size_t kReplyByteLimit = 64 * 1024;
+inline constexpr std::size_t kReplyByteLimit = std::size_t{64} * 1024;
 
 class ReplyParser {
  public:
