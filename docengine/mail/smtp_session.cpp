@@ -23,7 +23,7 @@ using std::chrono::milliseconds;
 
 constexpr milliseconds kWaitLimit{60'000};
 constexpr const char* kPlaceholderHost = "localhost";
-constexpr std::size_t kSendBuffer = 64 * 1024;
+constexpr std::size_t kSendBuffer = std::size_t{64} * 1024;
 
 int32_t networkError(int error) {
   return VM_NETWORK_ERROR + error;
@@ -188,7 +188,7 @@ void show(int32_t progress, int percent, const std::string& status) {
 }  // namespace
 
 milliseconds sessionTimeLimit(uint64_t bytes) {
-  return milliseconds(120'000 + bytes * 1000 / (32 * 1024));
+  return milliseconds(120'000 + bytes * 1000 / (uint64_t{32} * 1024));
 }
 
 std::vector<std::string> recipientAddresses(const std::string& recipients) {
