@@ -20,6 +20,7 @@ pid_t start(const std::vector<std::string>& argv, int& readEnd) {
     ::dup2(pipeFds[1], 1);
     ::close(pipeFds[0]);
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::execv(args[0], args.data());
