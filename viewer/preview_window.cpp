@@ -139,7 +139,7 @@ void PreviewWindow::createActions() {
   bar->setObjectName("toolbar");
   bar->setMovable(false);
   bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  auto make = [&](const char* name, const QString& text, const char* icon, QKeySequence key,
+  auto make = [&](const char* name, const QString& text, const char* icon, const QKeySequence& key,
                   auto slot) {
     QAction* a = new QAction(themeIcon(icon), text, this);
     a->setObjectName(name);
