@@ -21,7 +21,7 @@ using namespace std::chrono;
 }
 
 QJsonValue member(const QJsonObject& obj, const char* key, const std::string& where) {
-  const QJsonValue v = obj.value(QLatin1String(key));
+  QJsonValue v = obj.value(QLatin1String(key));
   if (v.isUndefined()) wrong(where + key, "missing");
   return v;
 }
