@@ -38,7 +38,7 @@ std::vector<std::string> viewerArguments(int16_t mode, const std::string& path,
 
 std::string viewerProgram() {
   if (const char* chosen = std::getenv("VEMO_VIEWER"); chosen && *chosen) return chosen;
-  if (const std::string beside = pf::libraryFolder() + "vemo"; isExecutableFile(beside))
+  if (std::string beside = pf::libraryFolder() + "vemo"; isExecutableFile(beside))
     return beside;
   const char* path = std::getenv("PATH");
   std::string_view dirs = path ? path : "";
@@ -48,7 +48,7 @@ std::string viewerProgram() {
     dirs = colon == std::string_view::npos ? std::string_view() : dirs.substr(colon + 1);
     // An empty entry would mean the current folder; a viewer is never taken from there.
     if (dir.empty()) continue;
-    if (const std::string candidate = std::string(dir) + "/vemo"; isExecutableFile(candidate))
+    if (std::string candidate = std::string(dir) + "/vemo"; isExecutableFile(candidate))
       return candidate;
   }
   return {};
