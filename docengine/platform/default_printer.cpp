@@ -2,6 +2,7 @@
 
 #include <cups/cups.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string_view>
@@ -31,8 +32,8 @@ void readResolution(cups_dest_t* dest, PrinterInfo& info) {
     cupsFreeDestInfo(dinfo);
     if (x > 0 && y > 0) {
       const double scale = units == IPP_RES_PER_CM ? 2.54 : 1.0;
-      info.dpiX = static_cast<int>(x * scale + 0.5);
-      info.dpiY = static_cast<int>(y * scale + 0.5);
+      info.dpiX = static_cast<int>(std::lround(x * scale));
+      info.dpiY = static_cast<int>(std::lround(y * scale));
       return;
     }
   }
