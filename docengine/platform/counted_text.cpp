@@ -16,7 +16,8 @@ char* newCountedText(std::string_view text) {
   auto* block = static_cast<char*>(std::malloc(kPrefix + length + 1));
   if (!block) return nullptr;  // read as the empty text
   std::memcpy(block, &length, kPrefix);
-  std::memcpy(block + kPrefix, text.data(), length);
+  // An empty view may hold no pointer at all, and memcpy must never be given one.
+  if (length > 0) std::memcpy(block + kPrefix, text.data(), length);
   block[kPrefix + length] = '\0';
   return block + kPrefix;
 }
