@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "cmake/under_asan.h"
 #include "planner/core/snowball.h"
 
 namespace {
@@ -239,11 +240,7 @@ TEST_F(Schedule, APlanLargerThanAPlanFileIsRefused) {
 // 236 debts of 32,000 months each: millions of rows. With too little memory for them the
 // schedule says so and exits with 2; it never aborts.
 TEST_F(Schedule, RunningOutOfMemoryIsAnErrorNotAnAbort) {
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#endif
-#endif
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address-space limit";
   QByteArray debts;
   for (int i = 0; i < 236; ++i)
     debts +=

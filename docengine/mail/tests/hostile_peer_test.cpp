@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cmake/under_asan.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/smtp_session.h"
 #include "docengine/mail/tests/smtp_peer.h"
@@ -157,9 +158,7 @@ TEST_F(HostilePeerTest, AttachmentNamesAreQuotedInTheHeaders) {
 // The message is streamed: a send succeeds in a process whose address space cannot hold the
 // attachment once, let alone its Base64 lines.
 TEST_F(HostilePeerTest, ALargeAttachmentIsSentWithinFlatMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory defeats an address-space limit";
-#endif
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address-space limit";
   constexpr off_t kSize = 48 << 20;
   const fs::path big = folder_ / "big.bin";
   { std::ofstream(big, std::ios::binary); }
