@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "cmake/under_asan.h"
 #include "docengine/jobfile/tests/job_builder.h"
 #include "viewer/tests/viewer_test_support.h"
 
@@ -54,6 +55,7 @@ TEST_F(HostileJobTest, PicturesByNameAreReadOnlyFromRegularFiles) {
 // One small PNG that decodes to 5,600 x 5,600 pixels (125 MB), embedded on 24 pages: decoded once
 // and kept within the cache's budget, the document renders in well under 1 GB of address space.
 TEST_F(HostileJobTest, APictureOnManyPagesRendersWithinBoundedMemory) {
+  if (kUnderAsan) GTEST_SKIP() << "the sanitizer's shadow memory defeats an address-space limit";
   const Bytes png = pngOf(Qt::blue, QSize(5600, 5600));
   JobBuilder b;
   for (int i = 0; i < 24; ++i) {
@@ -85,7 +87,7 @@ TEST_F(HostileJobTest, OutputThatCannotBeWrittenFailsAndLeavesNothingBehind) {
 
   ProcessResult r =
       runVemo({"--pdf", path("out/old.pdf"), path("job.vmc")}, {}, 60000, {}, fullDisk);
-  EXPECT_EQ(3, r.exitCode);
+  EXPECT_EQ(3, r.exitCode) << r.err.toStdString();
   EXPECT_TRUE(r.err.contains("old.pdf: cannot write: File too large")) << r.err.toStdString();
   EXPECT_EQ(QStringList{"old.pdf"}, namesIn(path("out")));
   QFile old(path("out/old.pdf"));
