@@ -1,5 +1,6 @@
 #include "viewer/document_output.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -58,9 +59,13 @@ QString writePngs(const PageRenderer& renderer, const QString& folder, double dp
       const QString path =
           QDir(folder).filePath(QString("page-%1.png").arg(i + 1, 3, 10, QChar('0')));
       error = output.write(path, [&](QIODevice& device) -> QString {
-        return renderer.renderImage(i, dpi).save(&device, "PNG")
-                   ? QString()
-                   : path + ": cannot write the picture";
+        // Encoded in memory first: Qt's PNG writer loses a row buffer when the file it writes
+        // to fails, as on a full disk.
+        QByteArray png;
+        QBuffer buffer(&png);
+        const bool encoded = renderer.renderImage(i, dpi).save(&buffer, "PNG");
+        return encoded && device.write(png) == png.size() ? QString()
+                                                          : path + ": cannot write the picture";
       });
     }
     if (error.isEmpty()) error = output.commit();
