@@ -43,8 +43,8 @@ AttackMoneyPanel::AttackMoneyPanel(QWidget* page, int plan, const Regional& regi
   m_growth = debt_layout::entryBox(page, name("blkGrowth").constData(), 1680, 780, 975, 0);
   m_growth->setToolTip(tr("Increase the Attack Money by this percent every 12 months."));
 
-  for (auto [heading, left, width] : {std::tuple{QT_TR_NOOP("Pmt"), 360, 735},
-                                      {QT_TR_NOOP("Attack Money"), 1080, 1215}}) {
+  for (auto [heading, left, width] :
+       {std::tuple{QT_TR_NOOP("Pmt"), 360, 735}, {QT_TR_NOOP("Attack Money"), 1080, 1215}}) {
     auto* box = new QLabel(tr(heading), page);
     box->setFrameShape(QFrame::Box);
     box->setAlignment(Qt::AlignCenter);

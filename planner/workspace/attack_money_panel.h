@@ -79,7 +79,7 @@ class AttackMoneyPanel : public QObject {
   std::array<QLabel*, 5> m_pmt{};
   std::array<controls::EditBox*, 5> m_fm{};
   controls::VScrollBar* m_scroll;
-  int m_firstShown = 0;  // payment number in the top row; 0 until the plan was first built
+  int m_firstShown = 0;       // payment number in the top row; 0 until the plan was first built
   bool m_rebuilding = false;  // the page is moving the rows to a new plan
   QString m_baseOnEntry;
   QString m_growthOnEntry;

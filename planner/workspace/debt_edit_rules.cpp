@@ -25,8 +25,7 @@ const char* const kNeverPaidOff = QT_TRANSLATE_NOOP(
 }  // namespace
 
 DebtEditRules::DebtEditRules(controls::ChildWindow& window, const Regional& regional,
-                             controls::MessageBoxService& boxes, const DebtBoxes& debt,
-                             Apply apply)
+                             controls::MessageBoxService& boxes, const DebtBoxes& debt, Apply apply)
     : QObject(&window),
       m_window(window),
       m_regional(regional),
@@ -86,14 +85,14 @@ void DebtEditRules::changeDebt(Cinfo& info, int16_t debt) {
   const double rate = entry::readRate(m_regional, m_debt.rate->text()).value_or(0) / 100;
   const QString name = m_debt.name->text();
   if (name.isEmpty()) {
-    m_boxes.show(&m_window, {.text = tr("Please provide a Debt Description."),
-                             .title = tr("Error")});
+    m_boxes.show(&m_window,
+                 {.text = tr("Please provide a Debt Description."), .title = tr("Error")});
     return;
   }
   const double balance = number(m_debt.balance->text()).value_or(0);
   if (balance <= 0) {
-    m_boxes.show(&m_window, {.text = tr("Balance must be a number greater than 0"),
-                             .title = tr("Error")});
+    m_boxes.show(&m_window,
+                 {.text = tr("Balance must be a number greater than 0"), .title = tr("Error")});
     return;
   }
   double payment = number(m_debt.pay->text()).value_or(0);
@@ -112,10 +111,9 @@ void DebtEditRules::changeDebt(Cinfo& info, int16_t debt) {
 
 void DebtEditRules::deleteDebt(Cinfo& info, int16_t debt) {
   const QString name = QString::fromStdString(info.GetDebt(debt, Cinfo::kDebtName).text());
-  const controls::Answer answer =
-      m_boxes.show(&m_window, {.text = tr("Delete \"%1\"?").arg(name),
-                               .title = tr("Delete Debt"),
-                               .buttons = Message::Buttons::YesNo});
+  const controls::Answer answer = m_boxes.show(&m_window, {.text = tr("Delete \"%1\"?").arg(name),
+                                                           .title = tr("Delete Debt"),
+                                                           .buttons = Message::Buttons::YesNo});
   if (answer != controls::Answer::Yes) return;
   bool deleted = false;
   m_apply([&] { deleted = info.DeleteDebt(debt); });
@@ -138,8 +136,7 @@ void DebtEditRules::addNewDebt(Cinfo& info) {
     if (rate > 1) rate /= 100;
     if (!neverPaidOff(dialog.balance(), dialog.payment(), rate)) {
       m_apply([&] {
-        info.AddDebt(dialog.description().toStdString(), dialog.balance(), dialog.payment(),
-                     rate);
+        info.AddDebt(dialog.description().toStdString(), dialog.balance(), dialog.payment(), rate);
       });
       return;
     }
@@ -152,16 +149,14 @@ void DebtEditRules::takeHomePay(Cinfo& info, EditBox* income) {
   info.SetIncome(number(income->text()).value_or(0));
 }
 
-void DebtEditRules::baseEntered(Cinfo& info, EditBox* base, QString onEntry,
-                                bool planOne) {
+void DebtEditRules::baseEntered(Cinfo& info, EditBox* base, QString onEntry, bool planOne) {
   if (!number(base->text())) base->setText(onEntry);
   if (base->text() == onEntry) return;
   const double value = *number(base->text());
   m_apply([&] { info.SetFMbase(value, planOne); });
 }
 
-void DebtEditRules::growthEntered(Cinfo& info, EditBox* growth, QString onEntry,
-                                  bool planOne) {
+void DebtEditRules::growthEntered(Cinfo& info, EditBox* growth, QString onEntry, bool planOne) {
   QString text = growth->text();
   if (planOne) {
     // Plan 1 takes "6%" as 6 and compares with the shown "6.00%" less its sign.
@@ -183,8 +178,7 @@ void DebtEditRules::growthEntered(Cinfo& info, EditBox* growth, QString onEntry,
   m_apply([&] { info.SetFMgrowth(*value, planOne); });
 }
 
-void DebtEditRules::attackMoneyEntered(Cinfo& info, const AttackMoneyEntry& entry,
-                                       bool planOne) {
+void DebtEditRules::attackMoneyEntered(Cinfo& info, const AttackMoneyEntry& entry, bool planOne) {
   const auto show = [&entry](const QString& shown) {
     if (entry.box) entry.box->setText(shown);
   };

@@ -25,7 +25,7 @@ class DebtEditRules : public QObject {
   Q_OBJECT
  public:
   // Makes `edit`, a change of the plan record, and shows the new plan. False when the engine
-  // refused the plan: the change is undone then, and said.
+  // refused the plan: the change is undone then, and said. `edit` lives for the call only.
   using Apply = std::function<bool(const std::function<void()>& edit)>;
 
   // The Debt Information tab, whose boxes the rules read and put right.
@@ -53,8 +53,7 @@ class DebtEditRules : public QObject {
   void takeHomePay(Cinfo& info, controls::EditBox* income);
   // The Initial Attack Money, growth and Attack Money row entries of plan 1 or 2.
   void baseEntered(Cinfo& info, controls::EditBox* base, QString onEntry, bool planOne);
-  void growthEntered(Cinfo& info, controls::EditBox* growth, QString onEntry,
-                     bool planOne);
+  void growthEntered(Cinfo& info, controls::EditBox* growth, QString onEntry, bool planOne);
   void attackMoneyEntered(Cinfo& info, const AttackMoneyEntry& entry, bool planOne);
 
  private:

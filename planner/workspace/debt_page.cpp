@@ -79,9 +79,9 @@ frmDebt::frmDebt(const Regional& regional, controls::MessageBoxService& boxes, Q
   createDebtList();
   createExtraMoney();
   createDebtTabs();
-  m_rules = new DebtEditRules(*this, m_regional, m_boxes,
-                              {m_name, m_balance, m_pay, m_rate, m_change, m_nextDebt},
-                              [this](const std::function<void()>& edit) { return applyEdit(edit); });
+  m_rules = new DebtEditRules(
+      *this, m_regional, m_boxes, {m_name, m_balance, m_pay, m_rate, m_change, m_nextDebt},
+      [this](const std::function<void()>& edit) { return applyEdit(edit); });
   connectParts();
 }
 
@@ -97,11 +97,9 @@ void frmDebt::SetPaymentLog(const std::filesystem::path& file) {
 void frmDebt::createDebtList() {
   m_payoffFrame = frame(this, "Frame4", tr("Accelerated Pay-Off"), 0, 1080, 8895, 1815);
   QWidget* f = m_payoffFrame;
-  m_new =
-      placeNamed(new QPushButton(tr("Add &New Debt"), f), "btnNew", 7320, 0, 1455, 255);
+  m_new = placeNamed(new QPushButton(tr("Add &New Debt"), f), "btnNew", 7320, 0, 1455, 255);
   m_new->setFont(bold(font()));
-  m_new->setToolTip(
-      tr("Add a new debt.  All debts will be reorganized to show new payment plan."));
+  m_new->setToolTip(tr("Add a new debt.  All debts will be reorganized to show new payment plan."));
 
   m_debts = placeNamed(new Grid(8, f), "gDebt", 120, 240, 8655, 1095);
   // The grid control's default column width, which "Annual Rate" keeps.
@@ -119,7 +117,7 @@ void frmDebt::createDebtList() {
   m_debts->setAccessibleName(tr("Debts"));
   m_debts->setToolTip(
       tr("Click on a debt to make it active.  View additional information from the "
-                     "Debt Information and Amortization tabs below."));
+         "Debt Information and Amortization tabs below."));
 
   // One line: the heading row carries the totals.
   m_totals = placeNamed(new Grid(4, f), "gTotals", 120, 1320, 8655, 375);
@@ -139,7 +137,7 @@ void frmDebt::createExtraMoney() {
   m_planTabs = placeNamed(new controls::TabControl(m_extraFrame), "SSTab1", 120, 240, 2895, 2775);
   m_planTabs->setToolTip(
       tr("Plan 1 and 2 work independently of each other.  Use different Initial "
-                     "Attack Money values to see time difference of paying off debts."));
+         "Attack Money values to see time difference of paying off debts."));
   m_plans[0] = new AttackMoneyPanel(m_planTabs->addPage(tr("Plan 1")), 1, m_regional);
   m_plans[1] = new AttackMoneyPanel(m_planTabs->addPage(tr("Plan 2")), 2, m_regional);
 }
@@ -194,11 +192,9 @@ void frmDebt::createDebtInfoPage(QWidget* page) {
   m_nextDebt = placeNamed(new QPushButton(page), "btnNxtDebt", 1560, 2400, 135, 195);
   m_nextDebt->setFocusPolicy(Qt::NoFocus);
   m_nextDebt->hide();  // covered anyway; hidden, a screen reader does not find it either
-  m_change = placeNamed(new QPushButton(tr("&Change"), page), "btnChange", 1440, 2280,
-                        975, 375);
+  m_change = placeNamed(new QPushButton(tr("&Change"), page), "btnChange", 1440, 2280, 975, 375);
   m_change->setToolTip(tr("Apply changes to current debt."));
-  m_delete = placeNamed(new QPushButton(tr("&Delete"), page), "btnDelete", 4200, 2280,
-                        1095, 375);
+  m_delete = placeNamed(new QPushButton(tr("&Delete"), page), "btnDelete", 4200, 2280, 1095, 375);
   m_delete->setToolTip(tr("Delete selected debt"));
 
   rule(page, Qt::Vertical, 2520, 480, 2280);
@@ -276,9 +272,9 @@ bool frmDebt::applyEdit(const std::function<void()>& edit) {
   } catch (const PlanError& refused) {
     // The plan stays as it was, and so do the figures on show.
     *m_info = before;
-    m_boxes.show(this, {.text = QString::fromStdString(refused.what()) +
-                                tr("\n\nThe change was not made."),
-                        .title = tr("Error")});
+    m_boxes.show(
+        this, {.text = QString::fromStdString(refused.what()) + tr("\n\nThe change was not made."),
+               .title = tr("Error")});
     if (m_hasFigures)
       BuildDebtPage();
     else

@@ -29,8 +29,7 @@ bool frmDebt::BuildDebtPage() {
     Recalculate();
   } catch (const PlanError& refused) {
     clearFigures();
-    m_boxes.show(
-        this, {.text = QString::fromStdString(refused.what()), .title = tr("Error")});
+    m_boxes.show(this, {.text = QString::fromStdString(refused.what()), .title = tr("Error")});
     return false;
   }
   refresh();

@@ -14,10 +14,9 @@ using controls::placeNamed;
 
 DebtTimeline::DebtTimeline(controls::Frame* frame) : QObject(frame) {
   debt_layout::caption(frame, tr("Start Date"), 120, 240);
-  m_startDate = placeNamed(new controls::MonthPicker(QStringLiteral("M/yyyy"), frame), "sDate",
-                           120, 480, 1215, 375);
-  m_startDate->setToolTip(
-      tr("The Start Date is the date by which all pay-offs are calculated."));
+  m_startDate = placeNamed(new controls::MonthPicker(QStringLiteral("M/yyyy"), frame), "sDate", 120,
+                           480, 1215, 375);
+  m_startDate->setToolTip(tr("The Start Date is the date by which all pay-offs are calculated."));
   debt_layout::caption(frame, tr("Current Date:"), 1800, 120, 2760);
   m_today = debt_layout::valueLabel(frame, "txtToday", 2760, 120, 2000);
   // Each arrow pair lies half under the slider, so only its outer arrow shows.
