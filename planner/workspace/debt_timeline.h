@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QObject>
 
-class QDate;
 class QLabel;
 
 namespace controls {
