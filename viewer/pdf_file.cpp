@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vemo::viewer {
 namespace {
@@ -17,21 +19,31 @@ constexpr int kCompressionLevel = 1;
 }  // namespace
 
 void appendNumber(std::string& out, double value, int decimals) {
-  if (!std::isfinite(value)) value = 0;
-  char buffer[64];
-  auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::fixed, decimals);
-  if (error != std::errc()) {
+  // Integer arithmetic: a report writes a few million numbers, and formatting doubles through
+  // the standard library's general routines was most of the writer's time.
+  static constexpr std::int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  decimals = std::clamp(decimals, 0, 6);
+  const double scaled = value * static_cast<double>(kScale[decimals]);
+  if (!std::isfinite(scaled) || std::abs(scaled) > 9e15) {
     out += '0';
     return;
   }
-  char* last = end;
-  if (std::find(buffer, end, '.') != end) {
-    while (last[-1] == '0') --last;
-    if (last[-1] == '.') --last;
+  std::int64_t n = std::llround(scaled);
+  if (n < 0) {
+    out += '-';
+    n = -n;
   }
-  const std::string_view text(buffer, static_cast<std::size_t>(last - buffer));
-  out += text == "-0" ? std::string_view("0") : text;
+  std::int64_t whole = n / kScale[decimals], fraction = n % kScale[decimals];
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+  out.append(digits, end);
+  if (fraction == 0) return;
+  int places = decimals;
+  while (fraction % 10 == 0) fraction /= 10, --places;
+  out += '.';
+  end = std::to_chars(digits, digits + sizeof digits, fraction).ptr;
+  out.append(static_cast<std::size_t>(places - (end - digits)), '0');
+  out.append(digits, end);
 }
 
 std::string pdfTextString(const QString& text) {

@@ -126,6 +126,7 @@ std::optional<PdfFont> PdfFont::load(const QRawFont& font) {
       hmtx.size() < static_cast<qsizetype>(metrics) * 4)
     return std::nullopt;
   f.m_advances.resize(static_cast<std::size_t>(f.m_glyphCount));
+  f.m_used.resize(static_cast<std::size_t>(f.m_glyphCount));
   for (int g = 0; g < f.m_glyphCount; ++g)
     f.m_advances[static_cast<std::size_t>(g)] =
         static_cast<quint16>(u16(hmtx, 4 * std::min<qsizetype>(g, metrics - 1)));
@@ -166,9 +167,11 @@ std::string PdfFont::fontProgram() const {
     return {from, to};
   };
   // The drawn glyphs, .notdef, and the parts composite glyphs are built of.
-  std::set<quint32> keep = m_used;
-  keep.insert(0);
-  std::vector<quint32> pending(keep.begin(), keep.end());
+  std::vector<bool> keep = m_used;
+  keep[0] = true;
+  std::vector<quint32> pending;
+  for (quint32 g = 0; g < keep.size(); ++g)
+    if (keep[g]) pending.push_back(g);
   while (!pending.empty()) {
     const quint32 g = pending.back();
     pending.pop_back();
@@ -178,7 +181,10 @@ std::string PdfFont::fontProgram() const {
     for (quint32 flags = 0x20; (flags & 0x20) && p + 4 <= end;) {
       flags = u16(glyf, p);
       const quint32 part = u16(glyf, p + 2);
-      if (part < quint32(m_glyphCount) && keep.insert(part).second) pending.push_back(part);
+      if (part < keep.size() && !keep[part]) {
+        keep[part] = true;
+        pending.push_back(part);
+      }
       p += 4 + ((flags & 0x01) ? 4 : 2);
       p += (flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
     }
@@ -186,7 +192,7 @@ std::string PdfFont::fontProgram() const {
   std::string newGlyf, newLoca;
   for (int g = 0; g < m_glyphCount; ++g) {
     put32(newLoca, static_cast<quint32>(newGlyf.size()));
-    if (!keep.count(static_cast<quint32>(g))) continue;
+    if (!keep[static_cast<std::size_t>(g)]) continue;
     auto [at, end] = glyphRange(static_cast<quint32>(g));
     newGlyf.append(glyf.constData() + at, static_cast<std::size_t>(end - at));
     newGlyf.append((4 - newGlyf.size() % 4) % 4, '\0');
@@ -211,7 +217,8 @@ std::string PdfFont::fontProgram() const {
 
 std::string PdfFont::widths() const {
   std::string out = "[";
-  for (quint32 g : m_used) {
+  for (quint32 g = 0; g < m_used.size(); ++g) {
+    if (!m_used[g]) continue;
     out += std::to_string(g) + " [";
     appendNumber(out, width(g), 3);
     out += "] ";
@@ -220,18 +227,46 @@ std::string PdfFont::widths() const {
   return out;
 }
 
-// Each drawn glyph back to the lowest character the font maps to it.
+// Each drawn glyph back to the lowest character the font's Unicode cmap maps to it.
 std::string PdfFont::toUnicode() const {
-  std::vector<QChar> characters;
-  for (uint c = 0x20; c <= 0xFFFF; ++c)
-    if (c < 0xD800 || c > 0xDFFF) characters.push_back(QChar(static_cast<char16_t>(c)));
-  std::vector<quint32> glyphs(characters.size());
-  int count = static_cast<int>(characters.size());
-  std::map<quint32, uint> unicode;
-  if (m_font.glyphIndexesForChars(characters.data(), count, glyphs.data(), &count)) {
-    for (int i = 0; i < count; ++i) {
-      const quint32 g = glyphs[static_cast<std::size_t>(i)];
-      if (g != 0 && m_used.count(g)) unicode.emplace(g, characters[static_cast<std::size_t>(i)].unicode());
+  std::map<quint32, quint32> unicode;
+  auto add = [&](quint32 c, quint32 g) {
+    if (g == 0 || g >= m_used.size() || !m_used[g]) return;
+    auto [at, added] = unicode.emplace(g, c);
+    if (!added && c < at->second) at->second = c;
+  };
+  const QByteArray cmap = table("cmap");
+  qsizetype bmp = -1, full = -1;
+  for (quint32 i = 0, n = u16(cmap, 2); i < n; ++i) {
+    const qsizetype record = 4 + 8 * static_cast<qsizetype>(i);
+    const quint32 platform = u16(cmap, record), encoding = u16(cmap, record + 2);
+    const qsizetype at = u32(cmap, record + 4);
+    const quint32 format = u16(cmap, at);
+    if (format == 12 && (platform == 0 || (platform == 3 && encoding == 10))) full = at;
+    if (format == 4 && (platform == 0 || (platform == 3 && encoding == 1))) bmp = at;
+  }
+  if (full >= 0) {
+    for (quint32 k = 0, groups = u32(cmap, full + 12); k < groups; ++k) {
+      const qsizetype group = full + 16 + 12 * static_cast<qsizetype>(k);
+      if (group + 12 > cmap.size()) break;
+      const quint32 first = u32(cmap, group), last = std::min<quint32>(u32(cmap, group + 4), 0x10FFFF);
+      for (quint32 c = first; c <= last && c >= first; ++c) add(c, u32(cmap, group + 8) + (c - first));
+    }
+  } else if (bmp >= 0) {
+    const qsizetype segments = u16(cmap, bmp + 6) / 2;
+    const qsizetype ends = bmp + 14, starts = ends + 2 * segments + 2,
+                    deltas = starts + 2 * segments, offsets = deltas + 2 * segments;
+    for (qsizetype k = 0; k < segments; ++k) {
+      const quint32 first = u16(cmap, starts + 2 * k), last = u16(cmap, ends + 2 * k);
+      const quint32 delta = u16(cmap, deltas + 2 * k), offset = u16(cmap, offsets + 2 * k);
+      for (quint32 c = first; c <= last && c != 0xFFFF; ++c) {
+        quint32 g = c;
+        if (offset != 0) {
+          g = u16(cmap, offsets + 2 * k + offset + 2 * (c - first));
+          if (g == 0) continue;
+        }
+        add(c, (g + delta) & 0xFFFF);
+      }
     }
   }
   std::string out =
@@ -245,7 +280,12 @@ std::string PdfFont::toUnicode() const {
     const std::size_t block = std::min<std::size_t>(100, static_cast<std::size_t>(std::distance(it, unicode.end())));
     out += std::to_string(block) + " beginbfchar\n";
     for (std::size_t k = 0; k < block; ++k, ++it) {
-      std::snprintf(line, sizeof line, "<%04X> <%04X>\n", it->first, it->second);
+      const quint32 c = it->second;
+      if (c > 0xFFFF)  // as UTF-16: a surrogate pair
+        std::snprintf(line, sizeof line, "<%04X> <%04X%04X>\n", it->first,
+                      0xD800 + ((c - 0x10000) >> 10), 0xDC00 + ((c - 0x10000) & 0x3FF));
+      else
+        std::snprintf(line, sizeof line, "<%04X> <%04X>\n", it->first, c);
       out += line;
     }
     out += "endbfchar\n";

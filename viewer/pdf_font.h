@@ -9,7 +9,6 @@
 #include <QString>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,9 @@ class PdfFont {
   // OpenType with CFF outlines: carried whole, and needs PDF 1.6.
   bool cff() const { return m_cff; }
   // Marks a glyph as drawn: only drawn glyphs are carried.
-  void use(quint32 glyph) { m_used.insert(glyph); }
+  void use(quint32 glyph) {
+    if (glyph < m_used.size()) m_used[glyph] = true;
+  }
   // Writes the font's objects; `id` is the object the pages' resources name.
   void write(PdfFile& file, int id) const;
 
@@ -46,7 +47,7 @@ class PdfFont {
   int m_unitsPerEm = 1000;
   int m_glyphCount = 0;
   std::vector<quint16> m_advances;  // by glyph, in font units
-  std::set<quint32> m_used;
+  std::vector<bool> m_used;  // by glyph
 };
 
 }  // namespace vemo::viewer

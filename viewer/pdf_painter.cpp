@@ -12,9 +12,9 @@
 namespace vemo::viewer {
 namespace {
 
-// Glyph positions closer than this (in device dots) to where the font's widths put them are
-// left to the widths.
-constexpr double kSlack = 0.02;
+// Glyph positions closer than this (in device dots, a 12,000th of an inch) to where the font's
+// widths put them are left to the widths.
+constexpr double kSlack = 0.1;
 
 std::string colourOperands(const QColor& c) {
   std::string out;
@@ -271,6 +271,14 @@ void PdfPainter::drawImage(const QRectF& target, const QImage& image) {
 }
 
 PdfPainter::FontEntry& PdfPainter::fontFor(const QRawFont& font) {
+  // A page sets its texts in one or two fonts, run after run.
+  if (m_lastEntry && font == m_lastFont) return *m_lastEntry;
+  m_lastFont = font;
+  m_lastEntry = &fontEntry(font);
+  return *m_lastEntry;
+}
+
+PdfPainter::FontEntry& PdfPainter::fontEntry(const QRawFont& font) {
   const QString key = font.familyName() + QChar(0) + font.styleName() + QChar(0) +
                       QString::number(font.weight()) + QChar(0) +
                       QString::number(static_cast<int>(font.style()));
@@ -310,14 +318,18 @@ void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
   }
   const double size = font.pixelSize();
   if (size <= 0) return;
-  m_content += "BT /" + entry.name + ' ';
-  appendNumber(m_content, size);
-  m_content += " Tf\n";
+  m_content += "BT ";
+  if (m_written.font != entry.name || m_written.fontSize != size) {
+    m_written.font = entry.name;
+    m_written.fontSize = size;
+    m_content += '/' + entry.name + ' ';
+    appendNumber(m_content, size);
+    m_content += " Tf ";
+  }
   // One TJ per baseline: the font's widths move from glyph to glyph, and a number between two
   // glyphs corrects the distance where kerning or rounding moved one.
   double x = 0, y = 0;
   bool inArray = false, inString = false;
-  char hex[8];
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     const QPointF p = origin + positions[i];
     if (!inArray || std::abs(p.y() - y) > kSlack) {
@@ -338,8 +350,9 @@ void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
     }
     if (!inString) m_content += '<';
     inString = true;
-    std::snprintf(hex, sizeof hex, "%04X", glyphs[i] & 0xFFFF);
-    m_content += hex;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const quint32 g = glyphs[i];
+    for (int shift = 12; shift >= 0; shift -= 4) m_content += kHex[(g >> shift) & 0xF];
     entry.font->use(glyphs[i]);
     x += entry.font->width(glyphs[i]) * size / 1000;
   }

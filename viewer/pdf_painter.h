@@ -77,6 +77,8 @@ class PdfPainter {
     QColor fill, stroke;
     double width = -1;
     int cap = -1, join = -1;
+    std::string font;  // the text font and size, which BT ... ET keeps
+    double fontSize = -1;
   };
   struct FontEntry {
     std::optional<PdfFont> font;  // nothing: drawn as outlines
@@ -90,6 +92,7 @@ class PdfPainter {
   void useFill(const QColor& colour);
   void useStroke(const QPen& pen);
   FontEntry& fontFor(const QRawFont& font);
+  FontEntry& fontEntry(const QRawFont& font);
 
   PdfFile m_file;
   QString m_title;
@@ -103,7 +106,9 @@ class PdfPainter {
   State m_state;
   Written m_written;
   std::vector<std::pair<State, Written>> m_saved;
-  std::map<QString, FontEntry> m_fonts;
+  std::map<QString, FontEntry> m_fonts;  // map nodes stay put: m_lastEntry stays valid
+  QRawFont m_lastFont;
+  FontEntry* m_lastEntry = nullptr;
   std::map<qint64, std::pair<int, std::string>> m_images;  // by QImage::cacheKey
   bool m_cff = false;
 };
