@@ -1,5 +1,5 @@
-// Draws the pages of a job document with QPainter, so the preview window, the printer, PDF and
-// PNG output all show the same page. Coordinates are the document's units (inches, or
+// Draws the pages of a job document with QPainter, or with the PDF writer's painter, which takes
+// the same calls, so the preview window, the printer, PDF and PNG output all show the same page. Coordinates are the document's units (inches, or
 // centimetres when the header says units 1) from the paper's top left corner; the painter's
 // device decides the resolution.
 #pragma once
