@@ -14,7 +14,7 @@ namespace {
 
 // Page contents repeat the same few operators: a fast level compresses them nearly as well as
 // the default, in a fraction of the time.
-constexpr int kCompressionLevel = 1;
+constexpr int kFastCompression = 1;
 
 }  // namespace
 
@@ -82,24 +82,21 @@ void PdfFile::writeObject(int id, std::string_view body) {
   put("\nendobj\n");
 }
 
-void PdfFile::writeStream(int id, std::string_view dictionary, std::string_view data, bool raw) {
-  std::string_view bytes = data;
-  if (!raw) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    m_compressed.resize(size);
-    if (compress2(reinterpret_cast<Bytef*>(m_compressed.data()), &size,
-                  reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                  kCompressionLevel) != Z_OK) {
-      m_ok = false;
-      return;
-    }
-    bytes = std::string_view(m_compressed.data(), size);
+void PdfFile::writeStream(int id, std::string_view dictionary, std::string_view data, bool small) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  m_compressed.resize(size);
+  if (compress2(reinterpret_cast<Bytef*>(m_compressed.data()), &size,
+                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                small ? Z_BEST_COMPRESSION : kFastCompression) != Z_OK) {
+    m_ok = false;
+    return;
   }
+  const std::string_view bytes(m_compressed.data(), size);
   m_offsets.at(static_cast<std::size_t>(id - 1)) = m_offset;
   put(std::to_string(id));
   put(" 0 obj\n<<");
   put(dictionary);
-  if (!raw) put(" /Filter /FlateDecode");
+  put(" /Filter /FlateDecode");
   put(" /Length ");
   put(std::to_string(bytes.size()));
   put(">>\nstream\n");

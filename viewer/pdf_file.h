@@ -23,9 +23,9 @@ class PdfFile {
   int reserve();
   // Writes object `id` whole: its dictionary, array or other value.
   void writeObject(int id, std::string_view body);
-  // Writes object `id` as a stream with its dictionary entries (without << >> or /Length);
-  // the data is compressed unless `raw`.
-  void writeStream(int id, std::string_view dictionary, std::string_view data, bool raw = false);
+  // Writes object `id` as a stream with its dictionary entries (without << >> or /Length),
+  // compressed fast, or `small` at the cost of time (for data written once, as fonts).
+  void writeStream(int id, std::string_view dictionary, std::string_view data, bool small = false);
   // The cross-reference table and trailer: the file is complete. Every reserved object must be
   // written by then. False when any write to the device failed.
   bool finish(int catalog, int info);

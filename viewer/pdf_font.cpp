@@ -330,7 +330,7 @@ void PdfFont::write(PdfFile& file, int id) const {
   file.writeStream(program,
                    m_cff ? std::string("/Subtype /OpenType")
                          : "/Length1 " + std::to_string(bytes.size()),
-                   bytes);
+                   bytes, true);
   file.writeStream(unicode, "", toUnicode());
 }
 
