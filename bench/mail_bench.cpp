@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kAttachmentBytes = 20 * 1024 * 1024;
+constexpr std::size_t kAttachmentBytes = std::size_t{20} * 1024 * 1024;
 
 struct Workspace {
   fs::path folder = fs::temp_directory_path() / ("mail-bench-" + std::to_string(::getpid()));

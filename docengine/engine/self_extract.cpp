@@ -44,7 +44,7 @@ class FileHandle {
 
 // Copies everything left in `from` to `to`; the byte count, or -1 on an error.
 int64_t copyRest(int from, int to) {
-  std::array<uint8_t, 64 * 1024> buffer;
+  std::array<uint8_t, std::size_t{64} * 1024> buffer;
   int64_t total = 0;
   for (;;) {
     const ssize_t n = readSome(from, buffer.data(), buffer.size());

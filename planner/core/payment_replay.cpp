@@ -113,7 +113,7 @@ std::vector<double> ReplayDebt(const Cinfo& CurInfo, int16_t debt,
   const double rate = monthlyRate(CurInfo, debt);
   double balance = startBalance(CurInfo, debt);
   std::vector<double> balances;
-  balances.reserve(static_cast<size_t>(through + 1));
+  balances.reserve(static_cast<size_t>(through) + 1);
   for (int k = 0; k <= through; ++k) {
     balance = nextBalance(balance, rate, paidByMonth[static_cast<size_t>(k)]);
     balances.push_back(balance);

@@ -177,7 +177,7 @@ TEST_F(DocumentLifecycle, HeaderIsRewrittenAfterEveryPageAndPageTableListsEachPa
     EXPECT_EQ(7, next->code);
     EXPECT_EQ(21, (next + 1)->code);
   }
-  const std::size_t afterDocEnd = static_cast<std::size_t>(records.back().position + 1);
+  const std::size_t afterDocEnd = static_cast<std::size_t>(records.back().position) + 1;
   EXPECT_EQ(static_cast<int32_t>(afterDocEnd + 1), job.i32(152));  // bookmarkTablePos
   EXPECT_EQ(3, job.i16(afterDocEnd));
   EXPECT_EQ(9, job.i16(afterDocEnd + 2));
