@@ -58,7 +58,7 @@ ReportArgs parse(const std::vector<std::string>& args) {
 // The viewer beside this program, else on PATH.
 QString viewerProgram() {
   const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-  const QString beside = QFileInfo(self).dir().filePath(QStringLiteral("vemo"));
+  QString beside = QFileInfo(self).dir().filePath(QStringLiteral("vemo"));
   if (QFileInfo(beside).isExecutable()) return beside;
   return QStandardPaths::findExecutable(QStringLiteral("vemo"));
 }

@@ -46,9 +46,9 @@ constexpr int32_t kStretchCrop = 2;    // keep the aspect ratio, cover the recta
 constexpr int32_t kStretchFast = 3;    // fill without smoothing
 constexpr int32_t kStretchActual = 4;  // natural size at the top left corner, cut to the rectangle
 // Decoded pictures kept for reuse; one Qt may decode is at most its allocation limit beside it.
-constexpr qsizetype kPictureBudgetBytes = 128 * 1024 * 1024;
+constexpr qsizetype kPictureBudgetBytes = qsizetype{128} * 1024 * 1024;
 // A picture file named by a Graphic record is read whole before decoding.
-constexpr int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
+constexpr int64_t kMaxPictureFileBytes = int64_t{64} * 1024 * 1024;
 // Shaped texts kept for reuse: a few megabytes, far more than the distinct texts of a report.
 constexpr std::size_t kMaxShapedTexts = 20000;
 
@@ -321,10 +321,10 @@ class PagePainter {
 }  // namespace
 
 PageRenderer::PageRenderer(std::shared_ptr<const JobDocument> doc, QString jobFolder,
-                           QPageSize defaultPaper)
+                           const QPageSize& defaultPaper)
     : m_doc(std::move(doc)),
       m_jobFolder(std::move(jobFolder)),
-      m_defaultPaper(std::move(defaultPaper)),
+      m_defaultPaper(defaultPaper),
       m_pictures(kPictureBudgetBytes) {}
 
 QPageLayout PageRenderer::pageLayout(int index) const {
@@ -414,7 +414,7 @@ QImage PageRenderer::renderImage(int index, double dpi) const {
 
 QImage PageRenderer::pictureFromData(std::size_t offset, std::size_t length) const {
   // The reader has checked that the range lies inside the bytes.
-  const QImage image = m_pictures.picture(std::span(m_doc->bytes).subspan(offset, length));
+  QImage image = m_pictures.picture(std::span(m_doc->bytes).subspan(offset, length));
   if (image.isNull())
     std::fprintf(stderr, "vemo: the picture stored at position %zu (%zu bytes) cannot be read\n",
                  offset + 1, length);
@@ -427,7 +427,7 @@ QImage PageRenderer::pictureFromFile(const QString& name) const {
   const QString path = QFileInfo(name).isRelative() ? QDir(m_jobFolder).filePath(name) : name;
   std::string error;
   const auto bytes = readRegularFile(path.toStdString(), kMaxPictureFileBytes, error);
-  const QImage image = bytes ? m_pictures.picture(*bytes) : QImage();
+  QImage image = bytes ? m_pictures.picture(*bytes) : QImage();
   if (image.isNull())
     std::fprintf(stderr, "vemo: %s: the picture cannot be read\n", qPrintable(path));
   return image;
@@ -480,7 +480,7 @@ QImage PictureCache::picture(std::span<const uint8_t> bytes) {
     m_entries.splice(m_entries.begin(), m_entries, found->second);
     return found->second->image;
   }
-  const QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+  QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
   const qsizetype cost = image.sizeInBytes();
   if (cost > m_budget) return image;  // drawn, but not kept
   while (m_held + cost > m_budget) {

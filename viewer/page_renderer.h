@@ -75,7 +75,7 @@ class PageRenderer {
   // jobFolder: where picture file names without a folder are looked up. defaultPaper: what
   // paper 0 ("the printer's default") stands for on this output.
   PageRenderer(std::shared_ptr<const jobfile::JobDocument> doc, QString jobFolder,
-               QPageSize defaultPaper);
+               const QPageSize& defaultPaper);
 
   const jobfile::JobDocument& document() const { return *m_doc; }
   int pageCount() const { return static_cast<int>(m_doc->pages.size()); }

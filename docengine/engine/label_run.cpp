@@ -34,8 +34,8 @@ bool isRegularFile(const std::string& path) {
 std::string labelTemplatePath(const std::string& file, const std::string& templateName) {
   if (file.find('/') != std::string::npos) return file;
   const std::string profile = platform::systemProfilePath();
-  const std::string own = profile.substr(0, profile.rfind('/') + 1) + file;
-  const std::string shipped = vemo::platform::libraryFolder() + file;
+  std::string own = profile.substr(0, profile.rfind('/') + 1) + file;
+  std::string shipped = vemo::platform::libraryFolder() + file;
   // The user's file adds to the shipped one: a template it lacks comes from there.
   if (isRegularFile(own) &&
       (platform::profileHasSection(own, templateName) ||

@@ -30,7 +30,7 @@ fs::path dataFolder(std::string* why) {
     if (why != nullptr) *why = "no home folder to keep the plan in";
     return {};
   }
-  const fs::path folder = base / "Marlowen";
+  fs::path folder = base / "Marlowen";
   std::error_code ec;
   if (fs::is_directory(folder, ec)) return folder;
   if (fs::create_directories(folder, ec)) {
