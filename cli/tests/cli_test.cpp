@@ -35,13 +35,13 @@ CliRun cli(const QStringList& args) {
 class Schedule : public testing::Test {
  protected:
   QString write(const QByteArray& json) {
-    const QString path = dir.filePath(QStringLiteral("plan%1.json").arg(++files));
+    QString path = dir.filePath(QStringLiteral("plan%1.json").arg(++files));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(json);
     return path;
   }
-  QJsonObject schedule(const QByteArray& json, QStringList extra = {}) {
+  QJsonObject schedule(const QByteArray& json, const QStringList& extra = {}) {
     const CliRun r = cli(QStringList{QStringLiteral("schedule"), write(json)} + extra);
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();

@@ -45,7 +45,7 @@ class PaymentCommands : public testing::Test {
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
   }
   // payments with this test's log and plan.
-  CliRun payments(QStringList args) {
+  CliRun payments(const QStringList& args) {
     return cli(QStringList{QStringLiteral("payments"), QStringLiteral("--db"), log(),
                            QStringLiteral("--plan-file"), m_plan} +
                args);

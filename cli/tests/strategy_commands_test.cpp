@@ -53,7 +53,7 @@ Cinfo samplePlan() {
 class StrategyCommands : public testing::Test {
  protected:
   QString write(const Cinfo& info) {
-    const QString path = m_dir.filePath(QStringLiteral("plan%1.json").arg(++m_files));
+    QString path = m_dir.filePath(QStringLiteral("plan%1.json").arg(++m_files));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QJsonDocument(planToJson(info)).toJson());
@@ -145,7 +145,7 @@ TEST_F(StrategyCommands, MatchTheReferenceOnRandomPlans) {
     const QJsonArray rows = QJsonDocument::fromJson(r.out).object()[QStringLiteral("strategies")]
                                 .toArray();
     ASSERT_EQ(rows.size(), 4);
-    for (const QJsonValue& row : rows) {
+    for (const auto& row : rows) {
       const QJsonObject s = row.toObject();
       const std::string rule = s[QStringLiteral("rule")].toString().toStdString();
       const strategy_reference::Outcome want =

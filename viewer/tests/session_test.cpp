@@ -54,7 +54,7 @@ QString writePages(const QTemporaryDir& dir, const char* name, int pages,
   b.header.viewCode = viewCode;
   for (int i = 1; i <= pages; ++i) b.page().text(1, 1, 0, "Page " + std::to_string(i));
   if (pages >= 2) b.bookmark(2, "Second");
-  const QString path = dir.filePath(name);
+  QString path = dir.filePath(name);
   testing::writeBytes(path.toStdString(), b.finish());
   return path;
 }

@@ -37,6 +37,7 @@ class NetworkManagerPeer {
       std::vector<std::string> argv = {"/usr/bin/python3", NM_PEER_SCRIPT};
       argv.insert(argv.end(), profiles.begin(), profiles.end());
       std::vector<char*> args;
+      args.reserve(argv.size() + 1);
       for (auto& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
       ::execv(args[0], args.data());

@@ -67,6 +67,7 @@ TEST_F(DocumentLifecycle, OnePageDocumentHasExactHeaderRecordsAndPageTable) {
 
 TEST_F(DocumentLifecycle, TwentySlotsThenMinusOneAndTheLowestFreedNumberIsReused) {
   std::vector<int16_t> docs;
+  docs.reserve(20);
   for (int i = 0; i < 20; ++i) docs.push_back(vpStartDoc(0, "t", "", 0, 0, 0, 0, 0));
   for (int i = 0; i < 20; ++i) EXPECT_EQ(i + 1, docs[static_cast<std::size_t>(i)]);
   EXPECT_EQ(-1, vpStartDoc(0, "t", "", 0, 0, 0, 0, 0));

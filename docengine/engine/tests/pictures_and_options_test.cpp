@@ -22,7 +22,7 @@ class PicturesAndOptions : public EngineTest {
   std::string path(const std::string& name) { return tmpDir() + "/" + name; }
 
   std::string writeFile(const std::string& name, std::size_t size, char fill = 'x') {
-    const std::string p = path(name);
+    std::string p = path(name);
     std::ofstream(p, std::ios::binary) << std::string(size, fill);
     return p;
   }

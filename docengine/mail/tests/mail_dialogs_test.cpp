@@ -247,7 +247,7 @@ class MailDialogsTest : public QObject {
     const QString big = home_.filePath(QStringLiteral("big.bin"));
     QFile out(big);
     QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(QByteArray(2 * 1024 * 1024, 'x'));
+    out.write(QByteArray(qsizetype{2} * 1024 * 1024, 'x'));
     out.close();
     const QString in = home_.filePath(QStringLiteral("in"));
     QDir().mkpath(in);

@@ -226,7 +226,7 @@ class EnvironmentTest : public testing::Test {
       if (auto it = saved_.find(v); it != saved_.end()) setenv(v, it->second.c_str(), 1);
     }
   }
-  void set(std::map<std::string, std::string> values) {
+  void set(const std::map<std::string, std::string>& values) {
     for (const char* v : kVariables) unsetenv(v);
     for (const auto& [name, value] : values) setenv(name.c_str(), value.c_str(), 1);
   }
