@@ -64,7 +64,7 @@ Grid::Grid(int columns, QWidget* parent) : QTableWidget(0, columns, parent) {
   setSelectionBehavior(QAbstractItemView::SelectItems);
   connect(this, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int previousRow, int) {
-            if (!m_settingRow && row != previousRow) emit selectionChanged();
+            if (!m_settingRow && row != previousRow) emit rowPicked();
           });
 }
 

@@ -37,7 +37,7 @@ class Grid : public QTableWidget {
 
  signals:
   // The user picked another row.
-  void selectionChanged();
+  void rowPicked();
 
  private:
   void checkPosition(int row, int col) const;

@@ -66,7 +66,7 @@ void frmDebt::connectView() {
   }
   connect(m_startDate, &QDateEdit::dateChanged, this, &frmDebt::startDateChanged);
   connect(m_planTabs, &controls::TabControl::currentChanged, this, &frmDebt::planTabChanged);
-  connect(m_debts, &controls::Grid::selectionChanged, this, &frmDebt::selectDebt);
+  connect(m_debts, &controls::Grid::rowPicked, this, &frmDebt::selectDebt);
 }
 
 bool frmDebt::BuildDebtPage() {
