@@ -16,17 +16,20 @@ class QMdiArea;
 class QMdiSubWindow;
 class frmBalanceChart;
 class frmCalc;
-class HelpWindow;
 class frmDebt;
 class frmInterview;
 class frmStrategies;
 class frmPayments;
 struct PrintSettings;
-
 namespace controls {
 class MessageBoxService;
 class ToolbarBand;
 }  // namespace controls
+
+namespace torvane {
+
+class HelpWindow;
+
 
 // The frame of the planner: menus, the toolbar band, and the debt page, the interview and the
 // calculator inside it. It owns the plan record and the payoff timeline for the whole run.
@@ -140,3 +143,5 @@ class MDImain : public QMainWindow {
 
 // The suggested least screen height in pixels; only the height is tested.
 bool screenTooSmall(int heightPixels);
+
+}  // namespace torvane

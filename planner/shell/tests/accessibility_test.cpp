@@ -24,6 +24,8 @@
 #include "planner/workspace/payments_window.h"
 #include "planner/workspace/strategy_comparison.h"
 
+using namespace torvane;
+
 namespace {
 
 struct Surroundings {
