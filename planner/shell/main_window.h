@@ -16,7 +16,6 @@ class QMdiArea;
 class QMdiSubWindow;
 class frmBalanceChart;
 class frmCalc;
-class frmDebt;
 class frmInterview;
 class frmStrategies;
 class frmPayments;
@@ -29,6 +28,7 @@ class ToolbarBand;
 namespace torvane {
 
 class HelpWindow;
+class frmDebt;
 
 
 // The frame of the planner: menus, the toolbar band, and the debt page, the interview and the

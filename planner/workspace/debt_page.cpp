@@ -1,6 +1,5 @@
 #include "planner/workspace/debt_page.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -16,6 +15,8 @@
 #include "planner/controls/tab_control.h"
 #include "planner/controls/twips.h"
 #include "planner/controls/up_down.h"
+
+namespace torvane {
 
 using controls::EditBox;
 using controls::Grid;
@@ -86,7 +87,7 @@ struct Column {
 void setColumns(Grid* grid, std::initializer_list<Column> columns) {
   int c = 0;
   for (const Column& column : columns) {
-    grid->setCellText(0, c, QCoreApplication::translate("frmDebt", column.heading));
+    grid->setCellText(0, c, frmDebt::tr(column.heading));
     grid->setColWidthTwips(c, column.width);
     grid->setColAlignment(c, column.alignment);
     ++c;
@@ -326,3 +327,5 @@ void frmDebt::resizeEvent(QResizeEvent* event) {
   placeTwips(m_totals, 120, 1320 + grow, 8655, 375);
   placeTwips(m_debts, 120, 240, 8655, 1095 + grow);
 }
+
+}  // namespace torvane

@@ -14,7 +14,6 @@ class Cinfo;
 class Cdyninfo;
 class QLabel;
 class QPushButton;
-
 namespace controls {
 class EditBox;
 class Frame;
@@ -26,6 +25,8 @@ class TabControl;
 class UpDown;
 class VScrollBar;
 }  // namespace controls
+
+namespace torvane {
 
 // The debt page: the plan's payoff for the Attack Money plan on view, month by month, and the
 // place where the plan is edited. It lives inside the main window, which owns the plan record
@@ -167,3 +168,5 @@ class frmDebt : public controls::ChildWindow {
   QLabel* m_descrip;
   controls::Grid* m_amor;
 };
+
+}  // namespace torvane

@@ -20,6 +20,8 @@
 #include "planner/core/timeline.h"
 #include "planner/workspace/debt_page.h"
 
+namespace torvane {
+
 namespace {
 
 // Debt list columns.
@@ -331,3 +333,5 @@ QString frmDebt::debtFreeDate() const {
 QString frmDebt::amount(double value, int decimals) const {
   return QString::fromStdString(m_regional.currencyText(value, decimals));
 }
+
+}  // namespace torvane

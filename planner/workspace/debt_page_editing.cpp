@@ -13,13 +13,15 @@
 #include "planner/workspace/entry_rules.h"
 #include "planner/workspace/new_debt_dialog.h"
 
+namespace torvane {
+
 using controls::EditBox;
 using controls::Message;
 
 namespace {
 
 const char* const kNeverPaidOff = QT_TRANSLATE_NOOP(
-    "frmDebt",
+    "torvane::frmDebt",
     "This debt will never be paid off.  The payment must be greater than the interest payment.");
 
 }  // namespace
@@ -341,3 +343,5 @@ bool frmDebt::renamePayments(const std::string& from, const std::string& to) {
     return false;
   }
 }
+
+}  // namespace torvane
