@@ -14,11 +14,6 @@
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
-class frmBalanceChart;
-class frmCalc;
-class frmInterview;
-class frmStrategies;
-class frmPayments;
 struct PrintSettings;
 namespace controls {
 class MessageBoxService;
@@ -27,8 +22,13 @@ class ToolbarBand;
 
 namespace torvane {
 
+class frmBalanceChart;
+class frmCalc;
 class HelpWindow;
 class frmDebt;
+class frmInterview;
+class frmStrategies;
+class frmPayments;
 
 
 // The frame of the planner: menus, the toolbar band, and the debt page, the interview and the

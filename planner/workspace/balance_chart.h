@@ -19,10 +19,11 @@ class QTableWidget;
 class QTabWidget;
 class QDateTimeAxis;
 class QValueAxis;
-
 namespace controls {
 class MessageBoxService;
 }
+
+namespace torvane {
 
 // The chart view of the balance chart: tells, under the pointer, the month and what each plan
 // still owes then.
@@ -99,3 +100,5 @@ class frmBalanceChart : public controls::ChildWindow {
   bool m_valid = false;
   int16_t m_month = 0;
 };
+
+}  // namespace torvane

@@ -8,7 +8,7 @@
 
 class Regional;
 
-namespace entry {
+namespace torvane::entry {
 
 std::optional<double> readNumber(const Regional& regional, const QString& text);
 
@@ -25,4 +25,4 @@ std::optional<double> readRate(const Regional& regional, const QString& text);
 // The value rounded half to even to `decimals` (2 or 3), as a plain number.
 QString roundedText(const Regional& regional, double value, int decimals);
 
-}  // namespace entry
+}  // namespace torvane::entry

@@ -8,6 +8,8 @@ class EditBox;
 class MessageBoxService;
 }  // namespace controls
 
+namespace torvane {
+
 // A small loan calculator: five values of a monthly level-payment loan, each with a button that
 // computes it from the other four. Close only hides it, so the values stay for the whole run.
 class frmCalc : public controls::Form {
@@ -31,3 +33,5 @@ class frmCalc : public controls::Form {
   controls::EditBox* m_months;
   controls::EditBox* m_fv;
 };
+
+}  // namespace torvane

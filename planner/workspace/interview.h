@@ -10,13 +10,14 @@
 class Cinfo;
 class QPushButton;
 class QTabWidget;
-
 namespace controls {
 class EditBox;
 class Grid;
 class MessageBoxService;
 class MonthPicker;
 }  // namespace controls
+
+namespace torvane {
 
 // The first-run wizard: start month, take-home pay with the Attack Money and its growth, and
 // the list of debts. Complete calls InterviewAction on the window given to SetParent, which then
@@ -79,3 +80,5 @@ class frmInterview : public controls::ChildWindow {
   QPushButton* m_delete;
   QPushButton* m_complete;
 };
+
+}  // namespace torvane

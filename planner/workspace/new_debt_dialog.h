@@ -6,11 +6,12 @@
 #include "planner/regional/regional.h"
 
 class QPushButton;
-
 namespace controls {
 class EditBox;
 class MessageBoxService;
 }  // namespace controls
+
+namespace torvane {
 
 // The modal dialog in which the user enters one new debt. The caller shows it with exec() and
 // then reads IsOK(); when true, the entry below. A caller that refuses the entry may show the
@@ -53,3 +54,5 @@ class frmNewDebt : public controls::Form {
   int m_focusStep = 0;  // the box that had the focus last: 0 name, 1 balance, 2 payment
   double m_rate = 0;
 };
+
+}  // namespace torvane

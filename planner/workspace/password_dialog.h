@@ -5,11 +5,12 @@
 class Cinfo;
 class QLabel;
 class QPushButton;
-
 namespace controls {
 class EditBox;
 class MessageBoxService;
 }  // namespace controls
+
+namespace torvane {
 
 // The password dialog: the start-up prompt (one box) and the dialog that sets, changes or
 // removes the plan's password (two boxes). Its owner reads GetOK and GetCancel once it closes.
@@ -53,3 +54,5 @@ bool askStartupPassword(const Cinfo& info, controls::MessageBoxService& boxes, Q
 // shown, so while one is set the boxes open holding a mask; OK with the mask untouched keeps the
 // password as it is and leaves the plan unchanged.
 void changePlanPassword(Cinfo& info, controls::MessageBoxService& boxes, QWidget* owner);
+
+}  // namespace torvane

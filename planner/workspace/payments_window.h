@@ -17,12 +17,15 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QTableWidget;
-class PaymentGridModel;
 class PaymentLog;
-
 namespace controls {
 class MessageBoxService;
 }
+
+namespace torvane {
+
+class PaymentGridModel;
+
 
 // What was really paid: a grid of months by debts with the plan's payment in grey until the
 // user records one in black, each debt's standing against the plan, and a way to plan again from
@@ -99,3 +102,5 @@ class frmPayments : public controls::ChildWindow {
   QPushButton* m_markMonth;
   QPushButton* m_replan;
 };
+
+}  // namespace torvane

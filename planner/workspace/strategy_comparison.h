@@ -15,12 +15,13 @@ class QDate;
 class QLabel;
 class QListWidget;
 class QPushButton;
-
 namespace controls {
 class Grid;
 class MessageBoxService;
 class MonthPicker;
 }  // namespace controls
+
+namespace torvane {
 
 // The payoff orders of the plan on view side by side (the plan's own, highest rate first,
 // smallest balance first and the user's own arrangement), and the Attack Money that makes the
@@ -88,3 +89,5 @@ class frmStrategies : public controls::ChildWindow {
   AttackMoneyGoal m_goal;
   bool m_goalChosen = false;  // the user picked the month; it stays across edits
 };
+
+}  // namespace torvane
