@@ -8,7 +8,7 @@
 #include "planner/controls/fit_text.h"
 #include "planner/controls/twips.h"
 
-namespace controls {
+namespace torvane::controls {
 
 namespace {
 
@@ -192,4 +192,4 @@ int Grid::selectionEndColumn() const {
   return ranges.isEmpty() ? currentColumn() : ranges.last().rightColumn();
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -2,7 +2,7 @@
 
 #include <QTableWidget>
 
-namespace controls {
+namespace torvane::controls {
 
 // A text grid whose row 0 is the fixed heading row (it stays in view while the data rows
 // scroll). Rows count the heading row: a grid with one data row has 2 rows. Column 0 is usually
@@ -47,4 +47,4 @@ class Grid : public QTableWidget {
   bool m_settingRow = false;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

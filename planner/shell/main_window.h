@@ -15,10 +15,6 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 struct PrintSettings;
-namespace controls {
-class MessageBoxService;
-class ToolbarBand;
-}  // namespace controls
 
 namespace torvane {
 
@@ -30,6 +26,10 @@ class frmInterview;
 class frmStrategies;
 class frmPayments;
 
+namespace controls {
+class MessageBoxService;
+class ToolbarBand;
+}  // namespace controls
 
 // The frame of the planner: menus, the toolbar band, and the debt page, the interview and the
 // calculator inside it. It owns the plan record and the payoff timeline for the whole run.

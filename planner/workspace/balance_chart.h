@@ -19,11 +19,12 @@ class QTableWidget;
 class QTabWidget;
 class QDateTimeAxis;
 class QValueAxis;
+
+namespace torvane {
+
 namespace controls {
 class MessageBoxService;
 }
-
-namespace torvane {
 
 // The chart view of the balance chart: tells, under the pointer, the month and what each plan
 // still owes then.

@@ -14,6 +14,9 @@ class Cinfo;
 class Cdyninfo;
 class QLabel;
 class QPushButton;
+
+namespace torvane {
+
 namespace controls {
 class EditBox;
 class Frame;
@@ -25,8 +28,6 @@ class TabControl;
 class UpDown;
 class VScrollBar;
 }  // namespace controls
-
-namespace torvane {
 
 // The debt page: the plan's payoff for the Attack Money plan on view, month by month, and the
 // place where the plan is edited. It lives inside the main window, which owns the plan record

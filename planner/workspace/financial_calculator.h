@@ -3,12 +3,12 @@
 #include "planner/controls/form.h"
 #include "planner/regional/regional.h"
 
+namespace torvane {
+
 namespace controls {
 class EditBox;
 class MessageBoxService;
 }  // namespace controls
-
-namespace torvane {
 
 // A small loan calculator: five values of a monthly level-payment loan, each with a button that
 // computes it from the other four. Close only hides it, so the values stay for the whole run.

@@ -10,14 +10,15 @@
 class Cinfo;
 class QPushButton;
 class QTabWidget;
+
+namespace torvane {
+
 namespace controls {
 class EditBox;
 class Grid;
 class MessageBoxService;
 class MonthPicker;
 }  // namespace controls
-
-namespace torvane {
 
 // The first-run wizard: start month, take-home pay with the Attack Money and its growth, and
 // the list of debts. Complete calls InterviewAction on the window given to SetParent, which then

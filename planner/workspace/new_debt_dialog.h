@@ -6,12 +6,13 @@
 #include "planner/regional/regional.h"
 
 class QPushButton;
+
+namespace torvane {
+
 namespace controls {
 class EditBox;
 class MessageBoxService;
 }  // namespace controls
-
-namespace torvane {
 
 // The modal dialog in which the user enters one new debt. The caller shows it with exec() and
 // then reads IsOK(); when true, the entry below. A caller that refuses the entry may show the

@@ -5,12 +5,13 @@
 class Cinfo;
 class QLabel;
 class QPushButton;
+
+namespace torvane {
+
 namespace controls {
 class EditBox;
 class MessageBoxService;
 }  // namespace controls
-
-namespace torvane {
 
 // The password dialog: the start-up prompt (one box) and the dialog that sets, changes or
 // removes the plan's password (two boxes). Its owner reads GetOK and GetCancel once it closes.

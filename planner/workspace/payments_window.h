@@ -18,14 +18,14 @@ class QPushButton;
 class QTableView;
 class QTableWidget;
 class PaymentLog;
-namespace controls {
-class MessageBoxService;
-}
 
 namespace torvane {
 
 class PaymentGridModel;
 
+namespace controls {
+class MessageBoxService;
+}
 
 // What was really paid: a grid of months by debts with the plan's payment in grey until the
 // user records one in black, each debt's standing against the plan, and a way to plan again from

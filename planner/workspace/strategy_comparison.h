@@ -15,13 +15,14 @@ class QDate;
 class QLabel;
 class QListWidget;
 class QPushButton;
+
+namespace torvane {
+
 namespace controls {
 class Grid;
 class MessageBoxService;
 class MonthPicker;
 }  // namespace controls
-
-namespace torvane {
 
 // The payoff orders of the plan on view side by side (the plan's own, highest rate first,
 // smallest balance first and the user's own arrangement), and the Attack Money that makes the

@@ -24,7 +24,8 @@
 #include "planner/controls/twips.h"
 #include "planner/controls/up_down.h"
 
-using namespace controls;
+using namespace torvane;
+using namespace torvane::controls;
 
 namespace {
 
