@@ -17,6 +17,8 @@
 class Cinfo;
 class Cdyninfo;
 
+namespace torvane {
+
 // Today's date on the local calendar.
 std::chrono::year_month_day localToday();
 
@@ -81,3 +83,5 @@ std::string viewerFailureMessage(int16_t result);
 // The message a report shows when the engine cannot start a document: error is vpStartDoc's
 // result or a binding error number.
 std::string engineStartMessage(int error);
+
+}  // namespace torvane

@@ -8,6 +8,8 @@ class Cinfo;
 class Cdyninfo;
 class Regional;
 
+namespace torvane {
+
 struct SummaryFigures {
   int16_t planYears = 0, planMonths = 0;        // until the last debt is paid off with the plan
   int16_t savedYears = 0, savedMonths = 0;      // the minimum-payment horizon less the plan time
@@ -20,3 +22,5 @@ struct SummaryFigures {
 SummaryFigures summaryFigures(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool IsPlan1);
 // The paragraph of the first page; lines end with carriage returns.
 std::string summaryParagraph(const SummaryFigures& f, const Regional& regional);
+
+}  // namespace torvane

@@ -14,7 +14,6 @@
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
-struct PrintSettings;
 
 namespace torvane {
 
@@ -25,6 +24,7 @@ class frmDebt;
 class frmInterview;
 class frmStrategies;
 class frmPayments;
+struct PrintSettings;
 
 namespace controls {
 class MessageBoxService;
