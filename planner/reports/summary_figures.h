@@ -6,9 +6,10 @@
 
 class Cinfo;
 class Cdyninfo;
-class Regional;
 
 namespace torvane {
+
+class Regional;
 
 struct SummaryFigures {
   int16_t planYears = 0, planMonths = 0;        // until the last debt is paid off with the plan

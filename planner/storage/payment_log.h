@@ -13,6 +13,8 @@
 class Cinfo;
 struct sqlite3;
 
+namespace torvane {
+
 inline constexpr const char* kPaymentLogName = "payments.sqlite";
 
 // The log beside the planner's plan; empty, with the reason, when the data folder cannot be made.
@@ -76,3 +78,5 @@ class PaymentLog {
 std::vector<PaymentEntry> ReadPaymentLog(const std::filesystem::path& file);
 // The payments as the replay takes them: months counted from the plan's start.
 std::vector<RecordedPayment> RecordedFor(const Cinfo& plan, const std::vector<PaymentEntry>& log);
+
+}  // namespace torvane

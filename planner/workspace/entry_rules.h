@@ -6,9 +6,11 @@
 #include <QString>
 #include <optional>
 
+namespace torvane {
+
 class Regional;
 
-namespace torvane::entry {
+namespace entry {
 
 std::optional<double> readNumber(const Regional& regional, const QString& text);
 
@@ -25,4 +27,6 @@ std::optional<double> readRate(const Regional& regional, const QString& text);
 // The value rounded half to even to `decimals` (2 or 3), as a plain number.
 QString roundedText(const Regional& regional, double value, int decimals);
 
-}  // namespace torvane::entry
+}  // namespace entry
+
+}  // namespace torvane

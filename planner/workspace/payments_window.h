@@ -17,11 +17,11 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QTableWidget;
-class PaymentLog;
 
 namespace torvane {
 
 class PaymentGridModel;
+class PaymentLog;
 
 namespace controls {
 class MessageBoxService;
