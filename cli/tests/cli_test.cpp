@@ -13,6 +13,8 @@
 
 #include "planner/core/snowball.h"
 
+using namespace torvane;
+
 namespace {
 
 constexpr rlim_t kAddressSpace = 256u << 20;

@@ -14,10 +14,10 @@
 #include "planner/reports/report_document.h"
 #include "planner/reports/vemo_binding.h"
 
+namespace torvane {
+
 class Cinfo;
 class Cdyninfo;
-
-namespace torvane {
 
 // Today's date on the local calendar.
 std::chrono::year_month_day localToday();

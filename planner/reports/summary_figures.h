@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <string>
 
-class Cinfo;
-class Cdyninfo;
-
 namespace torvane {
 
+class Cinfo;
+class Cdyninfo;
 class Regional;
 
 struct SummaryFigures {

@@ -10,10 +10,11 @@
 
 #include "planner/core/payment_replay.h"
 
-class Cinfo;
 struct sqlite3;
 
 namespace torvane {
+
+class Cinfo;
 
 inline constexpr const char* kPaymentLogName = "payments.sqlite";
 

@@ -10,7 +10,6 @@
 #include "planner/core/balance_series.h"
 #include "planner/regional/regional.h"
 
-class Cinfo;
 class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
@@ -21,6 +20,8 @@ class QDateTimeAxis;
 class QValueAxis;
 
 namespace torvane {
+
+class Cinfo;
 
 namespace controls {
 class MessageBoxService;

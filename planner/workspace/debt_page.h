@@ -10,12 +10,13 @@
 #include "planner/controls/form.h"
 #include "planner/regional/regional.h"
 
-class Cinfo;
-class Cdyninfo;
 class QLabel;
 class QPushButton;
 
 namespace torvane {
+
+class Cinfo;
+class Cdyninfo;
 
 namespace controls {
 class EditBox;

@@ -7,11 +7,12 @@
 #include "planner/controls/form.h"
 #include "planner/regional/regional.h"
 
-class Cinfo;
 class QPushButton;
 class QTabWidget;
 
 namespace torvane {
+
+class Cinfo;
 
 namespace controls {
 class EditBox;

@@ -2,11 +2,12 @@
 
 #include "planner/controls/form.h"
 
-class Cinfo;
 class QLabel;
 class QPushButton;
 
 namespace torvane {
+
+class Cinfo;
 
 namespace controls {
 class EditBox;
