@@ -4,13 +4,13 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
 
 #include "docengine/jobfile/job_records.h"
 #include "viewer/page_renderer.h"
+#include "viewer/pdf_painter.h"
 #include "viewer/staged_files.h"
 
 namespace vemo::viewer {
@@ -28,22 +28,12 @@ QPageSize defaultPaper() {
 QString writePdf(const PageRenderer& renderer, const QString& title, const QString& outPath) {
   StagedFiles output;
   const QString error = output.write(outPath, [&](QIODevice& device) -> QString {
-    QPdfWriter writer(&device);
-    writer.setTitle(title);
-    writer.setCreator("vemo");
-    writer.setResolution(1200);
-    writer.setPageLayout(renderer.pageLayout(0));
-    QPainter painter;
-    if (!painter.begin(&writer)) return outPath + ": cannot write the PDF file";
+    PdfPainter pdf(device, title);
     for (int i = 0; i < renderer.pageCount(); ++i) {
-      if (i > 0) {
-        writer.setPageLayout(renderer.pageLayout(i));
-        writer.newPage();
-      }
-      renderer.render(painter, i);
+      pdf.newPage(renderer.pageLayout(i));
+      renderer.render(pdf, i);
     }
-    if (!painter.end()) return outPath + ": cannot finish the PDF file";
-    return {};
+    return pdf.finish() ? QString() : outPath + ": cannot write the PDF file";
   });
   return error.isEmpty() ? output.commit() : error;
 }

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   if (windowless) {
     // Rendering to files needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's PDF writer takes and frees a buffer of about 10 MB for every page; keeping freed
+    // Every PNG page is a picture of several megabytes, taken and freed in turn; keeping freed
     // memory in this short-lived process spares the kernel mapping it in again page by page.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);

@@ -21,6 +21,7 @@
 #include <variant>
 
 #include "viewer/job_text.h"
+#include "viewer/pdf_painter.h"
 
 namespace vemo::viewer {
 namespace {
@@ -88,9 +89,11 @@ QFont makeFont(const QString& face, double points, int16_t style) {
   return font;
 }
 
+// Painter: a QPainter, or a PdfPainter, which offers the same calls.
+template <class Painter>
 class PagePainter {
  public:
-  PagePainter(QPainter& p, const JobDocument& doc, int index, int32_t stretchMode,
+  PagePainter(Painter& p, const JobDocument& doc, int index, int32_t stretchMode,
               const std::function<QImage(const PictureDataRecord&)>& dataPicture,
               const std::function<QImage(const QString&)>& filePicture, ShapedTexts& texts)
       : m_p(p),
@@ -305,7 +308,7 @@ class PagePainter {
     }
   }
 
-  QPainter& m_p;
+  Painter& m_p;
   const JobDocument& m_doc;
   int m_index;
   const std::function<QImage(const PictureDataRecord&)>& m_dataPicture;
@@ -345,7 +348,12 @@ QPageLayout PageRenderer::pageLayout(int index) const {
       QMarginsF(0, 0, 0, 0));
 }
 
-void PageRenderer::render(QPainter& painter, int index) const {
+void PageRenderer::render(QPainter& painter, int index) const { renderWith(painter, index); }
+
+void PageRenderer::render(PdfPainter& painter, int index) const { renderWith(painter, index); }
+
+template <class Painter>
+void PageRenderer::renderWith(Painter& painter, int index) const {
   const std::function<QImage(const PictureDataRecord&)> data = [this](const PictureDataRecord& r) {
     return pictureFromData(r.offset, r.length);
   };

@@ -1,5 +1,5 @@
-// Draws the pages of a job document with QPainter, so the preview window, the printer, PDF and
-// PNG output all show the same page. Coordinates are the document's units (inches, or
+// Draws the pages of a job document with QPainter, or with the PDF writer's painter, which takes
+// the same calls, so the preview window, the printer, PDF and PNG output all show the same page. Coordinates are the document's units (inches, or
 // centimetres when the header says units 1) from the paper's top left corner; the painter's
 // device decides the resolution.
 #pragma once
@@ -25,6 +25,8 @@ class QPaintDevice;
 class QPainter;
 
 namespace vemo::viewer {
+
+class PdfPainter;
 
 // Decoded pictures keyed by a digest of their bytes, kept within a memory budget and dropped
 // least recently used first: a picture placed on many pages is decoded once, and a document of
@@ -81,6 +83,7 @@ class PageRenderer {
   QPageLayout pageLayout(int index) const;
   // Draws page `index` (0-based). The device's origin must be the paper's top left corner.
   void render(QPainter& painter, int index) const;
+  void render(PdfPainter& painter, int index) const;
   // The page on white paper at `dpi`, lowered when the image would be unreasonably large.
   QImage renderImage(int index, double dpi) const;
   // The page's texts from top to bottom, a line per row and a tab between the texts of a row,
@@ -88,6 +91,8 @@ class PageRenderer {
   QString pageText(int index) const;
 
  private:
+  template <class Painter>
+  void renderWith(Painter& painter, int index) const;
   QImage pictureFromData(std::size_t offset, std::size_t length) const;
   QImage pictureFromFile(const QString& name) const;
 

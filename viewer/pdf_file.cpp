@@ -1,0 +1,123 @@
+#include "viewer/pdf_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vemo::viewer {
+namespace {
+
+// Page contents repeat the same few operators: a fast level compresses them nearly as well as
+// the default, in a fraction of the time.
+constexpr int kFastCompression = 1;
+
+}  // namespace
+
+void appendNumber(std::string& out, double value, int decimals) {
+  // Integer arithmetic: a report writes a few million numbers, and formatting doubles through
+  // the standard library's general routines was most of the writer's time.
+  static constexpr std::int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  decimals = std::clamp(decimals, 0, 6);
+  const double scaled = value * static_cast<double>(kScale[decimals]);
+  if (!std::isfinite(scaled) || std::abs(scaled) > 9e15) {
+    out += '0';
+    return;
+  }
+  std::int64_t n = std::llround(scaled);
+  if (n < 0) {
+    out += '-';
+    n = -n;
+  }
+  std::int64_t whole = n / kScale[decimals], fraction = n % kScale[decimals];
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
+  out.append(digits, end);
+  if (fraction == 0) return;
+  int places = decimals;
+  while (fraction % 10 == 0) fraction /= 10, --places;
+  out += '.';
+  end = std::to_chars(digits, digits + sizeof digits, fraction).ptr;
+  out.append(static_cast<std::size_t>(places - (end - digits)), '0');
+  out.append(digits, end);
+}
+
+std::string pdfTextString(const QString& text) {
+  std::string out = "<FEFF";
+  char hex[8];
+  for (QChar c : text) {
+    std::snprintf(hex, sizeof hex, "%04X", c.unicode());
+    out += hex;
+  }
+  out += '>';
+  return out;
+}
+
+PdfFile::PdfFile(QIODevice& device) : m_device(device) {
+  // A binary comment on the second line tells transfer programs the file is not text.
+  put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+int PdfFile::reserve() {
+  m_offsets.push_back(-1);
+  return static_cast<int>(m_offsets.size());
+}
+
+void PdfFile::put(std::string_view bytes) {
+  if (!m_ok) return;
+  const qint64 written = m_device.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (written != static_cast<qint64>(bytes.size())) m_ok = false;
+  m_offset += static_cast<qint64>(bytes.size());
+}
+
+void PdfFile::writeObject(int id, std::string_view body) {
+  m_offsets.at(static_cast<std::size_t>(id - 1)) = m_offset;
+  put(std::to_string(id));
+  put(" 0 obj\n");
+  put(body);
+  put("\nendobj\n");
+}
+
+void PdfFile::writeStream(int id, std::string_view dictionary, std::string_view data, bool small) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  m_compressed.resize(size);
+  if (compress2(reinterpret_cast<Bytef*>(m_compressed.data()), &size,
+                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
+                small ? Z_BEST_COMPRESSION : kFastCompression) != Z_OK) {
+    m_ok = false;
+    return;
+  }
+  const std::string_view bytes(m_compressed.data(), size);
+  m_offsets.at(static_cast<std::size_t>(id - 1)) = m_offset;
+  put(std::to_string(id));
+  put(" 0 obj\n<<");
+  put(dictionary);
+  put(" /Filter /FlateDecode");
+  put(" /Length ");
+  put(std::to_string(bytes.size()));
+  put(">>\nstream\n");
+  put(bytes);
+  put("\nendstream\nendobj\n");
+}
+
+bool PdfFile::finish(int catalog, int info) {
+  const qint64 xref = m_offset;
+  std::string table = "xref\n0 " + std::to_string(m_offsets.size() + 1) + "\n0000000000 65535 f \n";
+  char entry[32];
+  for (qint64 offset : m_offsets) {
+    if (offset < 0) return false;
+    std::snprintf(entry, sizeof entry, "%010lld 00000 n \n", static_cast<long long>(offset));
+    table += entry;
+  }
+  table += "trailer\n<</Size " + std::to_string(m_offsets.size() + 1) + " /Root " +
+           std::to_string(catalog) + " 0 R /Info " + std::to_string(info) +
+           " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  put(table);
+  return m_ok;
+}
+
+}  // namespace vemo::viewer

@@ -1,0 +1,390 @@
+#include "viewer/pdf_painter.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace vemo::viewer {
+namespace {
+
+// Glyph positions closer than this (in device dots, a 12,000th of an inch) to where the font's
+// widths put them are left to the widths.
+constexpr double kSlack = 0.1;
+
+std::string colourOperands(const QColor& c) {
+  std::string out;
+  for (double v : {c.redF(), c.greenF(), c.blueF()}) {
+    appendNumber(out, v, 3);
+    out += ' ';
+  }
+  return out;
+}
+
+}  // namespace
+
+PdfPainter::PdfPainter(QIODevice& device, const QString& title)
+    : m_file(device), m_title(title), m_measure(&m_discard) {
+  m_measure.setResolution(kResolution);
+  m_catalog = m_file.reserve();
+  m_pages = m_file.reserve();
+  m_resources = m_file.reserve();
+  m_info = m_file.reserve();
+}
+
+PdfPainter::~PdfPainter() = default;
+
+void PdfPainter::newPage(const QPageLayout& layout) {
+  endPage();
+  m_layout = layout;
+  m_open = true;
+  m_state = State();
+  m_written = Written();
+  m_saved.clear();
+  // Device dots, y downwards, as the renderer draws; every pen in a report is mitred.
+  const double height = layout.fullRectPoints().height();
+  m_content = "0.06 0 0 -0.06 0 ";
+  appendNumber(m_content, height);
+  m_content += " cm\n";
+}
+
+void PdfPainter::endPage() {
+  if (!m_open) return;
+  m_open = false;
+  const int contents = m_file.reserve(), page = m_file.reserve();
+  m_file.writeStream(contents, "", m_content);
+  const QRect box = m_layout.fullRectPoints();
+  m_file.writeObject(page, "<</Type /Page /Parent " + std::to_string(m_pages) +
+                               " 0 R /MediaBox [0 0 " + std::to_string(box.width()) + ' ' +
+                               std::to_string(box.height()) + "] /Resources " +
+                               std::to_string(m_resources) + " 0 R /Contents " +
+                               std::to_string(contents) + " 0 R>>");
+  m_pageIds.push_back(page);
+  m_content.clear();
+}
+
+bool PdfPainter::finish() {
+  endPage();
+  std::string fonts, images;
+  for (auto& [key, entry] : m_fonts) {
+    if (!entry.font) continue;
+    entry.font->write(m_file, entry.id);
+    fonts += '/' + entry.name + ' ' + std::to_string(entry.id) + " 0 R ";
+  }
+  for (const auto& [key, image] : m_images)
+    images += '/' + image.second + ' ' + std::to_string(image.first) + " 0 R ";
+  m_file.writeObject(m_resources, "<</ProcSet [/PDF /Text /ImageB /ImageC] /Font <<" + fonts +
+                                      ">> /XObject <<" + images + ">>>>");
+  std::string kids;
+  for (int id : m_pageIds) kids += std::to_string(id) + " 0 R ";
+  m_file.writeObject(m_pages, "<</Type /Pages /Kids [" + kids + "] /Count " +
+                                  std::to_string(m_pageIds.size()) + ">>");
+  // OpenType fonts with CFF outlines came with PDF 1.6.
+  m_file.writeObject(m_catalog, "<</Type /Catalog /Pages " + std::to_string(m_pages) + " 0 R" +
+                                    (m_cff ? " /Version /1.6" : "") + ">>");
+  const QString now = QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
+  m_file.writeObject(m_info, "<</Title " + pdfTextString(m_title) + " /Creator (vemo) " +
+                                 "/Producer (vemo) /CreationDate (D:" + now.toStdString() +
+                                 "Z)>>");
+  return m_file.finish(m_catalog, m_info);
+}
+
+void PdfPainter::save() {
+  m_saved.emplace_back(m_state, m_written);
+  m_content += "q\n";
+}
+
+void PdfPainter::restore() {
+  if (m_saved.empty()) return;
+  std::tie(m_state, m_written) = m_saved.back();
+  m_saved.pop_back();
+  m_content += "Q\n";
+}
+
+void PdfPainter::translate(double dx, double dy) {
+  m_content += "1 0 0 1 ";
+  point(QPointF(dx, dy));
+  m_content += "cm\n";
+}
+
+void PdfPainter::rotate(double degrees) {
+  const double r = degrees * std::numbers::pi / 180, c = std::cos(r), s = std::sin(r);
+  for (double v : {c, s, -s, c}) {
+    appendNumber(m_content, v, 6);
+    m_content += ' ';
+  }
+  m_content += "0 0 cm\n";
+}
+
+void PdfPainter::setRenderHint(QPainter::RenderHint hint, bool on) {
+  if (hint == QPainter::SmoothPixmapTransform) m_state.smooth = on;
+}
+
+void PdfPainter::setClipRect(const QRectF& rect, Qt::ClipOperation) {
+  // Clipping in PDF always intersects with the clip already set.
+  point(rect.topLeft());
+  point(QPointF(rect.width(), rect.height()));
+  m_content += "re W n\n";
+}
+
+void PdfPainter::point(const QPointF& p) {
+  appendNumber(m_content, p.x());
+  m_content += ' ';
+  appendNumber(m_content, p.y());
+  m_content += ' ';
+}
+
+void PdfPainter::useFill(const QColor& colour) {
+  if (m_written.fill == colour) return;
+  m_written.fill = colour;
+  m_content += colourOperands(colour) + "rg\n";
+}
+
+void PdfPainter::useStroke(const QPen& pen) {
+  if (m_written.stroke != pen.color()) {
+    m_written.stroke = pen.color();
+    m_content += colourOperands(pen.color()) + "RG\n";
+  }
+  // A width of 0 is the thinnest line the output has, in Qt and in PDF alike.
+  const double width = pen.widthF();
+  if (m_written.width != width) {
+    m_written.width = width;
+    appendNumber(m_content, width, 3);
+    m_content += " w\n";
+  }
+  const int cap = pen.capStyle() == Qt::FlatCap ? 0 : pen.capStyle() == Qt::RoundCap ? 1 : 2;
+  const int join = pen.joinStyle() == Qt::RoundJoin   ? 1
+                   : pen.joinStyle() == Qt::BevelJoin ? 2
+                                                      : 0;
+  if (m_written.cap != cap || m_written.join != join) {
+    m_written.cap = cap;
+    m_written.join = join;
+    m_content += std::to_string(cap) + " J " + std::to_string(join) + " j 2 M\n";
+  }
+}
+
+void PdfPainter::path(const QPainterPath& shape, bool fill, bool stroke) {
+  if (!fill && !stroke) return;
+  if (fill) useFill(m_state.brush.color());
+  if (stroke) useStroke(m_state.pen);
+  for (int i = 0; i < shape.elementCount(); ++i) {
+    const QPainterPath::Element e = shape.elementAt(i);
+    point(e);
+    if (e.isMoveTo()) {
+      m_content += "m\n";
+    } else if (e.isLineTo()) {
+      m_content += "l\n";
+    } else {
+      point(shape.elementAt(i + 1));
+      point(shape.elementAt(i + 2));
+      m_content += "c\n";
+      i += 2;
+    }
+  }
+  m_content += fill && stroke ? "b\n" : fill ? "f\n" : "S\n";
+}
+
+void PdfPainter::drawLine(const QPointF& from, const QPointF& to) {
+  if (m_state.pen.style() == Qt::NoPen) return;
+  useStroke(m_state.pen);
+  point(from);
+  m_content += "m ";
+  point(to);
+  m_content += "l S\n";
+}
+
+void PdfPainter::drawRect(const QRectF& rect) {
+  const bool fill = m_state.brush.style() != Qt::NoBrush,
+             stroke = m_state.pen.style() != Qt::NoPen;
+  if (!fill && !stroke) return;
+  if (fill) useFill(m_state.brush.color());
+  if (stroke) useStroke(m_state.pen);
+  point(rect.topLeft());
+  point(QPointF(rect.width(), rect.height()));
+  m_content += fill && stroke ? "re B\n" : fill ? "re f\n" : "re S\n";
+}
+
+void PdfPainter::drawEllipse(const QRectF& rect) {
+  QPainterPath shape;
+  shape.addEllipse(rect);
+  path(shape, m_state.brush.style() != Qt::NoBrush, m_state.pen.style() != Qt::NoPen);
+}
+
+void PdfPainter::drawPie(const QRectF& rect, int startSixteenths, int spanSixteenths) {
+  QPainterPath shape;
+  shape.moveTo(rect.center());
+  shape.arcTo(rect, startSixteenths / 16.0, spanSixteenths / 16.0);
+  shape.closeSubpath();
+  path(shape, m_state.brush.style() != Qt::NoBrush, m_state.pen.style() != Qt::NoPen);
+}
+
+void PdfPainter::drawArc(const QRectF& rect, int startSixteenths, int spanSixteenths) {
+  QPainterPath shape;
+  shape.arcMoveTo(rect, startSixteenths / 16.0);
+  shape.arcTo(rect, startSixteenths / 16.0, spanSixteenths / 16.0);
+  path(shape, false, m_state.pen.style() != Qt::NoPen);
+}
+
+void PdfPainter::drawImage(const QRectF& target, const QImage& image) {
+  if (image.isNull() || target.isEmpty()) return;
+  const qint64 key = image.cacheKey() * 2 + (m_state.smooth ? 1 : 0);
+  auto found = m_images.find(key);
+  if (found == m_images.end()) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    const bool alpha = image.hasAlphaChannel();
+    std::string colours, coverage;
+    colours.reserve(static_cast<std::size_t>(rgba.width() * rgba.height() * 3));
+    for (int y = 0; y < rgba.height(); ++y) {
+      const uchar* line = rgba.constScanLine(y);
+      for (int x = 0; x < rgba.width(); ++x) {
+        colours.append(reinterpret_cast<const char*>(line + 4 * x), 3);
+        if (alpha) coverage += static_cast<char>(line[4 * x + 3]);
+      }
+    }
+    const std::string size = " /Width " + std::to_string(rgba.width()) + " /Height " +
+                             std::to_string(rgba.height()) + " /BitsPerComponent 8" +
+                             (m_state.smooth ? " /Interpolate true" : "");
+    const int id = m_file.reserve();
+    std::string mask;
+    if (alpha) {
+      const int maskId = m_file.reserve();
+      m_file.writeStream(maskId, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray" + size,
+                         coverage);
+      mask = " /SMask " + std::to_string(maskId) + " 0 R";
+    }
+    m_file.writeStream(id, "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB" + size + mask,
+                       colours);
+    found = m_images.emplace(key, std::pair(id, "Im" + std::to_string(m_images.size()))).first;
+  }
+  // The picture's unit square, upright on a page whose y runs downwards.
+  m_content += "q ";
+  appendNumber(m_content, target.width());
+  m_content += " 0 0 ";
+  appendNumber(m_content, -target.height());
+  m_content += ' ';
+  point(target.bottomLeft());
+  m_content += "cm /" + found->second.second + " Do Q\n";
+}
+
+PdfPainter::FontEntry& PdfPainter::fontFor(const QRawFont& font) {
+  // A page sets its texts in one or two fonts, run after run.
+  if (m_lastEntry && font == m_lastFont) return *m_lastEntry;
+  m_lastFont = font;
+  m_lastEntry = &fontEntry(font);
+  return *m_lastEntry;
+}
+
+PdfPainter::FontEntry& PdfPainter::fontEntry(const QRawFont& font) {
+  const QString key = font.familyName() + QChar(0) + font.styleName() + QChar(0) +
+                      QString::number(font.weight()) + QChar(0) +
+                      QString::number(static_cast<int>(font.style()));
+  auto found = m_fonts.find(key);
+  if (found != m_fonts.end()) return found->second;
+  FontEntry entry;
+  entry.font = PdfFont::load(font);
+  if (entry.font) {
+    entry.id = m_file.reserve();
+    entry.name = "F" + std::to_string(m_fonts.size());
+    m_cff = m_cff || entry.font->cff();
+  }
+  return m_fonts.emplace(key, std::move(entry)).first->second;
+}
+
+void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
+  const QList<quint32> glyphs = run.glyphIndexes();
+  const QList<QPointF> positions = run.positions();
+  if (glyphs.isEmpty() || glyphs.size() != positions.size()) return;
+  const QRawFont font = run.rawFont();
+  FontEntry& entry = fontFor(font);
+  useFill(m_state.pen.color());
+  if (!entry.font) {
+    // No font program to carry: the glyphs' outlines, filled.
+    m_content += "q\n";
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      QPainterPath outline = font.pathForGlyph(glyphs[i]);
+      outline.translate(origin + positions[i]);
+      outline.setFillRule(Qt::WindingFill);
+      const QBrush kept = m_state.brush;
+      m_state.brush = m_state.pen.color();
+      path(outline, true, false);
+      m_state.brush = kept;
+    }
+    m_content += "Q\n";
+    return;
+  }
+  const double size = font.pixelSize();
+  if (size <= 0) return;
+  m_content += "BT ";
+  if (m_written.font != entry.name || m_written.fontSize != size) {
+    m_written.font = entry.name;
+    m_written.fontSize = size;
+    m_content += '/' + entry.name + ' ';
+    appendNumber(m_content, size);
+    m_content += " Tf ";
+  }
+  // One TJ per baseline: the font's widths move from glyph to glyph, and a number between two
+  // glyphs corrects the distance where kerning or rounding moved one.
+  double x = 0, y = 0;
+  bool inArray = false, inString = false;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    const QPointF p = origin + positions[i];
+    if (!inArray || std::abs(p.y() - y) > kSlack) {
+      if (inArray) m_content += inString ? ">] TJ\n" : "] TJ\n";
+      m_content += "1 0 0 -1 ";
+      point(p);
+      m_content += "Tm [";
+      inArray = true;
+      inString = false;
+      x = p.x();
+      y = p.y();
+    } else if (std::abs(p.x() - x) > kSlack) {
+      if (inString) m_content += "> ";
+      inString = false;
+      appendNumber(m_content, -(p.x() - x) * 1000 / size, 3);
+      m_content += ' ';
+      x = p.x();
+    }
+    if (!inString) m_content += '<';
+    inString = true;
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const quint32 g = glyphs[i];
+    for (int shift = 12; shift >= 0; shift -= 4) m_content += kHex[(g >> shift) & 0xF];
+    entry.font->use(glyphs[i]);
+    x += entry.font->width(glyphs[i]) * size / 1000;
+  }
+  m_content += ">] TJ ET\n";
+}
+
+void PdfPainter::drawText(const QPointF& baseline, const QString& text) {
+  QTextLayout layout(text, m_state.font, &m_measure);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  const QTextLine line = layout.createLine();
+  layout.endLayout();
+  const QPointF origin = baseline - QPointF(0, line.ascent());
+  for (const QGlyphRun& run : layout.glyphRuns()) drawGlyphRun(origin, run);
+  if (!m_state.font.underline() && !m_state.font.strikeOut()) return;
+  // The lines QPainter adds: under the baseline, and through the lower case letters.
+  const QFontMetricsF metrics(m_state.font, &m_measure);
+  QPen pen(m_state.pen.color(), metrics.lineWidth());
+  pen.setCapStyle(Qt::FlatCap);
+  const QPen kept = m_state.pen;
+  m_state.pen = pen;
+  const double width = line.naturalTextWidth();
+  if (m_state.font.underline())
+    drawLine(baseline + QPointF(0, metrics.underlinePos()),
+             baseline + QPointF(width, metrics.underlinePos()));
+  if (m_state.font.strikeOut())
+    drawLine(baseline - QPointF(0, metrics.ascent() / 3),
+             baseline + QPointF(width, -metrics.ascent() / 3));
+  m_state.pen = kept;
+}
+
+}  // namespace vemo::viewer

@@ -1,0 +1,116 @@
+// Writes pages straight into a PDF file, with the few QPainter calls the page renderer makes:
+// texts as real, searchable text in embedded fonts, lines and shapes as vector paths, pictures
+// as images. Coordinates are device dots at 1200 per inch from the page's top left corner, as on
+// a QPdfWriter, and texts are shaped for a QPdfWriter, so glyphs sit where Qt's writer puts
+// them; the file is written far faster and smaller (a text run is one operator, not one per
+// glyph).
+#pragma once
+
+#include <QBrush>
+#include <QBuffer>
+#include <QColor>
+#include <QFont>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+#include <QString>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "viewer/pdf_file.h"
+#include "viewer/pdf_font.h"
+
+namespace vemo::viewer {
+
+class PdfPainter {
+ public:
+  static constexpr int kResolution = 1200;
+
+  PdfPainter(QIODevice& device, const QString& title);
+  ~PdfPainter();
+
+  // Starts a page of this paper and orientation; the first call starts the first page.
+  void newPage(const QPageLayout& layout);
+  // Ends the last page and completes the file. False when writing failed.
+  bool finish();
+
+  // What texts are shaped and measured for.
+  QPaintDevice* device() { return &m_measure; }
+
+  void save();
+  void restore();
+  void translate(double dx, double dy);
+  void rotate(double degrees);
+  void setRenderHint(QPainter::RenderHint hint, bool on = true);
+  void setPen(const QPen& pen) { m_state.pen = pen; }
+  void setPen(const QColor& colour) { m_state.pen = QPen(colour); }
+  void setBrush(const QBrush& brush) { m_state.brush = brush; }
+  void setFont(const QFont& font) { m_state.font = font; }
+  void setClipRect(const QRectF& rect, Qt::ClipOperation);
+
+  void drawLine(const QPointF& from, const QPointF& to);
+  void drawRect(const QRectF& rect);
+  void drawEllipse(const QRectF& rect);
+  void drawPie(const QRectF& rect, int startSixteenths, int spanSixteenths);
+  void drawArc(const QRectF& rect, int startSixteenths, int spanSixteenths);
+  void drawImage(const QRectF& target, const QImage& image);
+  void drawGlyphRun(const QPointF& origin, const QGlyphRun& run);
+  // The current font's text with its left end at the baseline point, as QPainter::drawText.
+  void drawText(const QPointF& baseline, const QString& text);
+
+ private:
+  struct State {
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    bool smooth = false;
+  };
+  // What the PDF graphics state holds now, so unchanged settings are not written again.
+  struct Written {
+    QColor fill, stroke;
+    double width = -1;
+    int cap = -1, join = -1;
+    std::string font;  // the text font and size, which BT ... ET keeps
+    double fontSize = -1;
+  };
+  struct FontEntry {
+    std::optional<PdfFont> font;  // nothing: drawn as outlines
+    int id = 0;
+    std::string name;
+  };
+
+  void endPage();
+  void point(const QPointF& p);
+  void path(const QPainterPath& path, bool fill, bool stroke);
+  void useFill(const QColor& colour);
+  void useStroke(const QPen& pen);
+  FontEntry& fontFor(const QRawFont& font);
+  FontEntry& fontEntry(const QRawFont& font);
+
+  PdfFile m_file;
+  QString m_title;
+  QBuffer m_discard;
+  QPdfWriter m_measure;
+  int m_catalog, m_pages, m_resources, m_info;
+  std::vector<int> m_pageIds;
+  QPageLayout m_layout;
+  bool m_open = false;
+  std::string m_content;
+  State m_state;
+  Written m_written;
+  std::vector<std::pair<State, Written>> m_saved;
+  std::map<QString, FontEntry> m_fonts;  // map nodes stay put: m_lastEntry stays valid
+  QRawFont m_lastFont;
+  FontEntry* m_lastEntry = nullptr;
+  std::map<qint64, std::pair<int, std::string>> m_images;  // by QImage::cacheKey
+  bool m_cff = false;
+};
+
+}  // namespace vemo::viewer
