@@ -5,61 +5,34 @@
 #include <QScrollBar>
 
 #include "planner/controls/edit_box.h"
-#include "planner/controls/fit_text.h"
 #include "planner/controls/frame.h"
 #include "planner/controls/grid.h"
-#include "planner/controls/month_picker.h"
+#include "planner/controls/message_box.h"
 #include "planner/controls/readable_color.h"
-#include "planner/controls/simple_controls.h"
-#include "planner/controls/slider.h"
 #include "planner/controls/tab_control.h"
 #include "planner/controls/twips.h"
-#include "planner/controls/up_down.h"
+#include "planner/core/plan_record.h"
+#include "planner/core/snowball.h"
+#include "planner/workspace/attack_money_panel.h"
+#include "planner/workspace/debt_edit_rules.h"
+#include "planner/workspace/debt_page_layout.h"
+#include "planner/workspace/debt_timeline.h"
 
 namespace torvane {
 
 using controls::EditBox;
 using controls::Grid;
-using controls::moveTwips;
 using controls::placeNamed;
 using controls::placeTwips;
+using debt_layout::bold;
+using debt_layout::caption;
+using debt_layout::entryBox;
+using debt_layout::valueLabel;
 
 namespace {
 
 constexpr int kDesignWidth = 8955;
 constexpr int kDesignHeight = 6150;
-
-// A caption at (left, top); one that would run into the control at `right` is set smaller.
-QLabel* label(QWidget* parent, const QString& caption, int left, int top, int right = 0) {
-  auto* text = new QLabel(caption, parent);
-  if (right > 0) {
-    const int room = controls::twipsToPixels(right - left) - 2;
-    QFont type = text->font();
-    type.setPointSizeF(controls::fittingPointSize(type, caption, room));
-    text->setFont(type);
-  }
-  moveTwips(text, left, top);
-  return text;
-}
-
-QFont bold(QFont font) {
-  font.setBold(true);
-  return font;
-}
-
-// A bold label whose text the page sets; wide enough for any figure it shows.
-QLabel* valueLabel(QWidget* parent, const char* name, int left, int top, int width) {
-  auto* value = new QLabel(parent);
-  value->setFont(bold(parent->font()));
-  placeNamed(value, name, left, top, width, 255);
-  return value;
-}
-
-EditBox* box(QWidget* parent, const char* name, int left, int top, int width, int maxLength) {
-  auto* entry = placeNamed(new EditBox(parent), name, left, top, width, 285);
-  entry->setMaxLength(maxLength);
-  return entry;
-}
 
 void rule(QWidget* parent, Qt::Orientation orientation, int left, int top, int length) {
   auto* line = new QFrame(parent);
@@ -71,9 +44,9 @@ void rule(QWidget* parent, Qt::Orientation orientation, int left, int top, int l
     placeTwips(line, left - 15, top, 30, length);
 }
 
-controls::Frame* frame(QWidget* parent, const char* name, const QString& caption, int left, int top,
+controls::Frame* frame(QWidget* parent, const char* name, const QString& title, int left, int top,
                        int width, int height) {
-  auto* area = placeNamed(new controls::Frame(caption, parent), name, left, top, width, height);
+  auto* area = placeNamed(new controls::Frame(title, parent), name, left, top, width, height);
   area->setCaptionColor(QColor(0, 0, 255));
   return area;
 }
@@ -102,49 +75,32 @@ frmDebt::frmDebt(const Regional& regional, controls::MessageBoxService& boxes, Q
   setWindowTitle(tr("Debt"));
   setMinimumSize(controls::twipsToPixels(kDesignWidth), controls::twipsToPixels(kDesignHeight));
   resize(minimumSize());
-  createTimeline();
+  m_timelineFrame = frame(this, "Frame2", tr("Timeline"), 0, 0, 8895, 975);
+  m_timeline = new DebtTimeline(m_timelineFrame);
   createDebtList();
   createExtraMoney();
   createDebtTabs();
-  connectView();
-  connectEditing();
+  m_rules = new DebtEditRules(
+      *this, m_regional, m_boxes, {m_name, m_balance, m_pay, m_rate, m_change, m_nextDebt},
+      [this](const std::function<void()>& edit) { return applyEdit(edit); });
+  connectParts();
 }
 
-void frmDebt::createTimeline() {
-  m_timelineFrame = frame(this, "Frame2", tr("Timeline"), 0, 0, 8895, 975);
-  QWidget* f = m_timelineFrame;
-  label(f, tr("Start Date"), 120, 240);
-  m_startDate = placeNamed(new controls::MonthPicker(QStringLiteral("M/yyyy"), f), "sDate", 120,
-                           480, 1215, 375);
-  m_startDate->setToolTip(
-      tr("The Start Date is the date by which all pay-offs are calculated."));
-  label(f, tr("Current Date:"), 1800, 120, 2760);
-  m_today = valueLabel(f, "txtToday", 2760, 120, 2000);
-  // Each arrow pair lies half under the slider, so only its outer arrow shows.
-  m_leftScroll = placeNamed(new controls::UpDown(f), "leftScroll", 1680, 360, 480, 495);
-  m_rightScroll = placeNamed(new controls::UpDown(f), "rightScroll", 8280, 360, 480, 495);
-  m_slider = placeNamed(new controls::Slider(f), "sToday", 1920, 360, 6615, 495);
-  m_slider->setAutoFillBackground(true);
-  m_slider->raise();
-  m_slider->setAccessibleName(tr("Current payment"));
-  m_leftScroll->setArrowNames(tr("Earlier month"), tr("Later month"));
-  m_rightScroll->setArrowNames(tr("Earlier month"), tr("Later month"));
-  m_leftScroll->hideCoveredArrow(Qt::RightArrow);
-  m_rightScroll->hideCoveredArrow(Qt::LeftArrow);
-  m_slider->setDragPrefix(tr("Payment: "));
-  m_slider->setToolTip(
-      tr("The timeline allows you to move to a given payment.  Calculatoins in the "
-                     "Accelerated Pay-off reflect current debt."));
+void frmDebt::SetInfo(Cinfo& CurB, Cdyninfo& CurD) {
+  m_info = &CurB;
+  m_dyn = &CurD;
+}
+
+void frmDebt::SetPaymentLog(const std::filesystem::path& file) {
+  m_rules->setPaymentLog(file);
 }
 
 void frmDebt::createDebtList() {
   m_payoffFrame = frame(this, "Frame4", tr("Accelerated Pay-Off"), 0, 1080, 8895, 1815);
   QWidget* f = m_payoffFrame;
-  m_new =
-      placeNamed(new QPushButton(tr("Add &New Debt"), f), "btnNew", 7320, 0, 1455, 255);
+  m_new = placeNamed(new QPushButton(tr("Add &New Debt"), f), "btnNew", 7320, 0, 1455, 255);
   m_new->setFont(bold(font()));
-  m_new->setToolTip(
-      tr("Add a new debt.  All debts will be reorganized to show new payment plan."));
+  m_new->setToolTip(tr("Add a new debt.  All debts will be reorganized to show new payment plan."));
 
   m_debts = placeNamed(new Grid(8, f), "gDebt", 120, 240, 8655, 1095);
   // The grid control's default column width, which "Annual Rate" keeps.
@@ -162,7 +118,7 @@ void frmDebt::createDebtList() {
   m_debts->setAccessibleName(tr("Debts"));
   m_debts->setToolTip(
       tr("Click on a debt to make it active.  View additional information from the "
-                     "Debt Information and Amortization tabs below."));
+         "Debt Information and Amortization tabs below."));
 
   // One line: the heading row carries the totals.
   m_totals = placeNamed(new Grid(4, f), "gTotals", 120, 1320, 8655, 375);
@@ -182,54 +138,9 @@ void frmDebt::createExtraMoney() {
   m_planTabs = placeNamed(new controls::TabControl(m_extraFrame), "SSTab1", 120, 240, 2895, 2775);
   m_planTabs->setToolTip(
       tr("Plan 1 and 2 work independently of each other.  Use different Initial "
-                     "Attack Money values to see time difference of paying off debts."));
-  createPlanPage(m_planTabs->addPage(tr("Plan 1")), m_plans[0], 1);
-  createPlanPage(m_planTabs->addPage(tr("Plan 2")), m_plans[1], 2);
-}
-
-void frmDebt::createPlanPage(QWidget* page, PlanPanel& panel, int plan) {
-  const auto name = [plan](const char* stem) {
-    return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(plan).toLatin1();
-  };
-  label(page, tr("Initial Attack Money"), 240, 480, 1680);
-  panel.base = box(page, name("blkBase").constData(), 1680, 420, 975, 0);
-  panel.base->setToolTip(tr("Extra money applied to your debt."));
-  label(page, tr("Growth Per Year (%)"), 240, 840, 1680);
-  panel.growth = box(page, name("blkGrowth").constData(), 1680, 780, 975, 0);
-  panel.growth->setToolTip(
-      tr("Increase the Attack Money by this percent every 12 months."));
-
-  for (auto [caption, left, width] : {std::tuple{QT_TR_NOOP("Pmt"), 360, 735},
-                                          {QT_TR_NOOP("Attack Money"), 1080, 1215}}) {
-    auto* heading = new QLabel(tr(caption), page);
-    heading->setFrameShape(QFrame::Box);
-    heading->setAlignment(Qt::AlignCenter);
-    placeTwips(heading, left, 1200, width, 255);
-  }
-  for (int k = 0; k < 5; ++k) {
-    const int top = 1440 + 240 * k;
-    auto* pmt = new QLabel(QStringLiteral("#"), page);
-    pmt->setObjectName(QStringLiteral("txtPmt%1(%2)").arg(plan).arg(k));
-    pmt->setFrameShape(QFrame::Box);
-    pmt->setAlignment(Qt::AlignCenter);
-    pmt->setAutoFillBackground(true);
-    placeTwips(pmt, 360, top, 735, 285);
-    panel.pmt[k] = pmt;
-
-    auto* fm = new EditBox(page);
-    fm->setObjectName(QStringLiteral("blkFM%1(%2)").arg(plan).arg(k));
-    placeTwips(fm, 1080, top, 1215, 285);
-    fm->setAlignment(Qt::AlignRight);
-    fm->setMaxLength(plan == 1 ? 15 : 0);
-    fm->setAccessibleName(tr("Attack Money, row %1").arg(k + 1));
-    fm->setToolTip(
-        tr("Override the default Attack Money.  To return a payment to the original "
-                       "Attack Money value, clear field and press the Enter key."));
-    panel.fm[k] = fm;
-  }
-  panel.scroll =
-      placeNamed(new controls::VScrollBar(page), name("sFM").constData(), 2280, 1200, 255, 1485);
-  panel.scroll->setAccessibleName(tr("Attack Money rows"));
+         "Attack Money values to see time difference of paying off debts."));
+  m_plans[0] = new AttackMoneyPanel(m_planTabs->addPage(tr("Plan 1")), 1, m_regional);
+  m_plans[1] = new AttackMoneyPanel(m_planTabs->addPage(tr("Plan 2")), 2, m_regional);
 }
 
 void frmDebt::createDebtTabs() {
@@ -242,11 +153,11 @@ void frmDebt::createDebtTabs() {
 
 void frmDebt::createSummaryPage(QWidget* page) {
   rule(page, Qt::Horizontal, 240, 1080, 4920);
-  label(page, tr("Number of Debts:"), 240, 1320, 1560);
+  caption(page, tr("Number of Debts:"), 240, 1320, 1560);
   m_debtNum = valueLabel(page, "txtDebtNum", 1560, 1320, 700);
-  label(page, tr("Total Interest Saved:"), 2280, 1320, 3840);
+  caption(page, tr("Total Interest Saved:"), 2280, 1320, 3840);
   m_totalSaved = valueLabel(page, "txtTsaved", 3840, 1320, 1500);
-  label(page, tr("Debt-Free Date:"), 360, 1800, 1560);
+  caption(page, tr("Debt-Free Date:"), 360, 1800, 1560);
   m_debtFree = placeNamed(new QLabel(page), "txtDFdate", 1560, 1680, 2295, 375);
   QFont large = bold(font());
   large.setPointSizeF(13.5);
@@ -256,9 +167,9 @@ void frmDebt::createSummaryPage(QWidget* page) {
                 controls::readableOn(blue.color(QPalette::Window), QColor(0, 0, 255)));
   m_debtFree->setPalette(blue);
   rule(page, Qt::Horizontal, 240, 2160, 4920);
-  label(page, tr("Take Home Pay:"), 240, 2280, 1460);
+  caption(page, tr("Take Home Pay:"), 240, 2280, 1460);
   m_income = placeNamed(new EditBox(page), "blkIncome", 1460, 2270, 1095, 285);
-  label(page, tr("Monthly Debt Ratio:"), 3000, 2280, 4440);
+  caption(page, tr("Monthly Debt Ratio:"), 3000, 2280, 4440);
   m_ratio = valueLabel(page, "txtRatio", 4440, 2280, 900);
   m_ratio->setText(QStringLiteral("0%"));
 }
@@ -266,33 +177,31 @@ void frmDebt::createSummaryPage(QWidget* page) {
 void frmDebt::createDebtInfoPage(QWidget* page) {
   // 30 twips below the window's design: the tabs are taller in this type, and the caption
   // would touch them.
-  label(page, tr("Debt Description:"), 120, 390);
-  m_name = box(page, "blkName", 120, 600, 2295, 20);
-  label(page, tr("Balance:"), 120, 960);
-  m_balance = box(page, "blkBalance", 120, 1200, 1335, 15);
+  caption(page, tr("Debt Description:"), 120, 390);
+  m_name = entryBox(page, "blkName", 120, 600, 2295, 20);
+  caption(page, tr("Balance:"), 120, 960);
+  m_balance = entryBox(page, "blkBalance", 120, 1200, 1335, 15);
   m_balance->setToolTip(tr("Balance of remaining debt."));
-  label(page, tr("Minimum Payment:"), 120, 1560);
-  m_pay = box(page, "blkPay", 120, 1800, 1215, 15);
+  caption(page, tr("Minimum Payment:"), 120, 1560);
+  m_pay = entryBox(page, "blkPay", 120, 1800, 1215, 15);
   m_pay->setToolTip(tr("Minimum required payment at time of balance."));
-  label(page, tr("Annual Rate (%):"), 120, 2160);
-  m_rate = box(page, "blkRate", 120, 2400, 1095, 0);
+  caption(page, tr("Annual Rate (%):"), 120, 2160);
+  m_rate = entryBox(page, "blkRate", 120, 2400, 1095, 0);
   m_rate->setToolTip(tr("Annual interest rate"));
 
   // The Enter catcher goes first, so the Change button is drawn over it.
   m_nextDebt = placeNamed(new QPushButton(page), "btnNxtDebt", 1560, 2400, 135, 195);
   m_nextDebt->setFocusPolicy(Qt::NoFocus);
   m_nextDebt->hide();  // covered anyway; hidden, a screen reader does not find it either
-  m_change = placeNamed(new QPushButton(tr("&Change"), page), "btnChange", 1440, 2280,
-                        975, 375);
+  m_change = placeNamed(new QPushButton(tr("&Change"), page), "btnChange", 1440, 2280, 975, 375);
   m_change->setToolTip(tr("Apply changes to current debt."));
-  m_delete = placeNamed(new QPushButton(tr("&Delete"), page), "btnDelete", 4200, 2280,
-                        1095, 375);
+  m_delete = placeNamed(new QPushButton(tr("&Delete"), page), "btnDelete", 4200, 2280, 1095, 375);
   m_delete->setToolTip(tr("Delete selected debt"));
 
   rule(page, Qt::Vertical, 2520, 480, 2280);
-  label(page, tr("Payoff Date:"), 2640, 600, 3600);
+  caption(page, tr("Payoff Date:"), 2640, 600, 3600);
   m_payoff = valueLabel(page, "txtPayoff", 3600, 600, 1700);
-  label(page, tr("Interest Saved:"), 2640, 960, 3840);
+  caption(page, tr("Interest Saved:"), 2640, 960, 3840);
   m_saved = valueLabel(page, "txtSaved", 3840, 960, 1500);
 }
 
@@ -311,6 +220,70 @@ void frmDebt::createAmortizationPage(QWidget* page) {
   // The display option every grid switches on: the rows follow the scroll thumb while it is
   // dragged, so a long list can be searched by eye.
   for (Grid* grid : {m_debts, m_totals, m_amor}) grid->verticalScrollBar()->setTracking(true);
+}
+
+void frmDebt::connectParts() {
+  connect(m_timeline, &DebtTimeline::dragged, this, &frmDebt::showPayment);
+  connect(m_timeline, &DebtTimeline::moved, this, [this](int payment) {
+    // During a build the rows are not yet those of the new plan; the build shows payment 1.
+    if (!m_building) showPayment(payment);
+    activePanel().follow(payment, m_building);
+  });
+  connect(m_timeline, &DebtTimeline::startPicked, this, &frmDebt::startDateChanged);
+  connect(m_planTabs, &controls::TabControl::currentChanged, this, &frmDebt::planTabChanged);
+  connect(m_debts, &controls::Grid::rowPicked, this, &frmDebt::selectDebt);
+
+  connect(m_change, &QPushButton::clicked, this,
+          [this] { m_rules->changeDebt(*m_info, m_selectedDebt); });
+  connect(m_delete, &QPushButton::clicked, this,
+          [this] { m_rules->deleteDebt(*m_info, m_selectedDebt); });
+  connect(m_new, &QPushButton::clicked, this, [this] { m_rules->addNewDebt(*m_info); });
+  m_income->setHandlesEnter(true);
+  for (auto signal : {&EditBox::focusLost, &EditBox::enterPressed}) {
+    connect(m_income, signal, this, [this] {
+      if (!m_info) return;
+      m_rules->takeHomePay(*m_info, m_income);
+      ShowDebtRatio();
+    });
+  }
+  for (AttackMoneyPanel* panel : m_plans) connectPlanPanel(*panel);
+}
+
+void frmDebt::connectPlanPanel(AttackMoneyPanel& panel) {
+  connect(&panel, &AttackMoneyPanel::scrolled, this, [this, &panel] {
+    if (&panel == &activePanel()) ShowAttackMoney();
+  });
+  connect(&panel, &AttackMoneyPanel::baseEntered, this, [this, &panel](const QString& onEntry) {
+    if (m_info) m_rules->baseEntered(*m_info, panel.base(), onEntry, panel.isPlanOne());
+  });
+  connect(&panel, &AttackMoneyPanel::growthEntered, this, [this, &panel](const QString& onEntry) {
+    if (m_info) m_rules->growthEntered(*m_info, panel.growth(), onEntry, panel.isPlanOne());
+  });
+  connect(&panel, &AttackMoneyPanel::rowEntered, this,
+          [this, &panel](const AttackMoneyEntry& entry) {
+            if (m_info) m_rules->attackMoneyEntered(*m_info, entry, panel.isPlanOne());
+          });
+}
+
+bool frmDebt::applyEdit(const std::function<void()>& edit) {
+  const Cinfo before = *m_info;
+  edit();
+  try {
+    Recalculate();
+  } catch (const PlanError& refused) {
+    // The plan stays as it was, and so do the figures on show.
+    *m_info = before;
+    m_boxes.show(
+        this, {.text = QString::fromStdString(refused.what()) + tr("\n\nThe change was not made."),
+               .title = tr("Error")});
+    if (m_hasFigures)
+      BuildDebtPage();
+    else
+      clearFigures();
+    return false;
+  }
+  refresh();
+  return true;
 }
 
 void frmDebt::resizeEvent(QResizeEvent* event) {

@@ -3,22 +3,18 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalBlocker>
 
 #include "planner/controls/edit_box.h"
 #include "planner/controls/grid.h"
 #include "planner/controls/message_box.h"
-#include "planner/controls/month_picker.h"
-#include "planner/controls/readable_color.h"
-#include "planner/controls/simple_controls.h"
-#include "planner/controls/slider.h"
-#include "planner/controls/tab_control.h"
-#include "planner/controls/up_down.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
+#include "planner/workspace/attack_money_panel.h"
 #include "planner/workspace/debt_page.h"
+#include "planner/workspace/debt_timeline.h"
+#include "planner/workspace/figure_text.h"
 
 namespace torvane {
 
@@ -27,49 +23,7 @@ namespace {
 // Debt list columns.
 enum DebtColumn { kKey, kName, kBalance, kPayment, kRate, kSavedToDate, kThisPayment, kPayoff };
 
-void paintRow(QLabel* pmt, controls::EditBox* fm, const QColor& back, const QColor& text) {
-  QPalette label = pmt->palette();
-  label.setColor(QPalette::Window, back);
-  label.setColor(QPalette::WindowText, text);
-  pmt->setPalette(label);
-  QPalette box = fm->palette();
-  box.setColor(QPalette::Base, back);
-  box.setColor(QPalette::Text, text);
-  fm->setPalette(box);
-}
-
 }  // namespace
-
-void frmDebt::SetInfo(Cinfo& CurB, Cdyninfo& CurD) {
-  m_info = &CurB;
-  m_dyn = &CurD;
-}
-
-void frmDebt::connectView() {
-  connect(m_slider, &controls::Slider::scrolled, this, &frmDebt::showPayment);
-  connect(m_slider, &controls::Slider::changed, this, [this](int payment) {
-    for (controls::UpDown* arrows : {m_leftScroll, m_rightScroll}) arrows->setValue(payment);
-    // During a build the rows are not yet those of the new plan; the build shows payment 1.
-    if (!m_building) showPayment(payment);
-    followSlider(payment);
-  });
-  for (controls::UpDown* arrows : {m_leftScroll, m_rightScroll}) {
-    connect(arrows, &controls::UpDown::changed, this, [this, arrows](int payment) {
-      m_slider->setValue(payment);
-      arrows->setValue(m_slider->value());  // the slider starts at 1, the arrows at 0
-    });
-  }
-  for (PlanPanel& panel : m_plans) {
-    connect(panel.scroll, &QScrollBar::valueChanged, this, [this, &panel](int first) {
-      leaveMovingRow(panel, first);
-      panel.firstShown = first;
-      if (&panel == &activePanel()) ShowAttackMoney();
-    });
-  }
-  connect(m_startDate, &QDateEdit::dateChanged, this, &frmDebt::startDateChanged);
-  connect(m_planTabs, &controls::TabControl::currentChanged, this, &frmDebt::planTabChanged);
-  connect(m_debts, &controls::Grid::rowPicked, this, &frmDebt::selectDebt);
-}
 
 bool frmDebt::BuildDebtPage() {
   if (!m_info || !m_dyn) return false;
@@ -77,8 +31,7 @@ bool frmDebt::BuildDebtPage() {
     Recalculate();
   } catch (const PlanError& refused) {
     clearFigures();
-    m_boxes.show(
-        this, {.text = QString::fromStdString(refused.what()), .title = tr("Error")});
+    m_boxes.show(this, {.text = QString::fromStdString(refused.what()), .title = tr("Error")});
     return false;
   }
   refresh();
@@ -93,25 +46,12 @@ void frmDebt::refresh() {
   m_building = true;
   m_hasFigures = true;
   const std::chrono::year_month_day start = m_info->GetStartDate();
-  {
-    const QSignalBlocker quiet(m_startDate);  // showing the date is no change of it
-    m_startDate->setDate(QDate(int(start.year()), unsigned(start.month()), 1));
-  }
   const int last = m_dyn->GetMaxTime() + 1;
-  m_slider->setRange(1, last);
-  m_slider->setValue(1);
-  m_today->setText(monthText(0));
-  for (controls::UpDown* arrows : {m_leftScroll, m_rightScroll}) {
-    arrows->setMaximum(last);
-    arrows->setValue(1);
-  }
+  m_timeline->showPlan(QDate(int(start.year()), unsigned(start.month()), 1), last, monthText(0));
 
-  PlanPanel& panel = activePanel();
-  panel.base->setText(amount(m_info->GetFM(0, Cinfo::kFMBase, m_isOption1).number(), 2));
-  panel.growth->setText(QString::fromStdString(
-      m_regional.percentText(m_info->GetFM(0, Cinfo::kFMGrowth, m_isOption1).number(), 2)));
-  panel.scroll->setRange(1, 1 < last - 4 ? last - 4 : last);
-  if (panel.firstShown == 0) panel.firstShown = 1;
+  AttackMoneyPanel& panel = activePanel();
+  panel.showSettings(*m_info);
+  panel.setTimelineLength(last);
   ShowAttackMoney();
 
   const PayoffOrder order = Ccalc().DebtOrder(*m_info);
@@ -123,8 +63,7 @@ void frmDebt::refresh() {
                  QString::fromStdString(m_info->GetDebt(d, Cinfo::kDebtName).text()),
                  amount(m_info->GetDebt(d, Cinfo::kDebtBalance).number(), 0),
                  amount(-m_info->GetDebt(d, Cinfo::kDebtPayment).number(), 2),
-                 QString::fromStdString(
-                     m_regional.percentText(m_info->GetDebt(d, Cinfo::kDebtRate).number(), 3)),
+                 percentText(m_regional, m_info->GetDebt(d, Cinfo::kDebtRate).number(), 3),
                  QString(), QString(), payoffDate(d)});
   }
   m_debts->fill(rows);
@@ -147,7 +86,7 @@ void frmDebt::refresh() {
   m_debtNum->setText(QString::number(m_info->GetDebtCount()));
   m_debtFree->setText(debtFreeDate());
   for (QPushButton* command : {m_change, m_delete}) command->setEnabled(true);
-  keepEntryTexts();
+  panel.keepEntryTexts();
   m_building = false;
   emit pageBuilt();
 }
@@ -156,8 +95,7 @@ void frmDebt::clearFigures() {
   // No figure may stay on show as if it belonged to a plan that could not be computed.
   m_building = true;
   m_hasFigures = false;
-  m_slider->setRange(1, 1);
-  m_today->clear();
+  m_timeline->clear();
   m_debts->fill({});
   for (int c = 1; c < m_totals->cols(); ++c) m_totals->setCellText(0, c, QString());
   m_amor->fill({});
@@ -165,18 +103,13 @@ void frmDebt::clearFigures() {
     figure->clear();
   for (controls::EditBox* entry : {m_name, m_balance, m_pay, m_rate}) entry->clear();
   for (QPushButton* command : {m_change, m_delete}) command->setEnabled(false);
-  PlanPanel& panel = activePanel();
+  AttackMoneyPanel& panel = activePanel();
   // What the user typed stays editable, so the plan can be put right from here.
-  panel.base->setText(amount(m_info->GetFM(0, Cinfo::kFMBase, m_isOption1).number(), 2));
-  panel.growth->setText(QString::fromStdString(
-      m_regional.percentText(m_info->GetFM(0, Cinfo::kFMGrowth, m_isOption1).number(), 2)));
-  for (int k = 0; k < 5; ++k) {
-    panel.pmt[k]->clear();
-    panel.fm[k]->clear();
-  }
+  panel.showSettings(*m_info);
+  panel.clearRows();
   m_income->setText(amount(m_info->GetIncome(), 0));
   ShowDebtRatio();
-  keepEntryTexts();
+  panel.keepEntryTexts();
   m_building = false;
   emit pageBuilt();
 }
@@ -218,8 +151,7 @@ void frmDebt::selectDebt() {
   m_selectedDebt = static_cast<int16_t>(m_debts->cellText(row, kKey).toInt());
   const int16_t d = m_selectedDebt;
   m_name->setText(QString::fromStdString(m_info->GetDebt(d, Cinfo::kDebtName).text()));
-  m_rate->setText(QString::fromStdString(
-      m_regional.percentText(m_info->GetDebt(d, Cinfo::kDebtRate).number(), 3)));
+  m_rate->setText(percentText(m_regional, m_info->GetDebt(d, Cinfo::kDebtRate).number(), 3));
   m_balance->setText(amount(m_info->GetDebt(d, Cinfo::kDebtBalance).number(), 2));
   m_pay->setText(amount(-m_info->GetDebt(d, Cinfo::kDebtPayment).number(), 2));
   m_saved->setText(amount(-Ccalc().SavedInterest(d, *m_info, *m_dyn), 2));
@@ -245,56 +177,19 @@ void frmDebt::ShowAmortization() {
 
 void frmDebt::ShowAttackMoney() {
   if (!m_hasFigures) return;
-  PlanPanel& panel = activePanel();
-  const int last = m_slider->maximum();
-  // The planned series runs to the horizon + 1; a payoff that a negative Attack Money pushed
-  // past it has no planned amount, and its rows show none.
-  const int plannedMonths = m_dyn->GetMaxDebtTime() + 2;
-  // The focused box keeps what the user is typing while it still shows that payment.
-  const int focused = focusedRow(panel);
-  const bool typing = focused >= 0 && !m_building && panel.fm[focused]->isModified();
-  for (int k = 0; k < 5; ++k) {
-    const int n = panel.firstShown + k;
-    QLabel* pmt = panel.pmt[k];
-    controls::EditBox* fm = panel.fm[k];
-    if (n > last) {
-      pmt->clear();
-      fm->clear();
-      continue;
-    }
-    const auto month = static_cast<int16_t>(n - 1);
-    pmt->setText(QString::number(n));
-    if (!(typing && k == focused && n == m_fmPayment))
-      fm->setText(month < plannedMonths ? amount(m_dyn->GetFM(month), 2) : QString());
-    if (m_info->IsFMOverride(month, m_isOption1) != -1)
-      paintRow(pmt, fm, QColor(255, 0, 0), controls::readableOn(QColor(255, 0, 0), Qt::white));
-    else if (n == m_slider->value())
-      paintRow(pmt, fm, palette().color(QPalette::Button), palette().color(QPalette::ButtonText));
-    else
-      paintRow(pmt, fm, palette().color(QPalette::Base), palette().color(QPalette::Text));
-  }
-  if (focused >= 0 && panel.firstShown + focused != m_fmPayment) {
-    // Another payment is under the box now: leaving it compares with that payment's figure.
-    m_fmOnEntry = panel.fm[focused]->text();
-    m_fmPayment = panel.firstShown + focused;
-  }
+  activePanel().showRows(*m_info, *m_dyn, m_timeline->payment(), m_timeline->lastPayment(),
+                         m_building);
 }
 
 void frmDebt::ShowDebtRatio() {
-  m_ratio->setText(QString::fromStdString(m_regional.percentText(m_info->GetDebtRatio(), 2)));
+  m_ratio->setText(percentText(m_regional, m_info->GetDebtRatio(), 2));
 }
 
 void frmDebt::showPayment(int payment) {
   if (!m_hasFigures) return;
-  m_today->setText(monthText(payment - 1));
+  m_timeline->showMonth(monthText(payment - 1));
   ShowMonth(static_cast<int16_t>(payment - 1));
   ShowAttackMoney();
-}
-
-void frmDebt::followSlider(int payment) {
-  controls::VScrollBar* bar = activePanel().scroll;
-  // Setting a new value runs the bar's own change handling.
-  bar->setValue(std::min(payment, bar->maximum()));
 }
 
 void frmDebt::startDateChanged(const QDate& date) {
@@ -303,8 +198,8 @@ void frmDebt::startDateChanged(const QDate& date) {
   if (!m_info->SetStartDate(year(date.year()) / month(unsigned(date.month())) / day(1))) return;
   if (!m_hasFigures) return;
   // The timeline counts months from the start, so only the dates move.
-  const int payment = m_slider->value();
-  m_today->setText(monthText(payment - 1));
+  const int payment = m_timeline->payment();
+  m_timeline->showMonth(monthText(payment - 1));
   m_payoff->setText(payoffDate(m_selectedDebt));
   m_debtFree->setText(debtFreeDate());
   ShowMonth(static_cast<int16_t>(payment - 1));
@@ -331,7 +226,7 @@ QString frmDebt::debtFreeDate() const {
 }
 
 QString frmDebt::amount(double value, int decimals) const {
-  return QString::fromStdString(m_regional.currencyText(value, decimals));
+  return currencyText(m_regional, value, decimals);
 }
 
 }  // namespace torvane
