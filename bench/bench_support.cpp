@@ -13,6 +13,8 @@
 #include "planner/core/rounding.h"
 #include "planner/storage/plan_json.h"
 
+using namespace torvane;
+
 Cinfo randomPlan(int count) {
   Cinfo info;
   std::mt19937 gen(236);

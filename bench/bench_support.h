@@ -7,11 +7,11 @@
 
 // `count` debts whose minimum payments alone need 12 to 360 months; Attack Money 250 growing
 // 3 % a year in Plan 1, starting January 2027.
-Cinfo randomPlan(int count);
+torvane::Cinfo randomPlan(int count);
 // The same with 236 debts, the most a plan file holds.
-Cinfo largestPlan();
+torvane::Cinfo largestPlan();
 // The 200-debt plan in bench/data/plan200.json; the program stops when it cannot be read.
-Cinfo benchPlan();
+torvane::Cinfo benchPlan();
 
 // Job files and the profile go to a private temporary folder, made on first use and removed at
 // exit; the profile pins the printer to the built-in 600 dpi one, so figures do not depend on the

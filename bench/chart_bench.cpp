@@ -8,6 +8,8 @@
 #include "planner/controls/message_box.h"
 #include "planner/workspace/balance_chart.h"
 
+using namespace torvane;
+
 namespace {
 
 // Creating the window, computing both plans and minimums, and its first picture.

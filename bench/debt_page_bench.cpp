@@ -11,6 +11,8 @@
 #include "planner/regional/regional.h"
 #include "planner/workspace/debt_page.h"
 
+using namespace torvane;
+
 namespace {
 
 // Answers every box without showing it; a benchmark plan that shows one is broken.

@@ -12,6 +12,8 @@
 #include "planner/core/timeline.h"
 #include "planner/storage/payment_log.h"
 
+using namespace torvane;
+
 namespace {
 
 constexpr int kMonths = 360;

@@ -21,6 +21,8 @@
 #include "viewer/document_output.h"
 #include "viewer/page_renderer.h"
 
+using namespace torvane;
+
 namespace {
 
 struct ComputedPlan {

@@ -10,6 +10,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 namespace {
 
 long rowsOf(const Cinfo& info, const Cdyninfo& dyn) {

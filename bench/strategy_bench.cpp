@@ -9,6 +9,8 @@
 #include "planner/core/strategy_compare.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 namespace {
 
 const Cinfo& plan() {

@@ -11,6 +11,8 @@
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
 
+using namespace torvane;
+
 namespace {
 
 QJsonArray jsonArray(const std::vector<double>& series) {

@@ -5,6 +5,8 @@
 #include "cli/commands.h"
 #include "planner/core/snowball.h"
 
+using namespace torvane;
+
 namespace {
 
 const std::map<std::string, int32_t> kCodes = {

@@ -12,6 +12,8 @@
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
 
+using namespace torvane;
+
 namespace {
 
 using namespace std::chrono;

@@ -24,6 +24,8 @@
 #include "planner/storage/plan_file.h"
 #include "planner/storage/plan_json.h"
 
+using namespace torvane;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -14,4 +14,4 @@ int runExport(const std::vector<std::string>& args);
 int runCheck(const std::vector<std::string>& args);
 // A plan named on the command line: a JSON plan, or a plan file (asking for its password).
 // Empty, with the reason, when it cannot be read or has no start month.
-std::optional<Cinfo> readPlanArgument(const std::string& path, std::string& why);
+std::optional<torvane::Cinfo> readPlanArgument(const std::string& path, std::string& why);

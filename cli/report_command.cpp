@@ -15,6 +15,8 @@
 #include "planner/reports/print_report.h"
 #include "planner/storage/output_file.h"
 
+using namespace torvane;
+
 namespace {
 
 struct ReportArgs {

@@ -13,6 +13,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 namespace {
 
 using namespace std::chrono;

@@ -13,6 +13,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/strategy_compare.h"
 
+using namespace torvane;
+
 namespace {
 
 // "2,0,1" as positions.

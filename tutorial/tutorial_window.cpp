@@ -10,6 +10,8 @@
 #include "planner/regional/regional.h"
 #include "tutorial/worked_example.h"
 
+using namespace torvane;
+
 namespace {
 
 QString money(const Regional& regional, double amount) {

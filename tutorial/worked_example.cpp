@@ -7,6 +7,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 WorkedExample computeExample() {
   using namespace std::chrono;
   Cinfo plan;

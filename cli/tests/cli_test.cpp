@@ -14,6 +14,8 @@
 #include "cmake/under_asan.h"
 #include "planner/core/snowball.h"
 
+using namespace torvane;
+
 namespace {
 
 constexpr rlim_t kAddressSpace = 256u << 20;

@@ -10,6 +10,8 @@
 #include "planner/reports/tests/job_listing.h"
 #include "planner/reports/tests/report_test_support.h"
 
+using namespace torvane;
+
 namespace {
 
 struct CliRun {

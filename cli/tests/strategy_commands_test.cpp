@@ -17,6 +17,8 @@
 #include "planner/core/tests/strategy_reference.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 namespace {
 
 struct CliRun {

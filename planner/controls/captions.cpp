@@ -10,7 +10,7 @@
 #include <limits>
 #include <optional>
 
-namespace controls {
+namespace torvane::controls {
 namespace {
 
 // How far, in pixels, a caption may stand from its box: a caption line above it, or the gap
@@ -67,4 +67,4 @@ void linkCaptions(QWidget* window) {
   }
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-namespace controls {
+namespace torvane::controls {
 
 // Links each entry control of the window to the caption written above it or to its left (a
 // short, one-line label beside it), so a screen reader announces the box by its caption and the
@@ -10,4 +10,4 @@ namespace controls {
 // already linked are left as they are; run again, it changes nothing.
 void linkCaptions(QWidget* window);
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -10,7 +10,7 @@
 
 #include "planner/controls/fit_text.h"
 
-namespace controls {
+namespace torvane::controls {
 
 namespace {
 
@@ -184,4 +184,4 @@ void EditBox::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

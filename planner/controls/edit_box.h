@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-namespace controls {
+namespace torvane::controls {
 
 // A one-line entry box. On top of QLineEdit it reports focus gained and lost the way a user
 // sees them (a box keeps its focus while a message box or another window is in front), offers
@@ -57,4 +57,4 @@ class EditBox : public QLineEdit {
   qreal m_designPointSize = 0;  // the window's type size, once the text had to be shrunk
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace controls {
+namespace torvane::controls {
 
 qreal fittingPointSize(const QFont& type, const QString& text, qreal room) {
   const qreal design = type.pointSizeF();
@@ -21,4 +21,4 @@ qreal fittingPointSize(const QFont& type, const QString& text, qreal room) {
   return size;
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

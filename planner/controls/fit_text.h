@@ -3,7 +3,7 @@
 #include <QFont>
 #include <QString>
 
-namespace controls {
+namespace torvane::controls {
 
 // Boxes and grid cells draw a text wider than themselves in a smaller type rather than cut it,
 // so a long amount keeps its sign and leading digits in view.
@@ -16,4 +16,4 @@ inline constexpr qreal kSmallestPointSize = 7;
 // size when it fits already, and never less than kSmallestPointSize.
 qreal fittingPointSize(const QFont& type, const QString& text, qreal room);
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -9,14 +9,15 @@
 #include "planner/controls/captions.h"
 #include "planner/controls/twips.h"
 
-namespace controls {
+namespace torvane::controls {
 namespace {
 
 // A child window shown on its own rather than inside the main window is a window to a screen
 // reader, not a pane of another.
 QAccessibleInterface* ownWindowAccessible(const QString& className, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
-  if (className != QLatin1String("controls::ChildWindow") || !widget || !widget->isWindow())
+  if (className != QLatin1String(ChildWindow::staticMetaObject.className()) || !widget ||
+      !widget->isWindow())
     return nullptr;
   return new QAccessibleWidget(widget, QAccessible::Window);
 }
@@ -118,4 +119,4 @@ void ChildWindow::keyPressEvent(QKeyEvent* event) {
   if (!m_defaultButton.handleEnter(event, focusWidget())) QWidget::keyPressEvent(event);
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-namespace controls {
+namespace torvane::controls {
 
 // The type every window is laid out for: Arial 8.25 pt, or its metric twin.
 QFont designFont();
@@ -70,4 +70,4 @@ class ChildWindow : public QWidget {
   DefaultButton m_defaultButton;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

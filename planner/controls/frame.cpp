@@ -5,7 +5,7 @@
 
 #include "planner/controls/readable_color.h"
 
-namespace controls {
+namespace torvane::controls {
 
 Frame::Frame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
@@ -34,4 +34,4 @@ void Frame::paintEvent(QPaintEvent*) {
   painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

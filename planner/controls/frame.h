@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QGroupBox>
 
-namespace controls {
+namespace torvane::controls {
 
 // A framed area with a bold caption. The caption may have a colour of its own, drawn lighter or
 // darker where the window's background would swallow it; neither passes on to the controls
@@ -23,4 +23,4 @@ class Frame : public QGroupBox {
   QColor m_captionColor;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

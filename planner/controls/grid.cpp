@@ -8,7 +8,7 @@
 #include "planner/controls/fit_text.h"
 #include "planner/controls/twips.h"
 
-namespace controls {
+namespace torvane::controls {
 
 namespace {
 
@@ -64,7 +64,7 @@ Grid::Grid(int columns, QWidget* parent) : QTableWidget(0, columns, parent) {
   setSelectionBehavior(QAbstractItemView::SelectItems);
   connect(this, &QTableWidget::currentCellChanged, this,
           [this](int row, int, int previousRow, int) {
-            if (!m_settingRow && row != previousRow) emit selectionChanged();
+            if (!m_settingRow && row != previousRow) emit rowPicked();
           });
 }
 
@@ -192,4 +192,4 @@ int Grid::selectionEndColumn() const {
   return ranges.isEmpty() ? currentColumn() : ranges.last().rightColumn();
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

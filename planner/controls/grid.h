@@ -2,7 +2,7 @@
 
 #include <QTableWidget>
 
-namespace controls {
+namespace torvane::controls {
 
 // A text grid whose row 0 is the fixed heading row (it stays in view while the data rows
 // scroll). Rows count the heading row: a grid with one data row has 2 rows. Column 0 is usually
@@ -37,7 +37,7 @@ class Grid : public QTableWidget {
 
  signals:
   // The user picked another row.
-  void selectionChanged();
+  void rowPicked();
 
  private:
   void checkPosition(int row, int col) const;
@@ -47,4 +47,4 @@ class Grid : public QTableWidget {
   bool m_settingRow = false;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

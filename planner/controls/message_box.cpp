@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
-namespace controls {
+namespace torvane::controls {
 
 Answer QtMessageBoxService::show(QWidget* owner, const Message& message) {
   const bool yesNo = message.buttons == Message::Buttons::YesNo;
@@ -24,4 +24,4 @@ Answer QtMessageBoxService::show(QWidget* owner, const Message& message) {
   return pressed == QMessageBox::Yes ? Answer::Yes : Answer::No;
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

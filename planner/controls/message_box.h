@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace controls {
+namespace torvane::controls {
 
 // Default title of every message box that gives none of its own.
 inline const QString kProgramTitle = QStringLiteral("Marlowen");
@@ -35,4 +35,4 @@ class QtMessageBoxService final : public MessageBoxService {
   Answer show(QWidget* owner, const Message& message) override;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-namespace controls {
+namespace torvane::controls {
 
 MonthPicker::MonthPicker(const QString& customFormat, QWidget* parent) : QDateEdit(parent) {
   setDisplayFormat(customFormat);
@@ -22,4 +22,4 @@ bool MonthPicker::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -2,7 +2,7 @@
 
 #include <QDateEdit>
 
-namespace controls {
+namespace torvane::controls {
 
 // A date box showing a month in a custom format such as "M/yyyy" or "MM/yyyy"; dateChanged
 // reports each change. A click into its text selects the month, so the new date can be typed
@@ -16,4 +16,4 @@ class MonthPicker : public QDateEdit {
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace controls {
+namespace torvane::controls {
 namespace {
 
 constexpr double kLeastContrast = 4.5;
@@ -42,4 +42,4 @@ QColor readableOn(const QColor& background, const QColor& wanted) {
              : QColor(Qt::white);
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

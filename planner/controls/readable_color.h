@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-namespace controls {
+namespace torvane::controls {
 
 // Text colours the layouts fix (blue captions, white on red rows) stay only where a reader can
 // make them out against the colour really behind them, whatever the desktop's theme.
@@ -14,4 +14,4 @@ double contrastRatio(const QColor& a, const QColor& b);
 // else the nearest colour of the same hue, lighter or darker, that does; else black or white.
 QColor readableOn(const QColor& background, const QColor& wanted);
 
-}  // namespace controls
+}  // namespace torvane::controls

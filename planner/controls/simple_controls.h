@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-namespace controls {
+namespace torvane::controls {
 
 using Label = QLabel;
 using CheckBox = QCheckBox;
@@ -20,4 +20,4 @@ class VScrollBar : public QScrollBar {
   explicit VScrollBar(QWidget* parent = nullptr) : QScrollBar(Qt::Vertical, parent) {}
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -4,7 +4,7 @@
 #include <QStyleOptionSlider>
 #include <QToolTip>
 
-namespace controls {
+namespace torvane::controls {
 
 Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   setTickPosition(QSlider::TicksBelow);
@@ -35,4 +35,4 @@ void Slider::showDragText(int value) {
   QToolTip::showText(mapToGlobal(handle.bottomLeft()), m_dragPrefix + QString::number(value), this);
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

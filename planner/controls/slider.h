@@ -2,7 +2,7 @@
 
 #include <QSlider>
 
-namespace controls {
+namespace torvane::controls {
 
 // A horizontal slider that shows its value beside the thumb while it is dragged.
 class Slider : public QSlider {
@@ -26,4 +26,4 @@ class Slider : public QSlider {
   QString m_dragPrefix;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

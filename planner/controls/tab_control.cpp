@@ -6,7 +6,7 @@
 #include <cassert>
 #include <stdexcept>
 
-namespace controls {
+namespace torvane::controls {
 
 TabControl::TabControl(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this)) {
   m_bar->setDrawBase(false);
@@ -73,4 +73,4 @@ void TabControl::paintEvent(QPaintEvent*) {
   painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -5,7 +5,7 @@
 
 class QTabBar;
 
-namespace controls {
+namespace torvane::controls {
 
 // A tab control whose pages cover the whole control, tab strip included, so the controls on a
 // page are placed in twips from the control's own top left corner, as the window layouts give
@@ -37,4 +37,4 @@ class TabControl : public QWidget {
   QList<QWidget*> m_pages;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -7,7 +7,7 @@
 #include <cassert>
 #include <stdexcept>
 
-namespace controls {
+namespace torvane::controls {
 
 ToolbarBand::ToolbarBand(QWidget* parent) : QWidget(parent), m_toolbar(new QToolBar(this)) {
   m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -45,4 +45,4 @@ int ToolbarBand::bandHeight() const {
   return sizeHint().height();
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

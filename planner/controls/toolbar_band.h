@@ -7,7 +7,7 @@ class QToolBar;
 class QAction;
 class QIcon;
 
-namespace controls {
+namespace torvane::controls {
 
 // A band across the top of the main window holding a toolbar whose buttons are known by key.
 class ToolbarBand : public QWidget {
@@ -32,4 +32,4 @@ class ToolbarBand : public QWidget {
   QHash<QString, QAction*> m_buttons;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

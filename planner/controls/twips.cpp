@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace controls {
+namespace torvane::controls {
 
 void placeTwips(QWidget* widget, int left, int top, int width, int height) {
   widget->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
@@ -14,4 +14,4 @@ void moveTwips(QWidget* widget, int left, int top) {
   widget->move(twipsToPixels(left), twipsToPixels(top));
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace controls {
+namespace torvane::controls {
 
 // Window layouts are drawn in twips; the screen works in logical pixels.
 inline constexpr int kTwipsPerPixel = 15;
@@ -30,4 +30,4 @@ Widget* placeNamed(Widget* widget, const char* name, int left, int top, int widt
   return widget;
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QToolButton>
 
-namespace controls {
+namespace torvane::controls {
 
 UpDown::UpDown(QWidget* parent)
     : QWidget(parent), m_down(new QToolButton(this)), m_up(new QToolButton(this)) {
@@ -58,4 +58,4 @@ void UpDown::step(int by) {
   emit changed(m_value);
 }
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -4,7 +4,7 @@
 
 class QToolButton;
 
-namespace controls {
+namespace torvane::controls {
 
 // A pair of arrow buttons stepping a value by one between 0 and a maximum; windows pair it with
 // a slider, which takes the keys itself, so the arrows are for the mouse and no tab stops.
@@ -36,4 +36,4 @@ class UpDown : public QWidget {
   int m_maximum = 10;
 };
 
-}  // namespace controls
+}  // namespace torvane::controls

@@ -8,6 +8,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+namespace torvane {
+
 namespace {
 
 // -0.00 (a sum of sub-cent credits) is stored as 0.
@@ -57,3 +59,5 @@ BalanceSeries BuildBalanceSeries(const Cinfo& CurInfo) {
   result.minimums = MinimumBalances(CurInfo);
   return result;
 }
+
+}  // namespace torvane

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace torvane {
+
 class Cinfo;
 class Cdyninfo;
 
@@ -22,3 +24,5 @@ std::vector<double> MinimumBalances(const Cinfo& CurInfo);
 // Both plans computed by the snowball engine, as the debt page computes them. Throws PlanError
 // when the engine refuses either plan.
 BalanceSeries BuildBalanceSeries(const Cinfo& CurInfo);
+
+}  // namespace torvane

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace fin {
+namespace torvane::fin {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -108,4 +108,4 @@ double IPMTSum(double r, double count, double n, double v) {
   return -(v * G1 + P * (G1 / r - count));
 }
 
-}  // namespace fin
+}  // namespace torvane::fin

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace torvane {
+
 // Level-payment (annuity) functions, payments at the end of each period.
 // Sign convention: money received is positive, money paid out negative; a loan's balance is a
 // positive present value and its payments are negative. With g = (1 + r)^n the one equation is
@@ -20,3 +22,5 @@ double IPMT(double r, double t, double n, double v, double f);
 double IPMTSum(double r, double count, double n, double v);
 
 }  // namespace fin
+
+}  // namespace torvane

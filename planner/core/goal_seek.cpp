@@ -8,6 +8,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+namespace torvane {
+
 namespace {
 
 // The engine's month count with `base` as the plan's Attack Money; empty when it refuses.
@@ -90,3 +92,5 @@ AttackMoneyGoal SeekAttackMoney(const Cinfo& CurInfo, bool IsOption1, int byMont
   goal.months = *engine.months(hi);
   return goal;
 }
+
+}  // namespace torvane

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane {
+
 class Cinfo;
 
 // The Attack Money that makes a plan debt-free by a month, as the debt page computes it.
@@ -23,3 +25,5 @@ struct AttackMoneyGoal {
 // (the month count is the last debt's row count). Bisection between 0 and a base that pays off
 // the whole plan in its first month. Throws PlanError when the plan's debts cannot be ordered.
 AttackMoneyGoal SeekAttackMoney(const Cinfo& CurInfo, bool IsOption1, int byMonths);
+
+}  // namespace torvane

@@ -11,6 +11,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+namespace torvane {
+
 namespace {
 
 double monthlyRate(const Cinfo& info, int16_t debt) {
@@ -214,3 +216,5 @@ Cinfo ReplanFrom(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payme
   calc.SnowBall(plan, check, false);
   return plan;
 }
+
+}  // namespace torvane

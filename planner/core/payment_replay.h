@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace torvane {
+
 class Cinfo;
 class Cdyninfo;
 
@@ -77,3 +79,5 @@ std::vector<double> ReplayDebt(const Cinfo& CurInfo, int16_t debt,
 // starts from the amount its growth had reached by then. Throws PlanError when every debt is paid
 // off or the new plan cannot be computed.
 Cinfo ReplanFrom(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payments, int from);
+
+}  // namespace torvane

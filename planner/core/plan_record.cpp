@@ -8,6 +8,8 @@
 #include "planner/core/financial.h"
 #include "planner/core/rounding.h"
 
+namespace torvane {
+
 namespace {
 
 constexpr size_t kMaxCount = 32767;
@@ -184,3 +186,5 @@ void Cinfo::SortFM(bool IsOption1) {
     }
   }
 }
+
+}  // namespace torvane

@@ -7,6 +7,8 @@
 
 #include "planner/core/value.h"
 
+namespace torvane {
+
 // The most debts a plan holds: what its file can keep (one line per debt after ten header lines,
 // and each line's key number must fit one byte).
 inline constexpr int kMaxDebts = 236;
@@ -101,3 +103,5 @@ class Cinfo {
   AttackPlan plan2_;
   std::vector<Debt> debts_;
 };
+
+}  // namespace torvane

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace torvane {
+
 double roundCentsByPrintf(double x) {
   if (!std::isfinite(x)) return x;
   char buf[400];
@@ -18,3 +20,5 @@ int16_t checkedInt16(double x, std::string_view what) {
   }
   return static_cast<int16_t>(x);
 }
+
+}  // namespace torvane

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace torvane {
+
 // Half to even on the value itself: 2.5 -> 2, 3.5 -> 4, -0.5 -> 0. A zero result is +0 (only
 // -0 itself stays -0), so a rounded sub-cent credit never shows as "-0.00" once negated for
 // display. Inline because every stored amount passes here.
@@ -41,3 +43,5 @@ inline double roundCents(double x) {
 // A value in the range of a 16-bit count or month index, or std::overflow_error naming `what`.
 // NaN and infinities are refused the same way.
 int16_t checkedInt16(double x, std::string_view what);
+
+}  // namespace torvane

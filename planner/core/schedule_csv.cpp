@@ -5,6 +5,8 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/timeline.h"
 
+namespace torvane {
+
 namespace {
 
 std::string csvField(const std::string& text) {
@@ -45,3 +47,5 @@ void WriteScheduleCsv(std::ostream& out, const Cinfo& CurInfo, const Cdyninfo& C
     }
   }
 }
+
+}  // namespace torvane

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+namespace torvane {
+
 class Cinfo;
 class Cdyninfo;
 
@@ -14,3 +16,5 @@ std::string MonthKey(std::chrono::year_month_day start, int months);
 // month (debt, payment_number, month, payment, principal, interest, saved), amounts with their
 // stored signs and two decimals.
 void WriteScheduleCsv(std::ostream& out, const Cinfo& CurInfo, const Cdyninfo& CurDyn);
+
+}  // namespace torvane

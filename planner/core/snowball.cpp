@@ -10,6 +10,8 @@
 #include "planner/core/rounding.h"
 #include "planner/core/timeline.h"
 
+namespace torvane {
+
 namespace {
 
 constexpr int kMaxMonth = 32767;
@@ -302,3 +304,5 @@ Value Ccalc::FinCalc(int32_t rtn, double Pvalue, double Pay, double AnnRate, int
   if (!std::isfinite(result)) return finError(1005, "Arithmetic overflow");
   return Value::number(result);
 }
+
+}  // namespace torvane

@@ -6,6 +6,8 @@
 
 #include "planner/core/value.h"
 
+namespace torvane {
+
 class Cinfo;
 class Cdyninfo;
 
@@ -46,3 +48,5 @@ class Ccalc {
  private:
   static void SortOrder(PayoffOrder& order);
 };
+
+}  // namespace torvane

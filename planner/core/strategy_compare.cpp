@@ -9,6 +9,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+namespace torvane {
+
 namespace {
 
 constexpr int kMaxMonths = 32767;
@@ -179,3 +181,5 @@ StrategyResult CompareOrder(const Cinfo& CurInfo, bool IsOption1,
   for (int64_t cents : result.interestCents) result.totalInterestCents += cents;
   return result;
 }
+
+}  // namespace torvane

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace torvane {
+
 class Cinfo;
 
 // Payoff orders compared side by side. Every order runs through one model, month by month in
@@ -41,3 +43,5 @@ StrategyResult CompareOrder(const Cinfo& CurInfo, bool IsOption1, const std::vec
 
 // Why a custom order is not one: empty when `order` names every position below `count` once.
 std::string CustomOrderProblem(const std::vector<int16_t>& order, int count);
+
+}  // namespace torvane

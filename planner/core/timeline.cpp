@@ -7,6 +7,8 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/rounding.h"
 
+namespace torvane {
+
 namespace {
 
 void checkPosition(bool ok, const char* what) {
@@ -135,3 +137,5 @@ std::array<int16_t, 2> Cdyninfo::GetYearsMonths(int16_t TotalMonths) const {
   }
   return {years, months};
 }
+
+}  // namespace torvane

@@ -8,6 +8,8 @@
 #include "planner/core/rounding.h"
 #include "planner/core/value.h"
 
+namespace torvane {
+
 class Cinfo;
 
 // The payoff timeline of one snowball run: per debt (by plan-record position) one row per month
@@ -75,3 +77,5 @@ class Cdyninfo {
   std::vector<double> planned_;
   int16_t horizon_ = 0;
 };
+
+}  // namespace torvane

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace torvane {
+
 Value Value::number(double n) {
   Value v;
   v.v_ = n;
@@ -27,3 +29,5 @@ const std::string& Value::text() const {
   if (!isText()) throw std::logic_error("Value is not a text");
   return std::get<std::string>(v_);
 }
+
+}  // namespace torvane

@@ -3,6 +3,8 @@
 #include <string>
 #include <variant>
 
+namespace torvane {
+
 // A result that is a number, a text or nothing: FinCalc answers a number or an error text,
 // GetInfo answers "Paid Off" past a payoff, unknown field codes answer empty.
 class Value {
@@ -24,3 +26,5 @@ class Value {
  private:
   std::variant<std::monostate, double, std::string> v_;
 };
+
+}  // namespace torvane

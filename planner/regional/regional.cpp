@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace torvane {
+
 namespace {
 
 using icu::number::LocalizedNumberFormatter;
@@ -338,3 +340,5 @@ std::optional<double> Regional::readNumber(std::string_view text) const {
 bool Regional::isNumber(std::string_view text) const {
   return readNumber(text).has_value();
 }
+
+}  // namespace torvane

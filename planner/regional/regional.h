@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace torvane {
+
 // One locale's formats. The ICU formatters are built once per locale and shared by copies, so a
 // Regional is cheap to copy and safe to use from several threads at once.
 class Regional {
@@ -46,3 +48,5 @@ class Regional {
   struct Data;
   std::shared_ptr<const Data> data_;
 };
+
+}  // namespace torvane

@@ -11,6 +11,8 @@
 #include "planner/core/timeline.h"
 #include "planner/reports/print_report.h"
 
+namespace torvane {
+
 using namespace reports;
 
 namespace {
@@ -245,3 +247,5 @@ void Cprint::PaymentSch(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool
   ScheduleReport(*doc, CurBudget, CurDynamic, *order, settings_).draw();
   handOver(*doc, NoView);
 }
+
+}  // namespace torvane

@@ -6,6 +6,8 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/timeline.h"
 
+namespace torvane {
+
 std::chrono::year_month_day localToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -80,3 +82,5 @@ void Cprint::handOver(reports::ReportDocument& doc, bool NoView) {
   if (const std::string failure = viewerFailureMessage(doc.end(endMode(NoView))); !failure.empty())
     settings_.showMessage(failure);
 }
+
+}  // namespace torvane

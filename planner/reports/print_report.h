@@ -14,6 +14,8 @@
 #include "planner/reports/report_document.h"
 #include "planner/reports/vemo_binding.h"
 
+namespace torvane {
+
 class Cinfo;
 class Cdyninfo;
 
@@ -81,3 +83,5 @@ std::string viewerFailureMessage(int16_t result);
 // The message a report shows when the engine cannot start a document: error is vpStartDoc's
 // result or a binding error number.
 std::string engineStartMessage(int error);
+
+}  // namespace torvane

@@ -7,7 +7,7 @@
 
 #include "planner/reports/vemo_binding.h"
 
-namespace reports {
+namespace torvane::reports {
 
 inline constexpr int32_t kBlack = 0;
 inline constexpr int32_t kGreen = 65280;
@@ -58,4 +58,4 @@ class ReportDocument {
   int16_t doc_;
 };
 
-}  // namespace reports
+}  // namespace torvane::reports

@@ -7,6 +7,8 @@
 #include "planner/core/timeline.h"
 #include "planner/regional/regional.h"
 
+namespace torvane {
+
 SummaryFigures summaryFigures(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool IsPlan1) {
   SummaryFigures f;
   const int16_t planTime = CurDynamic.GetMaxTime();
@@ -51,3 +53,5 @@ std::string summaryParagraph(const SummaryFigures& f, const Regional& regional) 
          fv + ".\r\r" + fv + " would yield about " + regional.currencyText(f.monthlyInterest, 0) +
          " per month in interest.";
 }
+
+}  // namespace torvane

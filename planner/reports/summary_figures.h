@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace torvane {
+
 class Cinfo;
 class Cdyninfo;
 class Regional;
@@ -20,3 +22,5 @@ struct SummaryFigures {
 SummaryFigures summaryFigures(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bool IsPlan1);
 // The paragraph of the first page; lines end with carriage returns.
 std::string summaryParagraph(const SummaryFigures& f, const Regional& regional);
+
+}  // namespace torvane

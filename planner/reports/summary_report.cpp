@@ -11,6 +11,8 @@
 #include "planner/reports/print_report.h"
 #include "planner/reports/summary_figures.h"
 
+namespace torvane {
+
 using namespace reports;
 
 namespace {
@@ -160,3 +162,5 @@ void Cprint::SummaryPrint(const Cinfo& CurBudget, const Cdyninfo& CurDynamic, bo
   SummaryReport(*doc, settings_).draw(CurBudget, figures, rows);
   handOver(*doc, NoView);
 }
+
+}  // namespace torvane

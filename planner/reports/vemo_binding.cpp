@@ -5,6 +5,8 @@
 
 #include <climits>
 
+namespace torvane {
+
 namespace {
 
 std::string programFolder() {
@@ -59,3 +61,5 @@ VemoBinding bindVemo32() {
   if (bound.error != 0) bound = bindVemo32From(vemoLibraryCandidates());
   return bound;
 }
+
+}  // namespace torvane

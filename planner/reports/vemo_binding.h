@@ -8,6 +8,8 @@
 
 #include "docengine/include/vemo32.h"
 
+namespace torvane {
+
 struct VemoCalls {
   decltype(&::vpStartDoc) vpStartDoc;
   decltype(&::vpNewPage) vpNewPage;
@@ -39,3 +41,5 @@ VemoBinding bindVemo32();
 // The same from the given candidates, without keeping anything; a library that binds stays
 // loaded for the rest of the run.
 VemoBinding bindVemo32From(const std::vector<std::string>& candidates);
+
+}  // namespace torvane

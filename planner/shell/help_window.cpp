@@ -15,6 +15,8 @@
 #include "planner/workspace/financial_calculator.h"
 #include "planner/workspace/interview.h"
 
+namespace torvane {
+
 namespace {
 
 QToolButton* navigation(QWidget* parent, const char* name, const QString& text,
@@ -78,3 +80,5 @@ QString helpPageFor(const QWidget* focused) {
   }
   return QStringLiteral("home.htm");
 }
+
+}  // namespace torvane

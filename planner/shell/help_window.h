@@ -6,6 +6,8 @@
 class QTextBrowser;
 class QToolButton;
 
+namespace torvane {
+
 // The help pages in a window of the program's own, so help works without a web browser: links
 // between the pages, Back, Forward and Home. Links that leave the help go to the desktop.
 class HelpWindow : public QWidget {
@@ -27,3 +29,5 @@ class HelpWindow : public QWidget {
 // The help page about the window that holds `focused` (a widget or one of its parents), or the
 // home page's name when no page is about it.
 QString helpPageFor(const QWidget* focused);
+
+}  // namespace torvane

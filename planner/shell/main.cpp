@@ -16,6 +16,7 @@
 #include "planner/shell/single_instance.h"
 #include "planner/shell/splash.h"
 
+namespace torvane {
 namespace {
 
 void showSplash(QApplication& app) {
@@ -59,8 +60,10 @@ bool answeredCommandLine(int argc, char* argv[]) {
 }
 
 }  // namespace
+}  // namespace torvane
 
 int main(int argc, char* argv[]) {
+  using namespace torvane;
   if (answeredCommandLine(argc, argv)) return 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(controls::kProgramTitle);

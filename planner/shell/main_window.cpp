@@ -40,6 +40,8 @@
 #include "planner/workspace/strategy_comparison.h"
 #include "planner/workspace/payments_window.h"
 
+namespace torvane {
+
 using controls::Answer;
 using controls::Message;
 using controls::pixelsToTwips;
@@ -47,15 +49,16 @@ using controls::twipsToPixels;
 
 namespace {
 
-const char* const kError = QT_TRANSLATE_NOOP("MDImain", "ERROR");
+const char* const kError = QT_TRANSLATE_NOOP("torvane::MDImain", "ERROR");
 
-const char* const kTutorialOffer = QT_TRANSLATE_NOOP("MDImain",
-    "This message will appear only once.  Included in this software \n"
-    "package is a tutorial that explains the method by which \n"
-    "Marlowen operates.  You can access the tutorial at any \n"
-    "time by selecting \"Help\" then \"Tutorial\" from the menu.\n"
-    "\n"
-    "Would you like to view the tutorial now?");
+const char* const kTutorialOffer =
+    QT_TRANSLATE_NOOP("torvane::MDImain",
+                      "This message will appear only once.  Included in this software \n"
+                      "package is a tutorial that explains the method by which \n"
+                      "Marlowen operates.  You can access the tutorial at any \n"
+                      "time by selecting \"Help\" then \"Tutorial\" from the menu.\n"
+                      "\n"
+                      "Would you like to view the tutorial now?");
 
 // A toolbar picture from the desktop's icon theme, or our own drawing when the theme has none;
 // both are scalable, so the pictures stay sharp at any screen scale.
@@ -607,3 +610,5 @@ void MDImain::showAbout() {
   about.ShowAsSplash(false);
   about.exec();
 }
+
+}  // namespace torvane

@@ -14,6 +14,9 @@
 class QAction;
 class QMdiArea;
 class QMdiSubWindow;
+
+namespace torvane {
+
 class frmBalanceChart;
 class frmCalc;
 class HelpWindow;
@@ -140,3 +143,5 @@ class MDImain : public QMainWindow {
 
 // The suggested least screen height in pixels; only the height is tested.
 bool screenTooSmall(int heightPixels);
+
+}  // namespace torvane

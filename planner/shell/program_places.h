@@ -3,6 +3,8 @@
 #include <QString>
 #include <filesystem>
 
+namespace torvane {
+
 // Where the planner finds what it ships with and keeps the plan.
 struct ProgramPlaces {
   QString programFolder;           // holds the tutorial program and the viewer
@@ -13,3 +15,5 @@ struct ProgramPlaces {
   // beside it (as installed, and as the build lays it out), the plan in the user's data folder.
   static ProgramPlaces ofThisProgram();
 };
+
+}  // namespace torvane

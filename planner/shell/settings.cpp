@@ -2,7 +2,7 @@
 
 #include <QSettings>
 
-namespace settings {
+namespace torvane::settings {
 
 namespace {
 QSettings store() {
@@ -24,4 +24,4 @@ void write(const QString& key, const QString& value) {
   s.sync();
 }
 
-}  // namespace settings
+}  // namespace torvane::settings

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace torvane {
+
 // The per-user settings the planner keeps: organisation and application "Marlowen", group
 // "Setting", text values.
 namespace settings {
@@ -14,3 +16,5 @@ QString read(const QString& key);
 void write(const QString& key, const QString& value);
 
 }  // namespace settings
+
+}  // namespace torvane

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+namespace torvane {
+
 SingleInstance::SingleInstance()
     : SingleInstance(QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
                          .filePath(QStringLiteral("torvane.lock"))) {}
@@ -15,3 +17,5 @@ SingleInstance::SingleInstance(const QString& lockPath) : m_lock(lockPath) {
 bool SingleInstance::acquire() {
   return m_lock.tryLock(0);
 }
+
+}  // namespace torvane

@@ -3,6 +3,8 @@
 #include <QLockFile>
 #include <QString>
 
+namespace torvane {
+
 // Tells whether another copy of the planner is running, through a lock file that lives as long
 // as the copy holding it. A lock left by a copy that crashed is taken over.
 class SingleInstance {
@@ -17,3 +19,5 @@ class SingleInstance {
  private:
   QLockFile m_lock;
 };
+
+}  // namespace torvane

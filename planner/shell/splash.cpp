@@ -9,6 +9,8 @@
 #include "planner/controls/twips.h"
 #include "planner/shell/warning.h"
 
+namespace torvane {
+
 using controls::placeNamed;
 
 namespace {
@@ -76,3 +78,5 @@ void frmSplash::paintEvent(QPaintEvent*) {
   painter.drawLine(controls::twipsToPixels(240), rule, width() - controls::twipsToPixels(240),
                    rule);
 }
+
+}  // namespace torvane

@@ -4,6 +4,8 @@
 
 class QPushButton;
 
+namespace torvane {
+
 // The program's card: shown for a moment at start-up (splash use, no button) and by Help,
 // About (with an OK button that closes it).
 class frmSplash : public controls::Form {
@@ -22,3 +24,5 @@ class frmSplash : public controls::Form {
 
 // "2.0.123"
 QString programVersion();
+
+}  // namespace torvane

@@ -7,6 +7,8 @@
 #include "planner/controls/twips.h"
 #include "planner/shell/settings.h"
 
+namespace torvane {
+
 using controls::placeNamed;
 
 frmWarning::frmWarning(QWidget* parent) : Form(parent) {
@@ -30,3 +32,5 @@ frmWarning::frmWarning(QWidget* parent) : Form(parent) {
   });
   ok->setFocus();
 }
+
+}  // namespace torvane

@@ -4,9 +4,11 @@
 
 class QCheckBox;
 
+namespace torvane {
+
 // Shown by the warning and by the splash window.
 inline const char* const kLegalText = QT_TRANSLATE_NOOP(
-    "frmWarning",
+    "torvane::frmWarning",
     "The use of this program is for guidance purposes only.  Halvick is not a financial "
     "institution or financial advisor.  Halvick only offers support on the logical operation of "
     "Marlowen software.  For investment and debt elimination advice, please seek the help of a "
@@ -22,3 +24,5 @@ class frmWarning : public controls::Form {
  private:
   QCheckBox* m_dontShow;
 };
+
+}  // namespace torvane

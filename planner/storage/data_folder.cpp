@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <system_error>
 
+namespace torvane {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -47,3 +49,5 @@ fs::path planFilePath(std::string* why) {
   const fs::path folder = dataFolder(why);
   return folder.empty() ? fs::path() : folder / kPlanFileName;
 }
+
+}  // namespace torvane

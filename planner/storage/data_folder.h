@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace torvane {
+
 inline constexpr const char* kPlanFileName = "tvpl.ifo";
 
 // $XDG_DATA_HOME/Marlowen, or ~/.local/share/Marlowen when XDG_DATA_HOME is unset or not an
@@ -12,3 +14,5 @@ std::filesystem::path dataFolder(std::string* why = nullptr);
 
 // The plan file "tvpl.ifo" in dataFolder(); empty when the folder cannot be made.
 std::filesystem::path planFilePath(std::string* why = nullptr);
+
+}  // namespace torvane

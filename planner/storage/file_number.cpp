@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace torvane {
+
 std::string fileNumber(double v) {
   if (!std::isfinite(v)) throw std::domain_error("a number that is not finite has no file form");
   if (v == 0) return "0";  // also for -0, which would otherwise read "-0"
@@ -52,3 +54,5 @@ std::optional<double> readFileNumber(std::string_view text) {
   if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
   return value;
 }
+
+}  // namespace torvane

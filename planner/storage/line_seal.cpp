@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace torvane {
+
 namespace {
 // The published CRC-16/ARC table (reflected polynomial 0xA001).
 constexpr std::array<uint16_t, 256> kCrcArcTable = {
@@ -132,3 +134,5 @@ std::string Cencrypt::DecryptCRC(const std::string& Source, int16_t EncryptKey) 
   if (Source.compare(head.size(), 4, crc.CRC16(head)) != 0) return {};
   return CL4(head, false, EncryptKey);
 }
+
+}  // namespace torvane

@@ -7,6 +7,8 @@
 
 #include "planner/storage/seal_key.h"
 
+namespace torvane {
+
 // CRC-16/ARC over the characters of a text (one byte each), as four upper-case hex digits.
 class Ccrc {
  public:
@@ -37,3 +39,5 @@ class Cencrypt {
   SealKey constants_;
   SealKey lineKey_{};
 };
+
+}  // namespace torvane

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+namespace torvane {
+
 bool mayWriteOutput(const std::filesystem::path& file, std::string& why) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) {
@@ -17,3 +19,5 @@ bool mayWriteOutput(const std::filesystem::path& file, std::string& why) {
   why = "not a regular file";
   return false;
 }
+
+}  // namespace torvane

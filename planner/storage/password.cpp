@@ -2,6 +2,8 @@
 
 #include "planner/storage/password_hash.h"
 
+namespace torvane {
+
 void SetPW(Cinfo& info, const std::string& newPW) {
   // A hash string is already the stored form (GetPW handed it out, or a plan export holds it).
   if (newPW.empty() || isPasswordHash(newPW))
@@ -14,3 +16,5 @@ void SetPW(Cinfo& info, const std::string& newPW) {
 bool CheckPW(const Cinfo& info, const std::string& chkPW) {
   return verifyPassword(info.GetPW(), chkPW);
 }
+
+}  // namespace torvane

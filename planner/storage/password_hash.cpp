@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace torvane {
+
 namespace {
 bool sodiumReady() {
   static const bool ready = sodium_init() >= 0;
@@ -75,3 +77,5 @@ bool verifyPassword(const std::string& stored, const std::string& typed) {
   return stored.size() == typed.size() &&
          (stored.empty() || sodium_memcmp(stored.data(), typed.data(), stored.size()) == 0);
 }
+
+}  // namespace torvane

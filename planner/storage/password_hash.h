@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+namespace torvane {
+
 // The Argon2id hash string of `password` at libsodium's interactive limits; nothing when
 // libsodium cannot run (no memory).
 std::optional<std::string> hashPassword(const std::string& password);
@@ -16,3 +18,5 @@ bool isRefusedPasswordHash(const std::string& stored);
 // Whether `typed` opens a plan whose stored password is `stored` (hash or as typed). The empty
 // stored password is no lock and is opened by the empty text only.
 bool verifyPassword(const std::string& stored, const std::string& typed);
+
+}  // namespace torvane

@@ -11,6 +11,8 @@
 #include "planner/core/plan_record.h"
 #include "planner/storage/data_folder.h"
 
+namespace torvane {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -272,3 +274,5 @@ std::vector<RecordedPayment> RecordedFor(const Cinfo& plan, const std::vector<Pa
   }
   return out;
 }
+
+}  // namespace torvane

@@ -10,8 +10,11 @@
 
 #include "planner/core/payment_replay.h"
 
-class Cinfo;
 struct sqlite3;
+
+namespace torvane {
+
+class Cinfo;
 
 inline constexpr const char* kPaymentLogName = "payments.sqlite";
 
@@ -76,3 +79,5 @@ class PaymentLog {
 std::vector<PaymentEntry> ReadPaymentLog(const std::filesystem::path& file);
 // The payments as the replay takes them: months counted from the plan's start.
 std::vector<RecordedPayment> RecordedFor(const Cinfo& plan, const std::vector<PaymentEntry>& log);
+
+}  // namespace torvane

@@ -22,6 +22,8 @@
 #include "planner/storage/seal_key.h"
 #include "planner/storage/text_encoding.h"
 
+namespace torvane {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -510,3 +512,5 @@ int16_t LoadInfo(Cinfo& info, const fs::path& FileName) {
 bool SaveInfo(Cinfo& info, const fs::path& FileName, std::string* why) {
   return PlanFile::write(info, FileName, why);
 }
+
+}  // namespace torvane

@@ -9,6 +9,8 @@
 
 #include "planner/core/plan_record.h"
 
+namespace torvane {
+
 // What reading a plan file found.
 struct PlanFileReading {
   int16_t result = -1;  // as LoadInfo returns it: -1, -2, -10 or 0
@@ -56,3 +58,5 @@ std::string describeReading(const std::filesystem::path& file, const PlanFileRea
 int16_t LoadInfo(Cinfo& info, const std::filesystem::path& FileName);
 // Writes the record to the file and clears its updated flag; false, with the reason, on failure.
 bool SaveInfo(Cinfo& info, const std::filesystem::path& FileName, std::string* why = nullptr);
+
+}  // namespace torvane

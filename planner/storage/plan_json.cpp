@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace torvane {
+
 namespace {
 
 using namespace std::chrono;
@@ -154,3 +156,5 @@ QJsonObject planToJson(const Cinfo& info) {
   root[QStringLiteral("debts")] = debts;
   return root;
 }
+
+}  // namespace torvane

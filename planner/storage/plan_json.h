@@ -6,6 +6,8 @@
 
 #include "planner/core/plan_record.h"
 
+namespace torvane {
+
 // The JSON form of a plan, holding values as the plan record does (growth a fraction, payments
 // negative, rates fractions):
 //   {"start": "2027-09", "income": 3000,
@@ -23,3 +25,5 @@ class PlanJsonError : public std::runtime_error {
 
 Cinfo planFromJson(const QByteArray& json);
 QJsonObject planToJson(const Cinfo& info);
+
+}  // namespace torvane

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace torvane {
+
 namespace {
 // Kept as text so that the default reads exactly like a value of the setting.
 constexpr const char* kOwnConstants = "0E5ABF6BB8B34AEE6A6BE1C83E1C811C";
@@ -38,3 +40,5 @@ std::optional<SealKey> sealKeySetting(std::string* why) {
     *why = std::string(kSealKeySetting) + " must hold exactly 32 hexadecimal digits";
   return key;
 }
+
+}  // namespace torvane

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace torvane {
+
 using SealKey = std::array<uint8_t, 16>;
 
 // Name of the setting (an environment variable) that may replace the constants: 32 hex digits,
@@ -20,3 +22,5 @@ std::optional<SealKey> sealKeySetting(std::string* why = nullptr);
 
 // 32 hex digits (either case) to 16 bytes; nothing for any other text.
 std::optional<SealKey> parseSealKey(const std::string& hex);
+
+}  // namespace torvane

@@ -14,6 +14,8 @@
 #include "planner/workspace/debt_page_layout.h"
 #include "planner/workspace/figure_text.h"
 
+namespace torvane {
+
 using controls::EditBox;
 
 namespace {
@@ -214,3 +216,5 @@ void AttackMoneyPanel::leaveMovingRow(int first) {
       },
       Qt::QueuedConnection);
 }
+
+}  // namespace torvane

@@ -4,9 +4,12 @@
 #include <QString>
 #include <array>
 
+class QLabel;
+
+namespace torvane {
+
 class Cdyninfo;
 class Cinfo;
-class QLabel;
 class Regional;
 
 namespace controls {
@@ -87,3 +90,5 @@ class AttackMoneyPanel : public QObject {
   // The payment whose figure m_fmOnEntry is: the rows may scroll under a box that has the focus.
   int m_fmPayment = 0;
 };
+
+}  // namespace torvane

@@ -31,6 +31,8 @@
 #include "planner/storage/output_file.h"
 #include "planner/storage/payment_log.h"
 
+namespace torvane {
+
 namespace {
 
 QLineSeries* line(const QColor& colour, Qt::PenStyle style) {
@@ -335,3 +337,5 @@ void frmBalanceChart::saveImageAs() {
     m_boxes.show(this, {tr("The image could not be saved to %1: %2").arg(path, why), tr("Error")});
   }
 }
+
+}  // namespace torvane

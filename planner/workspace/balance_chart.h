@@ -10,7 +10,6 @@
 #include "planner/core/balance_series.h"
 #include "planner/regional/regional.h"
 
-class Cinfo;
 class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
@@ -19,6 +18,10 @@ class QTableWidget;
 class QTabWidget;
 class QDateTimeAxis;
 class QValueAxis;
+
+namespace torvane {
+
+class Cinfo;
 
 namespace controls {
 class MessageBoxService;
@@ -99,3 +102,5 @@ class frmBalanceChart : public controls::ChildWindow {
   bool m_valid = false;
   int16_t m_month = 0;
 };
+
+}  // namespace torvane

@@ -13,13 +13,15 @@
 #include "planner/workspace/figure_text.h"
 #include "planner/workspace/new_debt_dialog.h"
 
+namespace torvane {
+
 using controls::EditBox;
 using controls::Message;
 
 namespace {
 
 const char* const kNeverPaidOff = QT_TRANSLATE_NOOP(
-    "DebtEditRules",
+    "torvane::DebtEditRules",
     "This debt will never be paid off.  The payment must be greater than the interest payment.");
 
 }  // namespace
@@ -228,3 +230,5 @@ bool DebtEditRules::renamePayments(const std::string& from, const std::string& t
     return false;
   }
 }
+
+}  // namespace torvane

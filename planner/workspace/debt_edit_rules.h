@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 
-class Cinfo;
 class QPushButton;
+
+namespace torvane {
+
+class Cinfo;
 class Regional;
 struct AttackMoneyEntry;
 
@@ -72,3 +75,5 @@ class DebtEditRules : public QObject {
   std::filesystem::path m_paymentLog;
   int m_enterStep = -1;
 };
+
+}  // namespace torvane

@@ -1,6 +1,5 @@
 #include "planner/workspace/debt_page.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +17,8 @@
 #include "planner/workspace/debt_edit_rules.h"
 #include "planner/workspace/debt_page_layout.h"
 #include "planner/workspace/debt_timeline.h"
+
+namespace torvane {
 
 using controls::EditBox;
 using controls::Grid;
@@ -59,7 +60,7 @@ struct Column {
 void setColumns(Grid* grid, std::initializer_list<Column> columns) {
   int c = 0;
   for (const Column& column : columns) {
-    grid->setCellText(0, c, QCoreApplication::translate("frmDebt", column.heading));
+    grid->setCellText(0, c, frmDebt::tr(column.heading));
     grid->setColWidthTwips(c, column.width);
     grid->setColAlignment(c, column.alignment);
     ++c;
@@ -230,7 +231,7 @@ void frmDebt::connectParts() {
   });
   connect(m_timeline, &DebtTimeline::startPicked, this, &frmDebt::startDateChanged);
   connect(m_planTabs, &controls::TabControl::currentChanged, this, &frmDebt::planTabChanged);
-  connect(m_debts, &controls::Grid::selectionChanged, this, &frmDebt::selectDebt);
+  connect(m_debts, &controls::Grid::rowPicked, this, &frmDebt::selectDebt);
 
   connect(m_change, &QPushButton::clicked, this,
           [this] { m_rules->changeDebt(*m_info, m_selectedDebt); });
@@ -299,3 +300,5 @@ void frmDebt::resizeEvent(QResizeEvent* event) {
   placeTwips(m_totals, 120, 1320 + grow, 8655, 375);
   placeTwips(m_debts, 120, 240, 8655, 1095 + grow);
 }
+
+}  // namespace torvane

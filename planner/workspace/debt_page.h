@@ -9,13 +9,16 @@
 #include "planner/controls/form.h"
 #include "planner/regional/regional.h"
 
+class QLabel;
+class QPushButton;
+
+namespace torvane {
+
 class AttackMoneyPanel;
 class Cinfo;
 class Cdyninfo;
 class DebtEditRules;
 class DebtTimeline;
-class QLabel;
-class QPushButton;
 
 namespace controls {
 class EditBox;
@@ -127,3 +130,5 @@ class frmDebt : public controls::ChildWindow {
   controls::Grid* m_amor;
   DebtEditRules* m_rules;
 };
+
+}  // namespace torvane

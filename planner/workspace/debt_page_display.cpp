@@ -16,6 +16,8 @@
 #include "planner/workspace/debt_timeline.h"
 #include "planner/workspace/figure_text.h"
 
+namespace torvane {
+
 namespace {
 
 // Debt list columns.
@@ -226,3 +228,5 @@ QString frmDebt::debtFreeDate() const {
 QString frmDebt::amount(double value, int decimals) const {
   return currencyText(m_regional, value, decimals);
 }
+
+}  // namespace torvane

@@ -6,7 +6,7 @@
 #include "planner/controls/fit_text.h"
 #include "planner/controls/twips.h"
 
-namespace debt_layout {
+namespace torvane::debt_layout {
 
 QFont bold(QFont font) {
   font.setBold(true);
@@ -39,4 +39,4 @@ controls::EditBox* entryBox(QWidget* parent, const char* name, int left, int top
   return entry;
 }
 
-}  // namespace debt_layout
+}  // namespace torvane::debt_layout

@@ -9,6 +9,8 @@
 class QLabel;
 class QWidget;
 
+namespace torvane {
+
 namespace controls {
 class EditBox;
 }
@@ -27,3 +29,5 @@ controls::EditBox* entryBox(QWidget* parent, const char* name, int left, int top
                             int maxLength);
 
 }  // namespace debt_layout
+
+}  // namespace torvane

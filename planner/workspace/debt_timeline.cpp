@@ -10,6 +10,8 @@
 #include "planner/controls/up_down.h"
 #include "planner/workspace/debt_page_layout.h"
 
+namespace torvane {
+
 using controls::placeNamed;
 
 DebtTimeline::DebtTimeline(controls::Frame* frame) : QObject(frame) {
@@ -79,3 +81,5 @@ void DebtTimeline::clear() {
 void DebtTimeline::showMonth(const QString& month) {
   m_today->setText(month);
 }
+
+}  // namespace torvane

@@ -5,6 +5,8 @@
 
 class QLabel;
 
+namespace torvane {
+
 namespace controls {
 class Frame;
 class MonthPicker;
@@ -48,3 +50,5 @@ class DebtTimeline : public QObject {
   controls::Slider* m_slider;
   controls::UpDown* m_rightScroll;
 };
+
+}  // namespace torvane

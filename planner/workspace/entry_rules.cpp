@@ -5,7 +5,7 @@
 #include "planner/core/rounding.h"
 #include "planner/regional/regional.h"
 
-namespace entry {
+namespace torvane::entry {
 
 std::optional<double> readNumber(const Regional& regional, const QString& text) {
   return regional.readNumber(text.toStdString());
@@ -35,4 +35,4 @@ QString roundedText(const Regional& regional, double value, int decimals) {
   return QString::fromStdString(regional.plainText(rounded));
 }
 
-}  // namespace entry
+}  // namespace torvane::entry

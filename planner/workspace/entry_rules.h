@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+namespace torvane {
+
 class Regional;
 
 namespace entry {
@@ -26,3 +28,5 @@ std::optional<double> readRate(const Regional& regional, const QString& text);
 QString roundedText(const Regional& regional, double value, int decimals);
 
 }  // namespace entry
+
+}  // namespace torvane

@@ -6,6 +6,8 @@
 
 #include "planner/regional/regional.h"
 
+namespace torvane {
+
 inline QString currencyText(const Regional& regional, double amount, int decimals) {
   return QString::fromStdString(regional.currencyText(amount, decimals));
 }
@@ -13,3 +15,5 @@ inline QString currencyText(const Regional& regional, double amount, int decimal
 inline QString percentText(const Regional& regional, double fraction, int decimals) {
   return QString::fromStdString(regional.percentText(fraction, decimals));
 }
+
+}  // namespace torvane

@@ -10,6 +10,8 @@
 #include "planner/core/snowball.h"
 #include "planner/workspace/entry_rules.h"
 
+namespace torvane {
+
 using controls::EditBox;
 using controls::placeNamed;
 
@@ -101,3 +103,5 @@ void frmCalc::compute(Code code) {
       break;
   }
 }
+
+}  // namespace torvane

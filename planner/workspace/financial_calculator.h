@@ -3,6 +3,8 @@
 #include "planner/controls/form.h"
 #include "planner/regional/regional.h"
 
+namespace torvane {
+
 namespace controls {
 class EditBox;
 class MessageBoxService;
@@ -31,3 +33,5 @@ class frmCalc : public controls::Form {
   controls::EditBox* m_months;
   controls::EditBox* m_fv;
 };
+
+}  // namespace torvane

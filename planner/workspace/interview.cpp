@@ -18,6 +18,8 @@
 #include "planner/workspace/entry_rules.h"
 #include "planner/workspace/new_debt_dialog.h"
 
+namespace torvane {
+
 using controls::EditBox;
 using controls::moveTwips;
 using controls::placeNamed;
@@ -369,3 +371,5 @@ bool frmInterview::BuildInfo(const std::filesystem::path& FileName, Cinfo& CurBu
   CurBudget.DeleteDebt(0);
   return SaveInfo(CurBudget, FileName, why);
 }
+
+}  // namespace torvane

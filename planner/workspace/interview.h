@@ -7,9 +7,12 @@
 #include "planner/controls/form.h"
 #include "planner/regional/regional.h"
 
-class Cinfo;
 class QPushButton;
 class QTabWidget;
+
+namespace torvane {
+
+class Cinfo;
 
 namespace controls {
 class EditBox;
@@ -79,3 +82,5 @@ class frmInterview : public controls::ChildWindow {
   QPushButton* m_delete;
   QPushButton* m_complete;
 };
+
+}  // namespace torvane

@@ -8,6 +8,8 @@
 #include "planner/controls/twips.h"
 #include "planner/workspace/entry_rules.h"
 
+namespace torvane {
+
 using controls::EditBox;
 using controls::moveTwips;
 using controls::placeNamed;
@@ -138,3 +140,5 @@ void frmNewDebt::reject() {
   m_isOK = false;
   Form::reject();
 }
+
+}  // namespace torvane

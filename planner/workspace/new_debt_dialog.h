@@ -7,6 +7,8 @@
 
 class QPushButton;
 
+namespace torvane {
+
 namespace controls {
 class EditBox;
 class MessageBoxService;
@@ -53,3 +55,5 @@ class frmNewDebt : public controls::Form {
   int m_focusStep = 0;  // the box that had the focus last: 0 name, 1 balance, 2 payment
   double m_rate = 0;
 };
+
+}  // namespace torvane

@@ -9,6 +9,8 @@
 #include "planner/core/plan_record.h"
 #include "planner/storage/password.h"
 
+namespace torvane {
+
 using controls::EditBox;
 using controls::placeNamed;
 
@@ -128,3 +130,5 @@ void changePlanPassword(Cinfo& info, controls::MessageBoxService& boxes, QWidget
   if (info.ReqPW() && dialog.password() == kMask) return;
   SetPW(info, dialog.password().toStdString());
 }
+
+}  // namespace torvane

@@ -2,9 +2,12 @@
 
 #include "planner/controls/form.h"
 
-class Cinfo;
 class QLabel;
 class QPushButton;
+
+namespace torvane {
+
+class Cinfo;
 
 namespace controls {
 class EditBox;
@@ -53,3 +56,5 @@ bool askStartupPassword(const Cinfo& info, controls::MessageBoxService& boxes, Q
 // shown, so while one is set the boxes open holding a mask; OK with the mask untouched keeps the
 // password as it is and leaves the plan unchanged.
 void changePlanPassword(Cinfo& info, controls::MessageBoxService& boxes, QWidget* owner);
+
+}  // namespace torvane

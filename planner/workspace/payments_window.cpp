@@ -22,6 +22,8 @@
 #include "planner/storage/payment_log.h"
 #include "planner/workspace/entry_rules.h"
 
+namespace torvane {
+
 namespace {
 
 constexpr double kNothing = std::numeric_limits<double>::quiet_NaN();
@@ -404,3 +406,5 @@ void frmPayments::keyPressEvent(QKeyEvent* event) {
   }
   controls::ChildWindow::keyPressEvent(event);
 }
+
+}  // namespace torvane

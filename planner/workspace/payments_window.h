@@ -17,6 +17,9 @@ class QLabel;
 class QPushButton;
 class QTableView;
 class QTableWidget;
+
+namespace torvane {
+
 class PaymentGridModel;
 class PaymentLog;
 
@@ -99,3 +102,5 @@ class frmPayments : public controls::ChildWindow {
   QPushButton* m_markMonth;
   QPushButton* m_replan;
 };
+
+}  // namespace torvane

@@ -17,6 +17,8 @@
 #include "planner/controls/month_picker.h"
 #include "planner/core/snowball.h"
 
+namespace torvane {
+
 namespace {
 
 constexpr PayoffRule kRules[] = {PayoffRule::Plan, PayoffRule::Rate, PayoffRule::Balance,
@@ -343,3 +345,5 @@ void frmStrategies::keyPressEvent(QKeyEvent* event) {
   }
   controls::ChildWindow::keyPressEvent(event);
 }
+
+}  // namespace torvane

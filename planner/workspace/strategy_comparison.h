@@ -16,6 +16,8 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
+namespace torvane {
+
 namespace controls {
 class Grid;
 class MessageBoxService;
@@ -88,3 +90,5 @@ class frmStrategies : public controls::ChildWindow {
   AttackMoneyGoal m_goal;
   bool m_goalChosen = false;  // the user picked the month; it stays across edits
 };
+
+}  // namespace torvane

@@ -144,7 +144,7 @@ class SessionTest : public QObject {
     PreviewWindow* w = s->window();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    const QStringList unnamed = testkit::unnamedControls(w);
+    const QStringList unnamed = torvane::testkit::unnamedControls(w);
     QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
     QAccessibleInterface* page =
         QAccessible::queryAccessibleInterface(w->findChild<QLabel*>("pageView"));

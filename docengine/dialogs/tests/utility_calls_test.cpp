@@ -62,7 +62,7 @@ class UtilityCallsTest : public QObject {
       QCOMPARE(box.findChild<QLineEdit*>(QStringLiteral("input"))->text(),
                QStringLiteral("preset"));
       QCOMPARE(box.findChild<QLineEdit*>(QStringLiteral("input"))->maxLength(), 300);
-      const QStringList unnamed = testkit::unnamedControls(&box);
+      const QStringList unnamed = torvane::testkit::unnamedControls(&box);
       QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
       answer(QStringLiteral("  two words "), "ok")(box);
     }});

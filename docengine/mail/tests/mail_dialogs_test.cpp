@@ -97,7 +97,7 @@ class MailDialogsTest : public QObject {
         "smtpUseRas=Y\nsmtpRasEntry= HOME \nsmtpRasUser=ann\nsmtpRasPassword=pw\n");
     ModalScript script({[this](QDialog& d) {
       QCOMPARE(d.windowTitle(), QStringLiteral("SMTP EMail Options"));
-      const QStringList unnamed = testkit::unnamedControls(&d);
+      const QStringList unnamed = torvane::testkit::unnamedControls(&d);
       QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
       QCOMPARE(child<QLineEdit>(d, "ctl200")->text(), QStringLiteral("mail.example.org"));
       QCOMPARE(child<QLineEdit>(d, "ctl200")->maxLength(), 300);
@@ -209,7 +209,7 @@ class MailDialogsTest : public QObject {
     ShownMessage noRecipient, noSubject;
     ModalScript script({[&](QDialog& d) {
                           QCOMPARE(d.windowTitle(), QStringLiteral("Send Internet EMail"));
-                          const QStringList unnamed = testkit::unnamedControls(&d);
+                          const QStringList unnamed = torvane::testkit::unnamedControls(&d);
                           QVERIFY2(unnamed.isEmpty(),
                                    qPrintable(unnamed.join(QStringLiteral(", "))));
                           auto* files = child<QListWidget>(d, "ctl700");

@@ -5,7 +5,7 @@
 #include <QTest>
 #include <QWidget>
 
-namespace testkit {
+namespace torvane::testkit {
 namespace {
 
 bool isInteractive(QAccessible::Role role) {
@@ -87,4 +87,4 @@ QStringList tabOrder(QWidget* first, int limit) {
   return visited;
 }
 
-}  // namespace testkit
+}  // namespace torvane::testkit

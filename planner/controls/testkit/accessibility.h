@@ -6,7 +6,7 @@
 
 class QWidget;
 
-namespace testkit {
+namespace torvane::testkit {
 
 // Every control a user can work that a screen reader would announce without a name, walking
 // the window's accessible tree (hidden tab pages included; controls hidden on purpose, such as
@@ -17,4 +17,4 @@ QStringList unnamedControls(QWidget* window);
 // focus comes back to it (at most `limit` presses). The window must be active.
 QStringList tabOrder(QWidget* first, int limit = 60);
 
-}  // namespace testkit
+}  // namespace torvane::testkit

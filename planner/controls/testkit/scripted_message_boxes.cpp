@@ -3,6 +3,8 @@
 #include <QTest>
 #include <QtGlobal>
 
+namespace torvane {
+
 namespace controls {
 
 char* toString(const Message& message) {
@@ -27,3 +29,5 @@ void ScriptedMessageBoxes::answerNext(controls::Answer answer) {
 }
 
 }  // namespace testkit
+
+}  // namespace torvane

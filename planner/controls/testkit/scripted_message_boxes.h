@@ -4,6 +4,8 @@
 
 #include "planner/controls/message_box.h"
 
+namespace torvane {
+
 namespace controls {
 // Lets QCOMPARE print a box that differs.
 char* toString(const Message& message);
@@ -29,3 +31,5 @@ class ScriptedMessageBoxes final : public controls::MessageBoxService {
 };
 
 }  // namespace testkit
+
+}  // namespace torvane

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-namespace testkit {
+namespace torvane::testkit {
 
 QApplication& application() {
   if (auto* running = qobject_cast<QApplication*>(QCoreApplication::instance())) return *running;
@@ -85,4 +85,4 @@ bool driveModals(const std::function<void()>& open,
   return driven == drives.size() && !leftOpen;
 }
 
-}  // namespace testkit
+}  // namespace torvane::testkit

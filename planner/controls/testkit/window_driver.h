@@ -10,7 +10,7 @@ class QApplication;
 class QDialog;
 class QLineEdit;
 
-namespace testkit {
+namespace torvane::testkit {
 
 // The application for GoogleTest programs (QtTest programs get theirs from QTEST_MAIN).
 QApplication& application();
@@ -50,4 +50,4 @@ void click(QAbstractButton* button);
 [[nodiscard]] bool driveModals(const std::function<void()>& open,
                                const QList<std::function<void(QDialog&)>>& drives);
 
-}  // namespace testkit
+}  // namespace torvane::testkit

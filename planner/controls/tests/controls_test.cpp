@@ -24,7 +24,8 @@
 #include "planner/controls/twips.h"
 #include "planner/controls/up_down.h"
 
-using namespace controls;
+using namespace torvane;
+using namespace torvane::controls;
 
 namespace {
 
@@ -267,7 +268,7 @@ void ControlsTest::gridReportsTheUsersRowChoiceOnly() {
   Grid grid(3);
   grid.addItem(QStringLiteral("0\tCar\t$5"));
   grid.addItem(QStringLiteral("1\tVisa\t$6"));
-  QSignalSpy changed(&grid, &Grid::selectionChanged);
+  QSignalSpy changed(&grid, &Grid::rowPicked);
   grid.setCurrentRow(2);
   grid.setSelectionEndColumn(2);
   QCOMPARE(grid.currentRow(), 2);
@@ -523,7 +524,7 @@ void ControlsTest::gridFillReplacesTheRowsQuietly() {
   Grid grid(3);
   grid.setColAlignment(2, Qt::AlignRight);
   grid.addItem(QStringLiteral("0\tOld\t$1"));
-  QSignalSpy changed(&grid, &Grid::selectionChanged);
+  QSignalSpy changed(&grid, &Grid::rowPicked);
   grid.fill({{"4", "Car", "$5"}, {"7", "Visa"}});
   QCOMPARE(grid.rows(), 3);
   QCOMPARE(grid.cellText(1, 1), QStringLiteral("Car"));

@@ -11,6 +11,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 namespace {
 
 TEST(BalanceSeries, TwoDebtsWithoutInterest) {

@@ -7,6 +7,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 int main() {
   using namespace std::chrono;
   Cinfo info;

@@ -9,6 +9,8 @@
 #include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
 
+using namespace torvane;
+
 namespace {
 
 struct FinCase {

@@ -10,6 +10,8 @@
 #include "planner/core/tests/snowball_oracle.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 namespace {
 
 using Outcome = AttackMoneyGoal::Outcome;

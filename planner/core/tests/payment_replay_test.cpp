@@ -9,6 +9,8 @@
 #include "planner/core/tests/snowball_oracle.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 using namespace std::chrono;
 
 namespace {

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace torvane;
+
 using namespace std::chrono;
 
 namespace {

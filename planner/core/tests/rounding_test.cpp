@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace torvane;
+
 namespace {
 
 double printfCents(double x) {

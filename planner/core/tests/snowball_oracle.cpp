@@ -11,7 +11,7 @@
 #include "planner/core/rounding.h"
 #include "planner/core/timeline.h"
 
-namespace snowball_oracle {
+namespace torvane::snowball_oracle {
 namespace {
 
 constexpr int kMaxMonth = 32767;
@@ -284,4 +284,4 @@ Cinfo RandomPlan(std::mt19937_64& gen) {
   return info;
 }
 
-}  // namespace snowball_oracle
+}  // namespace torvane::snowball_oracle

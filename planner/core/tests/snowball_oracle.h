@@ -5,6 +5,8 @@
 
 #include "planner/core/snowball.h"
 
+namespace torvane {
+
 class Cinfo;
 class Cdyninfo;
 
@@ -33,3 +35,5 @@ Comparison Compare(const Cinfo& info, bool IsOption1);
 Cinfo RandomPlan(std::mt19937_64& gen);
 
 }  // namespace snowball_oracle
+
+}  // namespace torvane

@@ -16,6 +16,8 @@
 #include "planner/core/tests/snowball_oracle.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 namespace {
 
 struct DebtInput {

@@ -13,6 +13,8 @@
 #include "planner/core/tests/strategy_reference.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 namespace {
 
 struct DebtInput {

@@ -9,7 +9,7 @@
 #include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
 
-namespace strategy_reference {
+namespace torvane::strategy_reference {
 namespace {
 
 long long centsOf(double dollars) {
@@ -128,4 +128,4 @@ Outcome Run(const Cinfo& info, bool planOne, const std::string& rule,
   return out;
 }
 
-}  // namespace strategy_reference
+}  // namespace torvane::strategy_reference

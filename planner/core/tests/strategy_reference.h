@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace torvane {
+
 class Cinfo;
 
 // The payoff-order comparison worked out plainly from its rules, for the tests to hold the
@@ -25,3 +27,5 @@ Outcome Run(const Cinfo& info, bool planOne, const std::string& rule,
             const std::vector<int>& custom = {});
 
 }  // namespace strategy_reference
+
+}  // namespace torvane

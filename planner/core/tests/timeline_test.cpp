@@ -6,6 +6,8 @@
 
 #include "planner/core/plan_record.h"
 
+using namespace torvane;
+
 namespace {
 
 Cinfo planWith(double base, double growth) {

@@ -8,6 +8,8 @@
 
 #include "planner/regional/regional.h"
 
+using namespace torvane;
+
 using namespace std::chrono;
 
 namespace {

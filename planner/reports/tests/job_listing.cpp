@@ -12,6 +12,8 @@
 
 #include "docengine/jobfile/job_reader.h"
 
+namespace torvane {
+
 namespace fs = std::filesystem;
 using namespace vemo::jobfile;
 
@@ -122,3 +124,5 @@ void expectMatchesReference(const std::string& listing, const std::string& name)
                 << "After reviewing the change: TORVANE_UPDATE_REFERENCES=1 ctest --test-dir build "
                    "-R ReportListing";
 }
+
+}  // namespace torvane

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace torvane {
+
 // The document's title, units, orientation and hand-over fields, then every page's records in
 // drawing order. Coordinates are written as the shortest text that reads back as the same
 // single-precision number. The date after "Report Date: " is masked. Throws std::runtime_error
@@ -13,3 +15,5 @@ std::string listJobFile(const std::string& path);
 // unified diff. With TORVANE_UPDATE_REFERENCES=1 in the environment the stored file is written
 // instead.
 void expectMatchesReference(const std::string& listing, const std::string& name);
+
+}  // namespace torvane

@@ -6,6 +6,8 @@
 #include "planner/core/snowball.h"
 #include "planner/reports/tests/report_test_support.h"
 
+using namespace torvane;
+
 namespace {
 
 using namespace vemo::jobfile;

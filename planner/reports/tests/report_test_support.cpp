@@ -7,6 +7,8 @@
 #include "planner/core/snowball.h"
 #include "planner/storage/plan_json.h"
 
+namespace torvane {
+
 using namespace vemo::jobfile;
 
 VemoBinding builtEngine() {
@@ -87,3 +89,5 @@ std::vector<TextRecord> textsAt(const ReportPage& page, float y) {
   }
   return line;
 }
+
+}  // namespace torvane

@@ -12,6 +12,8 @@
 #include "planner/core/timeline.h"
 #include "planner/reports/print_report.h"
 
+namespace torvane {
+
 // The engine as built beside the tests' programs.
 VemoBinding builtEngine();
 // A stored test plan, tests/plans/NAME.json.
@@ -47,3 +49,5 @@ std::vector<vemo::jobfile::TextRecord> textsOf(const ReportPage& page);
 int countText(const ReportPage& page, const std::string& text);
 // The texts of the page on the line y, in drawing order.
 std::vector<vemo::jobfile::TextRecord> textsAt(const ReportPage& page, float y);
+
+}  // namespace torvane

@@ -3,6 +3,8 @@
 #include "planner/reports/tests/job_listing.h"
 #include "planner/reports/tests/report_test_support.h"
 
+using namespace torvane;
+
 namespace {
 
 struct ListingCase {

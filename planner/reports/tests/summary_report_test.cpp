@@ -3,6 +3,8 @@
 #include "planner/reports/summary_figures.h"
 #include "planner/reports/tests/report_test_support.h"
 
+using namespace torvane;
+
 namespace {
 
 using namespace vemo::jobfile;

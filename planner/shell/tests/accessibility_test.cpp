@@ -24,6 +24,8 @@
 #include "planner/workspace/payments_window.h"
 #include "planner/workspace/strategy_comparison.h"
 
+using namespace torvane;
+
 namespace {
 
 struct Surroundings {
@@ -99,7 +101,7 @@ const Window kWindows[] = {
        chart->SetPlan(s.plan);
        return std::unique_ptr<QWidget>(std::move(chart));
      },
-     {"btnSaveImage", "qt_tabwidget_tabbar", "BalanceChartView"}},
+     {"btnSaveImage", "qt_tabwidget_tabbar", "torvane::BalanceChartView"}},
     {"compare strategies",
      [](Surroundings& s) {
        auto strategies = std::make_unique<frmStrategies>(s.regional, s.boxes);

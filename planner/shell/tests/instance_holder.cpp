@@ -6,6 +6,8 @@
 
 #include "planner/shell/single_instance.h"
 
+using namespace torvane;
+
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   if (argc != 2) return 2;

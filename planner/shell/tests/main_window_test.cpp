@@ -50,6 +50,8 @@
 #include "planner/workspace/strategy_comparison.h"
 #include "planner/workspace/payments_window.h"
 
+using namespace torvane;
+
 using controls::Answer;
 using controls::Message;
 using testkit::find;

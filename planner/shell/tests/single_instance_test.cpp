@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+using namespace torvane;
+
 namespace {
 
 class SingleInstanceTest : public ::testing::Test {

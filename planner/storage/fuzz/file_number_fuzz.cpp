@@ -8,6 +8,8 @@
 
 #include "planner/storage/file_number.h"
 
+using namespace torvane;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   if (const auto value = readFileNumber(text); value && std::isfinite(*value)) {

@@ -13,6 +13,8 @@
 #include "planner/storage/password_hash.h"
 #include "planner/storage/plan_file.h"
 
+using namespace torvane;
+
 namespace {
 std::string sealLines(std::string_view plain) {
   Cencrypt sealer(defaultSealKey());

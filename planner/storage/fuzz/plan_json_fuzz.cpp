@@ -9,6 +9,8 @@
 
 #include "planner/storage/plan_json.h"
 
+using namespace torvane;
+
 namespace {
 QByteArray written(const Cinfo& plan) {
   return QJsonDocument(planToJson(plan)).toJson(QJsonDocument::Compact);

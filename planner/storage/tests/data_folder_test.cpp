@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+using namespace torvane;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,8 @@
 
 #include "planner/storage/file_number.h"
 
+using namespace torvane;
+
 namespace {
 
 TEST(FileNumberTest, Writes) {

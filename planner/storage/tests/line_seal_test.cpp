@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace torvane;
+
 namespace {
 std::string crc16(const std::string& text) {
   Ccrc crc;

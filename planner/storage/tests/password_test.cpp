@@ -2,6 +2,8 @@
 
 #include "planner/storage/password_hash.h"
 
+using namespace torvane;
+
 TEST(PasswordHash, HashIsSaltedArgon2idAndVerifiesExactly) {
   const auto a = hashPassword("Secret=12");
   const auto b = hashPassword("Secret=12");

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <string>
 
+using namespace torvane;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -17,6 +17,8 @@
 #include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 
+using namespace torvane;
+
 namespace fs = std::filesystem;
 
 namespace {

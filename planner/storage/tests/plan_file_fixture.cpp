@@ -6,6 +6,8 @@
 
 #include "planner/storage/line_seal.h"
 
+namespace torvane {
+
 namespace fs = std::filesystem;
 
 void PlanFileTest::SetUp() {
@@ -51,3 +53,5 @@ std::string PlanFileTest::readBytes() const {
 void PlanFileTest::writeBytes(const std::string& bytes) const {
   std::ofstream(file(), std::ios::binary) << bytes;
 }
+
+}  // namespace torvane

@@ -8,6 +8,8 @@
 
 #include "planner/core/plan_record.h"
 
+namespace torvane {
+
 class PlanFileTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -23,3 +25,5 @@ class PlanFileTest : public ::testing::Test {
 
   std::filesystem::path folder_;
 };
+
+}  // namespace torvane

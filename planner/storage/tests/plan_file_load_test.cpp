@@ -12,6 +12,8 @@
 #include "planner/storage/password_hash.h"
 #include "planner/storage/plan_file.h"
 
+using namespace torvane;
+
 namespace fs = std::filesystem;
 using namespace std::chrono;
 

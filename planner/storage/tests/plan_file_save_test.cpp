@@ -15,6 +15,8 @@
 #include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 
+using namespace torvane;
+
 namespace fs = std::filesystem;
 using namespace std::chrono;
 

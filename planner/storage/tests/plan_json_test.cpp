@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+using namespace torvane;
+
 namespace {
 
 using namespace std::chrono;

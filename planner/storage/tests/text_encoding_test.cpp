@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace torvane;
+
 TEST(TextEncoding, InvalidUtf8IsReadAsWindows1252) {
   EXPECT_EQ(utf8OrWindows1252("Caf\xE9 \x80 \x93x\x94"),
             "Caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D");

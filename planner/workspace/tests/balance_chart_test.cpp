@@ -20,6 +20,8 @@
 #include "planner/core/plan_record.h"
 #include "planner/storage/payment_log.h"
 
+using namespace torvane;
+
 using namespace std::chrono;
 
 class BalanceChartTest : public QObject {

@@ -12,6 +12,8 @@
 #include "planner/regional/regional.h"
 #include "planner/workspace/attack_money_panel.h"
 
+using namespace torvane;
+
 using controls::EditBox;
 using namespace std::chrono;
 

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QWheelEvent>
 #include <QToolButton>
 #include <memory>
@@ -30,6 +31,8 @@
 #include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
 #include "planner/workspace/new_debt_dialog.h"
+
+using namespace torvane;
 
 using controls::Answer;
 using controls::EditBox;
@@ -99,6 +102,7 @@ class DebtPageTest : public QObject {
   void unpayablePlanShowsNoFigures();
   void worksAsAMaximisedChildWindow();
   void theDebtListIsOneTabStop();
+  void headingsGoThroughThePagesTranslation();
 
  private:
   template <class T>
@@ -927,6 +931,23 @@ void DebtPageTest::worksAsAMaximisedChildWindow() {
   testkit::pressEnter();
   QVERIFY(box("blkBalance")->hasFocus());
   m_page->setParent(nullptr);  // the fixture keeps the page
+}
+
+void DebtPageTest::headingsGoThroughThePagesTranslation() {
+  // A translation of this window, filed as lupdate files its texts: under the class's name.
+  class Bracketing final : public QTranslator {
+   public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* text, const char*, int) const override {
+      if (qstrcmp(context, frmDebt::staticMetaObject.className()) != 0) return {};
+      return QLatin1Char('[') + QString::fromUtf8(text) + QLatin1Char(']');
+    }
+  } translator;
+  QCoreApplication::installTranslator(&translator);
+  frmDebt page(m_regional, m_boxes);
+  QCoreApplication::removeTranslator(&translator);
+  QCOMPARE(find<Grid>(&page, "gDebt")->cellText(0, 1), QStringLiteral("[Debt]"));
+  QCOMPARE(find<Grid>(&page, "gAmor")->cellText(0, 2), QStringLiteral("[Payment]"));
 }
 
 QTEST_MAIN(DebtPageTest)

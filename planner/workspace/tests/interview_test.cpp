@@ -17,6 +17,8 @@
 #include "planner/core/plan_record.h"
 #include "planner/storage/plan_file.h"
 
+using namespace torvane;
+
 using controls::EditBox;
 using controls::Message;
 using testkit::find;

@@ -9,6 +9,8 @@
 #include "planner/controls/testkit/scripted_message_boxes.h"
 #include "planner/controls/testkit/window_driver.h"
 
+using namespace torvane;
+
 using controls::EditBox;
 using controls::Message;
 using testkit::find;

@@ -11,6 +11,8 @@
 #include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 
+using namespace torvane;
+
 using controls::EditBox;
 using controls::Message;
 using testkit::find;

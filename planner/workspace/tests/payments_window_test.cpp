@@ -16,6 +16,8 @@
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/storage/payment_log.h"
 
+using namespace torvane;
+
 using namespace std::chrono;
 
 class PaymentsWindowTest : public QObject {

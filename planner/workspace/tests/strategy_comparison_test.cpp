@@ -15,6 +15,8 @@
 #include "planner/core/snowball.h"
 #include "planner/core/timeline.h"
 
+using namespace torvane;
+
 using namespace std::chrono;
 using controls::Answer;
 using testkit::find;

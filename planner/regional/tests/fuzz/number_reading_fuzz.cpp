@@ -8,6 +8,8 @@
 
 #include "planner/regional/regional.h"
 
+using namespace torvane;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const Regional locales[] = {Regional("en_US"), Regional("de_DE")};
   const std::string_view text(reinterpret_cast<const char*>(data), size);
