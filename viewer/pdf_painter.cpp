@@ -6,8 +6,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <cmath>
-#include <cstdio>
 #include <numbers>
+#include <tuple>
 
 namespace vemo::viewer {
 namespace {

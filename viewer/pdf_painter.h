@@ -19,8 +19,6 @@
 #include <QString>
 #include <map>
 #include <optional>
-#include <tuple>
-#include <memory>
 #include <string>
 #include <vector>
 
