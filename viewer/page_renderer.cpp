@@ -51,6 +51,8 @@ constexpr qsizetype kPictureBudgetBytes = qsizetype{128} * 1024 * 1024;
 constexpr int64_t kMaxPictureFileBytes = int64_t{64} * 1024 * 1024;
 // Shaped texts kept for reuse: a few megabytes, far more than the distinct texts of a report.
 constexpr std::size_t kMaxShapedTexts = 20000;
+// Fonts kept for reuse; a report has a handful.
+constexpr std::size_t kMaxFonts = 256;
 
 bool usable(double v) {
   return std::isfinite(v) && std::abs(v) <= kMaxCoordinate;
@@ -95,13 +97,15 @@ class PagePainter {
  public:
   PagePainter(Painter& p, const JobDocument& doc, int index, int32_t stretchMode,
               const std::function<QImage(const PictureDataRecord&)>& dataPicture,
-              const std::function<QImage(const QString&)>& filePicture, ShapedTexts& texts)
+              const std::function<QImage(const QString&)>& filePicture, ShapedTexts& texts,
+              FontsByRecord& fonts)
       : m_p(p),
         m_doc(doc),
         m_index(index),
         m_dataPicture(dataPicture),
         m_filePicture(filePicture),
-        m_texts(texts) {
+        m_texts(texts),
+        m_fonts(fonts) {
     m_dpiX = p.device()->logicalDpiX();
     m_dpiY = p.device()->logicalDpiY();
     m_inchesPerUnit = doc.header.units == 1 ? 1 / 2.54 : 1.0;
@@ -145,7 +149,14 @@ class PagePainter {
             },
             [&](const FontRecord& r) {
               if (!std::isfinite(r.size) || r.size <= 0 || r.size > kMaxFontPoints) return;
-              m_state.font = makeFont(jobText(r.face), r.size, r.style);
+              auto key = std::tuple(r.face, r.size, r.style);
+              auto found = m_fonts.find(key);
+              if (found == m_fonts.end()) {
+                if (m_fonts.size() >= kMaxFonts) m_fonts.clear();
+                found = m_fonts.emplace(std::move(key), makeFont(jobText(r.face), r.size, r.style))
+                            .first;
+              }
+              m_state.font = found->second;
               m_state.colour = colourOf(r.colour);
             },
             [&](const FontSpacingRecord& r) {
@@ -314,6 +325,7 @@ class PagePainter {
   const std::function<QImage(const PictureDataRecord&)>& m_dataPicture;
   const std::function<QImage(const QString&)>& m_filePicture;
   ShapedTexts& m_texts;
+  FontsByRecord& m_fonts;
   double m_dpiX = 96, m_dpiY = 96, m_inchesPerUnit = 1;
   DrawState m_state;
 };
@@ -364,7 +376,8 @@ void PageRenderer::renderWith(Painter& painter, int index) const {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
   const JobPage& page = m_doc->pages.at(static_cast<std::size_t>(index));
-  PagePainter pagePainter(painter, *m_doc, index, page.stretchModeAtStart, data, file, m_texts);
+  PagePainter pagePainter(painter, *m_doc, index, page.stretchModeAtStart, data, file, m_texts,
+                          m_fonts);
   forEachDrawRecord(*m_doc, page, [&](const DrawRecord& record) { pagePainter.draw(record); });
   painter.restore();
 }

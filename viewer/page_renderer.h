@@ -16,6 +16,8 @@
 #include <map>
 #include <memory>
 #include <span>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -70,6 +72,10 @@ class ShapedTexts {
   Texts* m_current = nullptr;
 };
 
+// Fonts by the face, size and style a Font record names: a report sets the same few fonts
+// thousands of times, and making a QFont from a family name looks the family up each time.
+using FontsByRecord = std::map<std::tuple<std::string, float, int16_t>, QFont>;
+
 class PageRenderer {
  public:
   // jobFolder: where picture file names without a folder are looked up. defaultPaper: what
@@ -101,6 +107,7 @@ class PageRenderer {
   QPageSize m_defaultPaper;
   mutable PictureCache m_pictures;
   mutable ShapedTexts m_texts;
+  mutable FontsByRecord m_fonts;
 };
 
 }  // namespace vemo::viewer
