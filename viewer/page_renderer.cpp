@@ -11,7 +11,6 @@
 #include <QPen>
 #include <QStringList>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
 #include <algorithm>
 #include <vector>
 #include <cmath>
@@ -22,6 +21,7 @@
 
 #include "viewer/job_text.h"
 #include "viewer/pdf_painter.h"
+#include "viewer/text_line.h"
 
 namespace vemo::viewer {
 namespace {
@@ -463,24 +463,11 @@ const ShapedTexts::Shape& ShapedTexts::shape(const QFont& font, const QPaintDevi
     m_count = 0;
   }
 
-  QTextLayout layout(text, font, device);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTextDirection(Qt::LeftToRight);  // as QPainter::drawText lays a line out
-  layout.setTextOption(option);
-  layout.beginLayout();
-  const QTextLine line = layout.createLine();
-  layout.endLayout();
   const QFontMetricsF metrics(font, device);
   Shape shape;
   shape.width = metrics.horizontalAdvance(text);
   shape.ascent = metrics.ascent();
-  for (QGlyphRun run : layout.glyphRuns()) {
-    QList<QPointF> positions = run.positions();
-    for (QPointF& position : positions) position.ry() -= line.ascent();
-    run.setPositions(positions);
-    shape.runs.append(run);
-  }
+  shape.runs = layOutLine(text, font, device).runs;
   ++m_count;
   return m_current->emplace(text, std::move(shape)).first->second;
 }

@@ -4,10 +4,11 @@
 #include <QFontMetricsF>
 #include <QPainterPath>
 #include <QRawFont>
-#include <QTextLayout>
 #include <cmath>
 #include <numbers>
 #include <tuple>
+
+#include "viewer/text_line.h"
 
 namespace vemo::viewer {
 namespace {
@@ -302,20 +303,16 @@ void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
   FontEntry& entry = fontFor(font);
   useFill(m_state.pen.color());
   if (!entry.font) {
-    // No font program to carry: the glyphs' outlines, filled.
-    m_content += "q\n";
-    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-      QPainterPath outline = font.pathForGlyph(glyphs[i]);
-      outline.translate(origin + positions[i]);
-      outline.setFillRule(Qt::WindingFill);
-      const QBrush kept = m_state.brush;
-      m_state.brush = m_state.pen.color();
-      path(outline, true, false);
-      m_state.brush = kept;
-    }
-    m_content += "Q\n";
+    // No font program to carry: the glyphs' outlines, filled in the text's colour ('f' fills
+    // nonzero, as Qt fills glyphs).
+    const QBrush kept = m_state.brush;
+    m_state.brush = m_state.pen.color();
+    for (qsizetype i = 0; i < glyphs.size(); ++i)
+      path(font.pathForGlyph(glyphs[i]).translated(origin + positions[i]), true, false);
+    m_state.brush = kept;
     return;
   }
+
   const double size = font.pixelSize();
   if (size <= 0) return;
   m_content += "BT ";
@@ -360,16 +357,8 @@ void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
 }
 
 void PdfPainter::drawText(const QPointF& baseline, const QString& text) {
-  QTextLayout layout(text, m_state.font, &m_measure);
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTextDirection(Qt::LeftToRight);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  const QTextLine line = layout.createLine();
-  layout.endLayout();
-  const QPointF origin = baseline - QPointF(0, line.ascent());
-  for (const QGlyphRun& run : layout.glyphRuns()) drawGlyphRun(origin, run);
+  const TextLine line = layOutLine(text, m_state.font, &m_measure);
+  for (const QGlyphRun& run : line.runs) drawGlyphRun(baseline, run);
   if (!m_state.font.underline() && !m_state.font.strikeOut()) return;
   // The lines QPainter adds: under the baseline, and through the lower case letters.
   const QFontMetricsF metrics(m_state.font, &m_measure);
@@ -377,7 +366,7 @@ void PdfPainter::drawText(const QPointF& baseline, const QString& text) {
   pen.setCapStyle(Qt::FlatCap);
   const QPen kept = m_state.pen;
   m_state.pen = pen;
-  const double width = line.naturalTextWidth();
+  const double width = line.naturalWidth;
   if (m_state.font.underline())
     drawLine(baseline + QPointF(0, metrics.underlinePos()),
              baseline + QPointF(width, metrics.underlinePos()));
