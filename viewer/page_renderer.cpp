@@ -456,6 +456,9 @@ const ShapedTexts::Shape& ShapedTexts::shape(const QFont& font, const QPaintDevi
     m_current = &m_byFont[key];
     m_font = font;
     m_device = device;
+    // Resolved for the device once: metrics and layouts made from it share its font engine
+    // instead of looking the font up again for every text.
+    m_resolved = QFont(font, device);
   }
   if (const auto found = m_current->find(text); found != m_current->end()) return found->second;
   if (m_count >= kMaxShapedTexts) {
@@ -463,11 +466,11 @@ const ShapedTexts::Shape& ShapedTexts::shape(const QFont& font, const QPaintDevi
     m_count = 0;
   }
 
-  const QFontMetricsF metrics(font, device);
+  const QFontMetricsF metrics(m_resolved, device);
   Shape shape;
   shape.width = metrics.horizontalAdvance(text);
   shape.ascent = metrics.ascent();
-  shape.runs = layOutLine(text, font, device).runs;
+  shape.runs = layOutLine(text, m_resolved, device).runs;
   ++m_count;
   return m_current->emplace(text, std::move(shape)).first->second;
 }

@@ -67,7 +67,7 @@ class ShapedTexts {
   // Keyed by the font and device the texts were shaped for; m_current is the one last asked.
   std::unordered_map<QString, Texts> m_byFont;
   std::size_t m_count = 0;
-  QFont m_font;
+  QFont m_font, m_resolved;
   const QPaintDevice* m_device = nullptr;
   Texts* m_current = nullptr;
 };

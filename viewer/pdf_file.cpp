@@ -1,6 +1,6 @@
 #include "viewer/pdf_file.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,9 +12,10 @@
 namespace vemo::viewer {
 namespace {
 
-// Page contents repeat the same few operators: a fast level compresses them nearly as well as
-// the default, in a fraction of the time.
+// Page contents repeat the same few operators: the fastest level compresses them nearly as well
+// as the default, in a fraction of the time. Data written once, as fonts, is made small.
 constexpr int kFastCompression = 1;
+constexpr int kSmallCompression = 9;
 
 }  // namespace
 
@@ -57,6 +58,10 @@ std::string pdfTextString(const QString& text) {
   return out;
 }
 
+void PdfFile::FreeCompressor::operator()(libdeflate_compressor* c) const {
+  libdeflate_free_compressor(c);
+}
+
 PdfFile::PdfFile(QIODevice& device) : m_device(device) {
   // A binary comment on the second line tells transfer programs the file is not text.
   put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
@@ -83,11 +88,18 @@ void PdfFile::writeObject(int id, std::string_view body) {
 }
 
 void PdfFile::writeStream(int id, std::string_view dictionary, std::string_view data, bool small) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  m_compressed.resize(size);
-  if (compress2(reinterpret_cast<Bytef*>(m_compressed.data()), &size,
-                reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                small ? Z_BEST_COMPRESSION : kFastCompression) != Z_OK) {
+  // A compressor holds its tables and is made once for the whole file.
+  Compressor& compressor = small ? m_small : m_fast;
+  if (!compressor)
+    compressor.reset(libdeflate_alloc_compressor(small ? kSmallCompression : kFastCompression));
+  if (!compressor) {
+    m_ok = false;
+    return;
+  }
+  m_compressed.resize(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
+  const std::size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(),
+                                                    m_compressed.data(), m_compressed.size());
+  if (size == 0) {
     m_ok = false;
     return;
   }

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QIODevice>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct libdeflate_compressor;
 
 namespace vemo::viewer {
 
@@ -33,11 +36,17 @@ class PdfFile {
  private:
   void put(std::string_view bytes);
 
+  struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const;
+  };
+  using Compressor = std::unique_ptr<libdeflate_compressor, FreeCompressor>;
+
   QIODevice& m_device;
   qint64 m_offset = 0;
   std::vector<qint64> m_offsets;  // by object number - 1; -1 until written
   bool m_ok = true;
   std::string m_compressed;
+  Compressor m_fast, m_small;
 };
 
 }  // namespace vemo::viewer
