@@ -12,12 +12,13 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "viewer/job_text.h"
 #include "viewer/pdf_painter.h"
@@ -143,7 +144,7 @@ class PagePainter {
             [&](const ShapeRecord& r) {
               if (!usable(r.x1, r.y1, r.x2, r.y2)) return;
               m_p.setPen(pen(r.width, r.colour2));
-              m_p.setBrush(colourOf(r.colour1));
+              m_p.setBrush(brush(r.colour1));
               const QRectF box = rect(r.x1, r.y1, r.x2, r.y2);
               r.isEllipse ? m_p.drawEllipse(box) : m_p.drawRect(box);
             },
@@ -182,12 +183,28 @@ class PagePainter {
   QRectF rect(double x1, double y1, double x2, double y2) const {
     return QRectF(QPointF(x(x1), y(y1)), QPointF(x(x2), y(y2))).normalized();
   }
+  // Pens and brushes are made again only when they change: a page draws hundreds of lines and
+  // texts in a few colours, and each new QPen or QBrush is an allocation.
   // Widths are in points; 0 draws the thinnest line the device has.
-  QPen pen(float widthPoints, int32_t colour) const {
-    QPen pen(colourOf(colour), pointsToPixels(widthPoints, m_dpiX));
-    pen.setCapStyle(Qt::SquareCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
+  const QPen& pen(float widthPoints, int32_t colour) {
+    if (!m_penKey || m_penKey->first != widthPoints || m_penKey->second != colour) {
+      m_pen = QPen(colourOf(colour), pointsToPixels(widthPoints, m_dpiX));
+      m_pen.setCapStyle(Qt::SquareCap);
+      m_pen.setJoinStyle(Qt::MiterJoin);
+      m_penKey = std::pair(widthPoints, colour);
+    }
+    return m_pen;
+  }
+  const QPen& textPen() {
+    if (m_textPen.color() != m_state.colour) m_textPen = QPen(m_state.colour);
+    return m_textPen;
+  }
+  const QBrush& brush(int32_t colour) {
+    if (!m_brushColour || *m_brushColour != colour) {
+      m_brush = QBrush(colourOf(colour));
+      m_brushColour = colour;
+    }
+    return m_brush;
   }
   // Extra spacing is drawn character by character: Qt's own letter spacing is not scaled alike
   // on every device (PDF output spreads it far wider than an image does).
@@ -216,7 +233,7 @@ class PagePainter {
   // y is the top of the text line; alignment 0 left end at x, 1 centred on x, 2 right end at x.
   void text(double px, double py, int16_t alignment, const QString& s) {
     if (s.isEmpty()) return;
-    m_p.setPen(m_state.colour);
+    m_p.setPen(textPen());
     if (drawnFromShape(s)) {
       const ShapedTexts::Shape& shape = m_texts.shape(m_state.font, m_p.device(), s);
       const QPointF baseline(leftEnd(px, shape.width, alignment), py + shape.ascent);
@@ -312,7 +329,7 @@ class PagePainter {
     const int a = static_cast<int>(std::lround(start * 16));
     const int s = static_cast<int>(std::lround(span * 16));
     if (r.isPie) {
-      m_p.setBrush(colourOf(r.colour));
+      m_p.setBrush(brush(r.colour));
       m_p.drawPie(box, a, s);
     } else {
       m_p.drawArc(box, a, s);
@@ -328,6 +345,10 @@ class PagePainter {
   FontsByRecord& m_fonts;
   double m_dpiX = 96, m_dpiY = 96, m_inchesPerUnit = 1;
   DrawState m_state;
+  QPen m_pen, m_textPen{QColor(Qt::black)};
+  std::optional<std::pair<float, int32_t>> m_penKey;
+  QBrush m_brush;
+  std::optional<int32_t> m_brushColour;
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <libdeflate.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,31 +19,37 @@ constexpr int kSmallCompression = 9;
 }  // namespace
 
 void appendNumber(std::string& out, double value, int decimals) {
-  // Integer arithmetic: a report writes a few million numbers, and formatting doubles through
-  // the standard library's general routines was most of the writer's time.
-  static constexpr std::int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  // Integer arithmetic into a buffer filled from its end: a report writes a few million
+  // numbers, and formatting doubles through the standard library's general routines was most of
+  // the writer's time.
+  static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   decimals = std::clamp(decimals, 0, 6);
   const double scaled = value * static_cast<double>(kScale[decimals]);
-  if (!std::isfinite(scaled) || std::abs(scaled) > 9e15) {
+  if (!(std::abs(scaled) <= 9e15)) {  // also NaN
     out += '0';
     return;
   }
-  std::int64_t n = std::llround(scaled);
-  if (n < 0) {
-    out += '-';
-    n = -n;
+  // Rounded half away from zero; the part cut off by the conversion is exact.
+  auto n = static_cast<std::int64_t>(scaled);
+  const double cut = scaled - static_cast<double>(n);
+  n += cut >= 0.5 ? 1 : cut <= -0.5 ? -1 : 0;
+  const bool negative = n < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+  std::uint64_t whole = magnitude / kScale[decimals], fraction = magnitude % kScale[decimals];
+  char digits[32];
+  char* const end = digits + sizeof digits;
+  char* p = end;
+  if (fraction != 0) {
+    int places = decimals;
+    while (fraction % 10 == 0) fraction /= 10, --places;
+    for (; places > 0; --places, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
+    *--p = '.';
   }
-  std::int64_t whole = n / kScale[decimals], fraction = n % kScale[decimals];
-  char digits[24];
-  char* end = std::to_chars(digits, digits + sizeof digits, whole).ptr;
-  out.append(digits, end);
-  if (fraction == 0) return;
-  int places = decimals;
-  while (fraction % 10 == 0) fraction /= 10, --places;
-  out += '.';
-  end = std::to_chars(digits, digits + sizeof digits, fraction).ptr;
-  out.append(static_cast<std::size_t>(places - (end - digits)), '0');
-  out.append(digits, end);
+  do *--p = static_cast<char>('0' + whole % 10);
+  while (whole /= 10);
+  if (negative) *--p = '-';
+  out.append(p, end);
 }
 
 std::string pdfTextString(const QString& text) {

@@ -17,14 +17,30 @@ namespace {
 // widths put them are left to the widths.
 constexpr double kSlack = 0.1;
 
-std::string colourOperands(const QColor& c) {
-  std::string out;
+void appendColour(std::string& out, const QColor& c) {
   for (double v : {c.redF(), c.greenF(), c.blueF()}) {
     appendNumber(out, v, 3);
     out += ' ';
   }
-  return out;
 }
+
+// A glyph number as the two bytes of a literal string, escaped where the string's syntax needs.
+void appendGlyph(std::string& out, quint32 glyph) {
+  for (const char byte : {static_cast<char>(glyph >> 8 & 0xFF), static_cast<char>(glyph & 0xFF)}) {
+    if (byte == '(' || byte == ')' || byte == '\\') {
+      out += '\\';
+      out += byte;
+    } else if (byte == '\r') {
+      out += "\\r";  // a reader would take a bare carriage return for a line end
+    } else {
+      out += byte;
+    }
+  }
+}
+
+// A text position in hundredths of a dot, the precision positions are written with, so that
+// moves from one text to the next add up exactly.
+std::int64_t hundredths(double v) { return std::isfinite(v) ? std::llround(v * 100) : 0; }
 
 }  // namespace
 
@@ -56,6 +72,7 @@ void PdfPainter::newPage(const QPageLayout& layout) {
 void PdfPainter::endPage() {
   if (!m_open) return;
   m_open = false;
+  endText();
   const int contents = m_file.reserve(), page = m_file.reserve();
   m_file.writeStream(contents, "", m_content);
   const QRect box = m_layout.fullRectPoints();
@@ -95,24 +112,28 @@ bool PdfPainter::finish() {
 }
 
 void PdfPainter::save() {
+  endText();
   m_saved.emplace_back(m_state, m_written);
   m_content += "q\n";
 }
 
 void PdfPainter::restore() {
   if (m_saved.empty()) return;
+  endText();
   std::tie(m_state, m_written) = m_saved.back();
   m_saved.pop_back();
   m_content += "Q\n";
 }
 
 void PdfPainter::translate(double dx, double dy) {
+  endText();
   m_content += "1 0 0 1 ";
   point(QPointF(dx, dy));
   m_content += "cm\n";
 }
 
 void PdfPainter::rotate(double degrees) {
+  endText();
   const double r = degrees * std::numbers::pi / 180, c = std::cos(r), s = std::sin(r);
   for (double v : {c, s, -s, c}) {
     appendNumber(m_content, v, 6);
@@ -127,6 +148,7 @@ void PdfPainter::setRenderHint(QPainter::RenderHint hint, bool on) {
 
 void PdfPainter::setClipRect(const QRectF& rect, Qt::ClipOperation) {
   // Clipping in PDF always intersects with the clip already set.
+  endText();
   point(rect.topLeft());
   point(QPointF(rect.width(), rect.height()));
   m_content += "re W n\n";
@@ -142,13 +164,15 @@ void PdfPainter::point(const QPointF& p) {
 void PdfPainter::useFill(const QColor& colour) {
   if (m_written.fill == colour) return;
   m_written.fill = colour;
-  m_content += colourOperands(colour) + "rg\n";
+  appendColour(m_content, colour);
+  m_content += "rg\n";
 }
 
 void PdfPainter::useStroke(const QPen& pen) {
   if (m_written.stroke != pen.color()) {
     m_written.stroke = pen.color();
-    m_content += colourOperands(pen.color()) + "RG\n";
+    appendColour(m_content, pen.color());
+    m_content += "RG\n";
   }
   // A width of 0 is the thinnest line the output has, in Qt and in PDF alike.
   const double width = pen.widthF();
@@ -170,6 +194,7 @@ void PdfPainter::useStroke(const QPen& pen) {
 
 void PdfPainter::path(const QPainterPath& shape, bool fill, bool stroke) {
   if (!fill && !stroke) return;
+  endText();
   if (fill) useFill(m_state.brush.color());
   if (stroke) useStroke(m_state.pen);
   for (int i = 0; i < shape.elementCount(); ++i) {
@@ -191,6 +216,7 @@ void PdfPainter::path(const QPainterPath& shape, bool fill, bool stroke) {
 
 void PdfPainter::drawLine(const QPointF& from, const QPointF& to) {
   if (m_state.pen.style() == Qt::NoPen) return;
+  endText();
   useStroke(m_state.pen);
   point(from);
   m_content += "m ";
@@ -202,6 +228,7 @@ void PdfPainter::drawRect(const QRectF& rect) {
   const bool fill = m_state.brush.style() != Qt::NoBrush,
              stroke = m_state.pen.style() != Qt::NoPen;
   if (!fill && !stroke) return;
+  endText();
   if (fill) useFill(m_state.brush.color());
   if (stroke) useStroke(m_state.pen);
   point(rect.topLeft());
@@ -262,6 +289,7 @@ void PdfPainter::drawImage(const QRectF& target, const QImage& image) {
     found = m_images.emplace(key, std::pair(id, "Im" + std::to_string(m_images.size()))).first;
   }
   // The picture's unit square, upright on a page whose y runs downwards.
+  endText();
   m_content += "q ";
   appendNumber(m_content, target.width());
   m_content += " 0 0 ";
@@ -315,7 +343,7 @@ void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
 
   const double size = font.pixelSize();
   if (size <= 0) return;
-  m_content += "BT ";
+  beginText();
   if (m_written.font != entry.name || m_written.fontSize != size) {
     m_written.font = entry.name;
     m_written.fontSize = size;
@@ -330,30 +358,61 @@ void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     const QPointF p = origin + positions[i];
     if (!inArray || std::abs(p.y() - y) > kSlack) {
-      if (inArray) m_content += inString ? ">] TJ\n" : "] TJ\n";
-      m_content += "1 0 0 -1 ";
-      point(p);
-      m_content += "Tm [";
+      if (inArray) m_content += inString ? ")] TJ\n" : "] TJ\n";
+      moveText(p);
+      m_content += '[';
       inArray = true;
       inString = false;
       x = p.x();
       y = p.y();
     } else if (std::abs(p.x() - x) > kSlack) {
-      if (inString) m_content += "> ";
+      if (inString) m_content += ") ";
       inString = false;
       appendNumber(m_content, -(p.x() - x) * 1000 / size, 3);
       m_content += ' ';
       x = p.x();
     }
-    if (!inString) m_content += '<';
+    if (!inString) m_content += '(';
     inString = true;
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const quint32 g = glyphs[i];
-    for (int shift = 12; shift >= 0; shift -= 4) m_content += kHex[(g >> shift) & 0xF];
+    appendGlyph(m_content, glyphs[i]);
     entry.font->use(glyphs[i]);
     x += entry.font->width(glyphs[i]) * size / 1000;
   }
-  m_content += ">] TJ ET\n";
+  m_content += inString ? ")] TJ\n" : "] TJ\n";
+}
+
+void PdfPainter::beginText() {
+  if (m_written.inText) return;
+  m_content += "BT ";
+  m_written.inText = true;
+  m_written.lineSet = false;
+}
+
+void PdfPainter::endText() {
+  if (!m_written.inText) return;
+  m_content += "ET\n";
+  m_written.inText = false;
+}
+
+// The first text of a text object sets the matrix (y upwards again, for upright glyphs); the
+// next ones move from the line before.
+void PdfPainter::moveText(const QPointF& p) {
+  const std::int64_t px = hundredths(p.x()), py = hundredths(p.y());
+  if (!m_written.lineSet) {
+    m_content += "1 0 0 -1 ";
+    appendNumber(m_content, static_cast<double>(px) / 100);
+    m_content += ' ';
+    appendNumber(m_content, static_cast<double>(py) / 100);
+    m_content += " Tm ";
+  } else {
+    appendNumber(m_content, static_cast<double>(px - m_written.lineX) / 100);
+    m_content += ' ';
+    appendNumber(m_content, static_cast<double>(m_written.lineY - py) / 100);
+    m_content += " Td ";
+  }
+  m_written.lineSet = true;
+  m_written.lineX = px;
+  m_written.lineY = py;
 }
 
 void PdfPainter::drawText(const QPointF& baseline, const QString& text) {

@@ -17,6 +17,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QString>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -77,6 +78,10 @@ class PdfPainter {
     int cap = -1, join = -1;
     std::string font;  // the text font and size, which BT ... ET keeps
     double fontSize = -1;
+    // A text object (BT) stays open from text to text until something else is drawn.
+    bool inText = false;
+    bool lineSet = false;  // its line start, in hundredths of a dot
+    std::int64_t lineX = 0, lineY = 0;
   };
   struct FontEntry {
     std::optional<PdfFont> font;  // nothing: drawn as outlines
@@ -85,6 +90,9 @@ class PdfPainter {
   };
 
   void endPage();
+  void beginText();
+  void endText();
+  void moveText(const QPointF& p);
   void point(const QPointF& p);
   void path(const QPainterPath& path, bool fill, bool stroke);
   void useFill(const QColor& colour);

@@ -10,12 +10,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/job_reader.h"
 #include "viewer/document_output.h"
 #include "viewer/page_renderer.h"
+#include "viewer/pdf_file.h"
 #include "viewer/pdf_painter.h"
 #include "viewer/tests/viewer_test_support.h"
 
@@ -125,6 +127,8 @@ class PdfWriterTest : public QObject {
         [&](int16_t doc) {
           vpFont(doc, 0, 12, 0, "Liberation Sans");
           vpText(doc, 1, 1, 0, "Visa AVAWAY 1,234.56");
+          // Glyphs numbered 0x29, 0x5C, 0x0D and 0x28 here: bytes a string must escape.
+          vpText(doc, 4, 1, 0, "Fy*E");
           vpFont(doc, 1, 12, 0, "Liberation Serif");
           vpText(doc, 1, 2, 0, "Mortgage");
           vpFont(doc, 0, 12, 0, "C059");  // OpenType with CFF outlines
@@ -133,7 +137,7 @@ class PdfWriterTest : public QObject {
         0));
     QCOMPARE(writePdf(renderer("fonts.vmc"), "fonts", path("fonts.pdf")), QString());
     const PdfText text = pdfText(path("fonts.pdf"));
-    for (const char* word : {"Visa", "AVAWAY", "1,234.56", "Mortgage", "Schoolbook"})
+    for (const char* word : {"Visa", "AVAWAY", "1,234.56", "Fy*E", "Mortgage", "Schoolbook"})
       QVERIFY2(text.find(word), word);
     const PdfWord* visa = text.find("Visa");
     QVERIFY(std::abs(visa->xMin - 72) < 1);
@@ -186,6 +190,38 @@ class PdfWriterTest : public QObject {
     pdf.newPage(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF()));
     pdf.drawLine(QPointF(0, 0), QPointF(100, 100));
     QVERIFY(!pdf.finish());
+  }
+
+  // Numbers as PDF spells them: rounded half away from zero at the places asked, no trailing
+  // zeros, no exponent, and nothing a reader would choke on for what is not a number.
+  void numbersAreWrittenAsPdfSpellsThem_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("position") << 5984.35 << 2 << "5984.35";
+    QTest::newRow("whole") << 100.0 << 2 << "100";
+    QTest::newRow("trailing zeros") << 1.10 << 3 << "1.1";
+    QTest::newRow("leading zeros") << 0.05 << 2 << "0.05";
+    QTest::newRow("half up") << 12.5 << 0 << "13";
+    QTest::newRow("half down, away from zero") << -12.5 << 0 << "-13";
+    QTest::newRow("below a half") << 0.285 << 2 << "0.28";  // 28.499999999999996 scaled
+    QTest::newRow("just below a half") << 0.49999999999999994 << 0 << "0";
+    QTest::newRow("negative to zero") << -0.004 << 2 << "0";
+    QTest::newRow("small negative") << -0.005 << 2 << "-0.01";
+    QTest::newRow("six places") << -0.1234567 << 6 << "-0.123457";
+    QTest::newRow("places capped") << 0.123456789 << 9 << "0.123457";
+    QTest::newRow("no places") << 7.7 << -1 << "8";
+    QTest::newRow("huge") << 1e300 << 2 << "0";
+    QTest::newRow("not a number") << std::nan("") << 2 << "0";
+    QTest::newRow("infinite") << -HUGE_VAL << 2 << "0";
+  }
+  void numbersAreWrittenAsPdfSpellsThem() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, written);
+    std::string out = "x";
+    appendNumber(out, value, decimals);
+    QCOMPARE(QString::fromStdString(out), "x" + written);
   }
 };
 
