@@ -487,11 +487,12 @@ const ShapedTexts::Shape& ShapedTexts::shape(const QFont& font, const QPaintDevi
     m_count = 0;
   }
 
-  const QFontMetricsF metrics(m_resolved, device);
+  // The line's own advance: measuring the text apart would shape it a second time.
+  TextLine line = layOutLine(text, m_resolved, device);
   Shape shape;
-  shape.width = metrics.horizontalAdvance(text);
-  shape.ascent = metrics.ascent();
-  shape.runs = layOutLine(text, m_resolved, device).runs;
+  shape.width = line.advance;
+  shape.ascent = QFontMetricsF(m_resolved, device).ascent();
+  shape.runs = std::move(line.runs);
   ++m_count;
   return m_current->emplace(text, std::move(shape)).first->second;
 }

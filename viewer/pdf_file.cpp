@@ -49,7 +49,7 @@ void appendNumber(std::string& out, double value, int decimals) {
   do *--p = static_cast<char>('0' + whole % 10);
   while (whole /= 10);
   if (negative) *--p = '-';
-  out.append(p, end);
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 std::string pdfTextString(const QString& text) {

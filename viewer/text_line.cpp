@@ -16,6 +16,7 @@ TextLine layOutLine(const QString& text, const QFont& font, const QPaintDevice* 
   layout.endLayout();
   TextLine result;
   result.naturalWidth = line.naturalTextWidth();
+  result.advance = line.horizontalAdvance();
   for (QGlyphRun run : layout.glyphRuns()) {
     QList<QPointF> positions = run.positions();
     for (QPointF& position : positions) position.ry() -= line.ascent();

@@ -12,7 +12,8 @@ namespace vemo::viewer {
 
 struct TextLine {
   QList<QGlyphRun> runs;  // positions relative to the left end of the baseline
-  qreal naturalWidth = 0;
+  qreal naturalWidth = 0;  // the ink's extent, without trailing spaces
+  qreal advance = 0;       // to where a text after it would start, as QFontMetricsF measures
 };
 
 TextLine layOutLine(const QString& text, const QFont& font, const QPaintDevice* device);
