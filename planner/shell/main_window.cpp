@@ -489,7 +489,7 @@ void MDImain::replan(const Cinfo& next) {
     m_boxes.show(this, {.text = tr("The plan was not changed: it could not be kept as %1.\n%2")
                                     .arg(QString::fromStdString(backup.string()),
                                          QString::fromStdString(why)),
-                        .title = kError});
+                        .title = tr(kError)});
     return;
   }
   m_info = next;
@@ -497,7 +497,7 @@ void MDImain::replan(const Cinfo& next) {
     // The new plan stays in the record, marked unsaved, so Save and the exit prompt can keep it.
     m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
                                 QString::fromStdString(why),
-                        .title = kError});
+                        .title = tr(kError)});
   }
   ShowDebtPage();
 }

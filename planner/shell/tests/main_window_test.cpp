@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <fstream>
 #include <memory>
@@ -116,6 +117,7 @@ class MainWindowTest : public QObject {
   void strategiesFollowThePageAndSetItsAttackMoney();
   void exportScheduleWritesThePlanOnView();
   void paymentsWindowReplansAndKeepsTheOldPlan();
+  void replanThatCannotKeepTheOldPlanSaysSoTranslated();
 
  private:
   std::unique_ptr<MDImain> makeFrame();
@@ -867,6 +869,38 @@ void MainWindowTest::paymentsWindowReplansAndKeepsTheOldPlan() {
   payments->close();
   testkit::click(toolButton("kPayments"));
   QVERIFY(payments->isVisible());
+}
+
+void MainWindowTest::replanThatCannotKeepTheOldPlanSaysSoTranslated() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  using namespace std::chrono;
+  m_frame->info().SetStartDate(2027y / September / 1);
+  // The backup's place is a folder: the old plan cannot be kept, so nothing changes.
+  std::filesystem::create_directory(m_places.planFile.string() + ".bak");
+  // A translation of the window's texts, filed under its class as lupdate files them.
+  class Bracketing final : public QTranslator {
+   public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* text, const char*, int) const override {
+      if (qstrcmp(context, MDImain::staticMetaObject.className()) != 0) return {};
+      return QLatin1Char('[') + QString::fromUtf8(text) + QLatin1Char(']');
+    }
+  } translator;
+  QCoreApplication::installTranslator(&translator);
+  entry("mnuPayments")->trigger();
+  auto* payments = m_frame->findChild<frmPayments*>();
+  QVERIFY(QTest::qWaitForWindowExposed(payments));
+  payments->grid()->setCurrentIndex(payments->grid()->model()->index(0, 0));
+  testkit::click(find<QPushButton>(payments, "btnMarkMonth"));
+  payments->grid()->setCurrentIndex(payments->grid()->model()->index(2, 0));
+  m_boxes.answerNext(Answer::Yes);
+  testkit::click(find<QPushButton>(payments, "btnReplan"));
+  QCoreApplication::removeTranslator(&translator);
+  QCOMPARE(m_boxes.shown().size(), 2);  // the question, then why nothing changed
+  QCOMPARE(m_boxes.shown()[1].title, QStringLiteral("[ERROR]"));
+  QVERIFY(m_boxes.shown()[1].text.startsWith(QStringLiteral("[The plan was not changed")));
+  payments->close();
 }
 
 QTEST_MAIN(MainWindowTest)
