@@ -351,34 +351,68 @@ void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
     appendNumber(m_content, size);
     m_content += " Tf ";
   }
-  // One TJ per baseline: the font's widths move from glyph to glyph, and a number between two
-  // glyphs corrects the distance where kerning or rounding moved one.
-  double x = 0, y = 0;
-  bool inArray = false, inString = false;
-  for (qsizetype i = 0; i < glyphs.size(); ++i) {
-    const QPointF p = origin + positions[i];
-    if (!inArray || std::abs(p.y() - y) > kSlack) {
-      if (inArray) m_content += inString ? ")] TJ\n" : "] TJ\n";
-      moveText(p);
-      m_content += '[';
-      inArray = true;
-      inString = false;
-      x = p.x();
-      y = p.y();
-    } else if (std::abs(p.x() - x) > kSlack) {
-      if (inString) m_content += ") ";
-      inString = false;
-      appendNumber(m_content, -(p.x() - x) * 1000 / size, 3);
-      m_content += ' ';
-      x = p.x();
-    }
-    if (!inString) m_content += '(';
-    inString = true;
-    appendGlyph(m_content, glyphs[i]);
-    entry.font->use(glyphs[i]);
-    x += entry.font->width(glyphs[i]) * size / 1000;
+  // One TJ per baseline.
+  for (qsizetype first = 0, next = 0; first < glyphs.size(); first = next) {
+    next = first + 1;
+    while (next < glyphs.size() && std::abs(positions[next].y() - positions[first].y()) <= kSlack)
+      ++next;
+    moveText(origin + positions[first]);
+    if (first == 0 && next == glyphs.size())
+      m_content += writtenRun(run, glyphs, positions, *entry.font, size);
+    else
+      appendTextArray(m_content, glyphs, positions, first, next, *entry.font, size);
   }
-  m_content += inString ? ")] TJ\n" : "] TJ\n";
+}
+
+// The run's TJ from the glyphs' places relative to one another, so it holds wherever the run is
+// drawn: a report draws the same amounts, dates and headings many times over.
+const std::string& PdfPainter::writtenRun(const QGlyphRun& run, const QList<quint32>& glyphs,
+                                          const QList<QPointF>& positions, PdfFont& font,
+                                          double size) {
+  // The entry keeps its run, so the glyph and position lists it is known by stay allocated and
+  // their addresses cannot come back for another run; the widths it was written with are the
+  // font's at that size.
+  WrittenRun& written = m_writtenRuns[glyphs.constData()];
+  if (written.font != &font || written.size != size ||
+      written.run.positions().constData() != positions.constData() ||
+      written.run.glyphIndexes().constData() != glyphs.constData()) {
+    if (m_writtenRuns.size() > kMaxWrittenRuns) {
+      m_writtenRuns.clear();
+      return writtenRun(run, glyphs, positions, font, size);
+    }
+    written.run = run;
+    written.font = &font;
+    written.size = size;
+    written.operators.clear();
+    appendTextArray(written.operators, glyphs, positions, 0, glyphs.size(), font, size);
+  }
+  return written.operators;
+}
+
+// A TJ array from glyph `first` to before `end`, all on one baseline: the font's widths move
+// from glyph to glyph, and a number between two glyphs corrects the distance where kerning or
+// rounding moved one.
+void PdfPainter::appendTextArray(std::string& out, const QList<quint32>& glyphs,
+                                 const QList<QPointF>& positions, qsizetype first, qsizetype end,
+                                 PdfFont& font, double size) {
+  out += '[';
+  double x = positions[first].x();
+  bool inString = false;
+  for (qsizetype i = first; i < end; ++i) {
+    if (const double px = positions[i].x(); std::abs(px - x) > kSlack) {
+      if (inString) out += ") ";
+      inString = false;
+      appendNumber(out, -(px - x) * 1000 / size, 3);
+      out += ' ';
+      x = px;
+    }
+    if (!inString) out += '(';
+    inString = true;
+    appendGlyph(out, glyphs[i]);
+    font.use(glyphs[i]);
+    x += font.width(glyphs[i]) * size / 1000;
+  }
+  out += inString ? ")] TJ\n" : "] TJ\n";
 }
 
 void PdfPainter::beginText() {

@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "viewer/pdf_file.h"
@@ -83,6 +84,14 @@ class PdfPainter {
     bool lineSet = false;  // its line start, in hundredths of a dot
     std::int64_t lineX = 0, lineY = 0;
   };
+  struct WrittenRun {
+    QGlyphRun run;
+    const PdfFont* font = nullptr;
+    double size = 0;
+    std::string operators;
+  };
+  // Runs written so far, by their glyph list; emptied past this many.
+  static constexpr std::size_t kMaxWrittenRuns = 20000;
   struct FontEntry {
     std::optional<PdfFont> font;  // nothing: drawn as outlines
     int id = 0;
@@ -97,6 +106,11 @@ class PdfPainter {
   void path(const QPainterPath& path, bool fill, bool stroke);
   void useFill(const QColor& colour);
   void useStroke(const QPen& pen);
+  const std::string& writtenRun(const QGlyphRun& run, const QList<quint32>& glyphs,
+                                const QList<QPointF>& positions, PdfFont& font, double size);
+  static void appendTextArray(std::string& out, const QList<quint32>& glyphs,
+                              const QList<QPointF>& positions, qsizetype first, qsizetype end,
+                              PdfFont& font, double size);
   FontEntry& fontFor(const QRawFont& font);
   FontEntry& fontEntry(const QRawFont& font);
 
@@ -115,6 +129,7 @@ class PdfPainter {
   std::map<QString, FontEntry> m_fonts;  // map nodes stay put: m_lastEntry stays valid
   QRawFont m_lastFont;
   FontEntry* m_lastEntry = nullptr;
+  std::unordered_map<const quint32*, WrittenRun> m_writtenRuns;
   std::map<qint64, std::pair<int, std::string>> m_images;  // by QImage::cacheKey
   bool m_cff = false;
 };
