@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vemo::viewer {
 namespace {
@@ -46,8 +47,21 @@ void appendNumber(std::string& out, double value, int decimals) {
     for (; places > 0; --places, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
     *--p = '.';
   }
-  do *--p = static_cast<char>('0' + whole % 10);
-  while (whole /= 10);
+  // Two digits a step for the whole part, which is most of what is written.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  for (; whole >= 100; whole /= 100) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * (whole % 100), 2);
+  }
+  if (whole >= 10) {
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * whole, 2);
+  } else {
+    *--p = static_cast<char>('0' + whole);
+  }
   if (negative) *--p = '-';
   out.append(p, static_cast<std::size_t>(end - p));
 }
