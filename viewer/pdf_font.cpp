@@ -161,8 +161,10 @@ std::string PdfFont::fontProgram() const {
   const QByteArray head = table("head"), loca = table("loca"), glyf = table("glyf");
   const bool longOffsets = s16(head, 50) == 1;
   auto glyphRange = [&](quint32 g) -> std::pair<qsizetype, qsizetype> {
-    const qsizetype from = longOffsets ? u32(loca, 4 * g) : 2 * qsizetype(u16(loca, 2 * g));
-    const qsizetype to = longOffsets ? u32(loca, 4 * (g + 1)) : 2 * qsizetype(u16(loca, 2 * (g + 1)));
+    const qsizetype from =
+        longOffsets ? u32(loca, 4 * qsizetype(g)) : 2 * qsizetype(u16(loca, 2 * qsizetype(g)));
+    const qsizetype to = longOffsets ? u32(loca, 4 * qsizetype(g + 1))
+                                     : 2 * qsizetype(u16(loca, 2 * qsizetype(g + 1)));
     if (from < 0 || to < from || to > glyf.size()) return {0, 0};
     return {from, to};
   };
@@ -262,7 +264,7 @@ std::string PdfFont::toUnicode() const {
       for (quint32 c = first; c <= last && c != 0xFFFF; ++c) {
         quint32 g = c;
         if (offset != 0) {
-          g = u16(cmap, offsets + 2 * k + offset + 2 * (c - first));
+          g = u16(cmap, offsets + 2 * k + offset + 2 * qsizetype(c - first));
           if (g == 0) continue;
         }
         add(c, (g + delta) & 0xFFFF);

@@ -265,12 +265,13 @@ void PdfPainter::drawImage(const QRectF& target, const QImage& image) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     const bool alpha = image.hasAlphaChannel();
     std::string colours, coverage;
-    colours.reserve(static_cast<std::size_t>(rgba.width() * rgba.height() * 3));
+    colours.reserve(static_cast<std::size_t>(rgba.width()) *
+                    static_cast<std::size_t>(rgba.height()) * 3);
     for (int y = 0; y < rgba.height(); ++y) {
       const uchar* line = rgba.constScanLine(y);
       for (int x = 0; x < rgba.width(); ++x) {
-        colours.append(reinterpret_cast<const char*>(line + 4 * x), 3);
-        if (alpha) coverage += static_cast<char>(line[4 * x + 3]);
+        colours.append(reinterpret_cast<const char*>(line + 4 * qsizetype(x)), 3);
+        if (alpha) coverage += static_cast<char>(line[4 * qsizetype(x) + 3]);
       }
     }
     const std::string size = " /Width " + std::to_string(rgba.width()) + " /Height " +

@@ -151,14 +151,15 @@ void DebtEditRules::takeHomePay(Cinfo& info, EditBox* income) {
   info.SetIncome(number(income->text()).value_or(0));
 }
 
-void DebtEditRules::baseEntered(Cinfo& info, EditBox* base, QString onEntry, bool planOne) {
+void DebtEditRules::baseEntered(Cinfo& info, EditBox* base, const QString& onEntry, bool planOne) {
   if (!number(base->text())) base->setText(onEntry);
   if (base->text() == onEntry) return;
   const double value = *number(base->text());
   m_apply([&] { info.SetFMbase(value, planOne); });
 }
 
-void DebtEditRules::growthEntered(Cinfo& info, EditBox* growth, QString onEntry, bool planOne) {
+void DebtEditRules::growthEntered(Cinfo& info, EditBox* growth, const QString& onEntry,
+                                  bool planOne) {
   QString text = growth->text();
   if (planOne) {
     // Plan 1 takes "6%" as 6 and compares with the shown "6.00%" less its sign.

@@ -55,8 +55,8 @@ class DebtEditRules : public QObject {
   // Take Home Pay: written back in whole currency units; nothing is recomputed.
   void takeHomePay(Cinfo& info, controls::EditBox* income);
   // The Initial Attack Money, growth and Attack Money row entries of plan 1 or 2.
-  void baseEntered(Cinfo& info, controls::EditBox* base, QString onEntry, bool planOne);
-  void growthEntered(Cinfo& info, controls::EditBox* growth, QString onEntry, bool planOne);
+  void baseEntered(Cinfo& info, controls::EditBox* base, const QString& onEntry, bool planOne);
+  void growthEntered(Cinfo& info, controls::EditBox* growth, const QString& onEntry, bool planOne);
   void attackMoneyEntered(Cinfo& info, const AttackMoneyEntry& entry, bool planOne);
 
  private:
