@@ -14,11 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "docengine/jobfile/buffer_allocator.h"
-
 namespace vemo::jobfile {
 
-using Bytes = std::vector<uint8_t, BufferAllocator<uint8_t>>;
+using Bytes = std::vector<uint8_t>;
 
 // ---- Header --------------------------------------------------------------------------------
 
