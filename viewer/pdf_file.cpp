@@ -19,30 +19,35 @@ constexpr int kSmallCompression = 9;
 
 }  // namespace
 
-void appendNumber(std::string& out, double value, int decimals) {
-  // Integer arithmetic into a buffer filled from its end: a report writes a few million
-  // numbers, and formatting doubles through the standard library's general routines was most of
-  // the writer's time.
-  static constexpr std::uint64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-  decimals = std::clamp(decimals, 0, 6);
-  const double scaled = value * static_cast<double>(kScale[decimals]);
+namespace {
+
+// The number times 10^Decimals, rounded half away from zero, written with its point put back.
+// The scale is a constant of each instance: a division by a constant is a multiplication.
+template <int Decimals>
+void appendScaled(std::string& out, double value) {
+  constexpr std::uint64_t kScale = [] {
+    std::uint64_t scale = 1;
+    for (int i = 0; i < Decimals; ++i) scale *= 10;
+    return scale;
+  }();
+  const double scaled = value * static_cast<double>(kScale);
   if (!(std::abs(scaled) <= 9e15)) {  // also NaN
     out += '0';
     return;
   }
-  // Rounded half away from zero; the part cut off by the conversion is exact.
+  // The part cut off by the conversion is exact.
   auto n = static_cast<std::int64_t>(scaled);
   const double cut = scaled - static_cast<double>(n);
   n += cut >= 0.5 ? 1 : cut <= -0.5 ? -1 : 0;
   const bool negative = n < 0;
   const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-  std::uint64_t whole = magnitude / kScale[decimals], fraction = magnitude % kScale[decimals];
+  std::uint64_t whole = magnitude / kScale, fraction = magnitude % kScale;
   char digits[32];
   char* const end = digits + sizeof digits;
   char* p = end;
   if (fraction != 0) {
-    int places = decimals;
+    int places = Decimals;
     while (fraction % 10 == 0) fraction /= 10, --places;
     for (; places > 0; --places, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
     *--p = '.';
@@ -64,6 +69,30 @@ void appendNumber(std::string& out, double value, int decimals) {
   }
   if (negative) *--p = '-';
   out.append(p, static_cast<std::size_t>(end - p));
+}
+
+}  // namespace
+
+void appendNumber(std::string& out, double value, int decimals) {
+  // Integer arithmetic into a buffer filled from its end: a report writes a few million
+  // numbers, and formatting doubles through the standard library's general routines was most of
+  // the writer's time.
+  switch (std::clamp(decimals, 0, 6)) {
+    case 0:
+      return appendScaled<0>(out, value);
+    case 1:
+      return appendScaled<1>(out, value);
+    case 2:
+      return appendScaled<2>(out, value);
+    case 3:
+      return appendScaled<3>(out, value);
+    case 4:
+      return appendScaled<4>(out, value);
+    case 5:
+      return appendScaled<5>(out, value);
+    default:
+      return appendScaled<6>(out, value);
+  }
 }
 
 std::string pdfTextString(const QString& text) {
@@ -145,8 +174,8 @@ bool PdfFile::finish(int catalog, int info) {
     table += entry;
   }
   table += "trailer\n<</Size " + std::to_string(m_offsets.size() + 1) + " /Root " +
-           std::to_string(catalog) + " 0 R /Info " + std::to_string(info) +
-           " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+           std::to_string(catalog) + " 0 R /Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
   put(table);
   return m_ok;
 }

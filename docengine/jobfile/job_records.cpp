@@ -12,13 +12,6 @@ void putLE(Bytes& out, U v) {
   for (std::size_t i = 0; i < sizeof(U); ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
-template <typename U>
-U getLE(const uint8_t* p) {
-  U v = 0;
-  for (std::size_t i = 0; i < sizeof(U); ++i) v |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
-  return v;
-}
-
 // A text as stored after a length field: at most kMaxTextBytes, whole characters only.
 std::string_view storedText(std::string_view text) {
   return cutUtf8(text, kMaxTextBytes);
@@ -66,19 +59,6 @@ void putF64(Bytes& out, double v) {
 }
 void putText(Bytes& out, std::string_view text) {
   out.insert(out.end(), text.begin(), text.end());
-}
-
-int16_t readI16(const uint8_t* p) {
-  return static_cast<int16_t>(getLE<uint16_t>(p));
-}
-int32_t readI32(const uint8_t* p) {
-  return static_cast<int32_t>(getLE<uint32_t>(p));
-}
-float readF32(const uint8_t* p) {
-  return std::bit_cast<float>(getLE<uint32_t>(p));
-}
-double readF64(const uint8_t* p) {
-  return std::bit_cast<double>(getLE<uint64_t>(p));
 }
 
 std::string_view cutUtf8(std::string_view text, std::size_t maxBytes) {
@@ -175,37 +155,6 @@ JobHeader decodeHeader(std::span<const uint8_t, kHeaderSize> b) {
   h.copies = readI32(p + offset::copies);
   h.reserved256 = readI32(p + offset::reserved256);
   return h;
-}
-
-std::optional<std::size_t> blockSize(int16_t code) {
-  static constexpr std::array<uint8_t, kLastRecordCode + 1> sizes = {
-      0,   // (no code 0)
-      10,  // NewPage
-      12,  // Text
-      12,  // AngleText
-      12,  // PageNo
-      26,  // Line
-      30,  // Rect
-      12,  // Font
-      18,  // Graphic
-      0,   // DocEnd
-      12,  // PageCount
-      4,   // ChangeWords
-      20,  // EmbedGraphic
-      20,  // ScreenOptions
-      20,  // EMailOptions
-      20,  // FaxOptions
-      16,  // ClipText
-      4,   // AddGraphic
-      24,  // DrawGraphic
-      4,   // StretchMode
-      30,  // Ellipse
-      8,   // FontSpacing
-      32,  // Arc
-      36,  // Pie
-  };
-  if (code < kFirstRecordCode || code > kLastRecordCode) return std::nullopt;
-  return sizes[static_cast<std::size_t>(code)];
 }
 
 std::optional<int64_t> trailingByteCount(int16_t code, std::span<const uint8_t> block) {

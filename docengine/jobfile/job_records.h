@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -166,7 +167,38 @@ inline constexpr std::size_t kCodeSize = 2;
 inline constexpr std::size_t kMaxTextBytes = 32767;
 
 // Fixed block size of a record code (without the 2 code bytes); nullopt for an unknown code.
-std::optional<std::size_t> blockSize(int16_t code);
+// Asked twice for every record read or drawn: defined here, where it can be inlined.
+constexpr std::optional<std::size_t> blockSize(int16_t code) {
+  constexpr std::array<uint8_t, kLastRecordCode + 1> sizes = {
+      0,   // (no code 0)
+      10,  // NewPage
+      12,  // Text
+      12,  // AngleText
+      12,  // PageNo
+      26,  // Line
+      30,  // Rect
+      12,  // Font
+      18,  // Graphic
+      0,   // DocEnd
+      12,  // PageCount
+      4,   // ChangeWords
+      20,  // EmbedGraphic
+      20,  // ScreenOptions
+      20,  // EMailOptions
+      20,  // FaxOptions
+      16,  // ClipText
+      4,   // AddGraphic
+      24,  // DrawGraphic
+      4,   // StretchMode
+      30,  // Ellipse
+      8,   // FontSpacing
+      32,  // Arc
+      36,  // Pie
+  };
+  if (code < kFirstRecordCode || code > kLastRecordCode) return std::nullopt;
+  return sizes[static_cast<std::size_t>(code)];
+}
+
 // Trailing byte count given by a record's fixed block (block must hold blockSize(code) bytes);
 // nullopt when a length field is negative.
 std::optional<int64_t> trailingByteCount(int16_t code, std::span<const uint8_t> block);
@@ -184,10 +216,26 @@ void putF32(Bytes& out, float v);
 void putF64(Bytes& out, double v);
 void putText(Bytes& out, std::string_view text);
 
-int16_t readI16(const uint8_t* p);
-int32_t readI32(const uint8_t* p);
-float readF32(const uint8_t* p);
-double readF64(const uint8_t* p);
+// Defined here, where they can be inlined: the reader and the viewer take every field of every
+// record through them.
+template <typename U>
+U getLE(const uint8_t* p) {
+  U v = 0;
+  for (std::size_t i = 0; i < sizeof(U); ++i) v |= static_cast<U>(static_cast<U>(p[i]) << (8 * i));
+  return v;
+}
+inline int16_t readI16(const uint8_t* p) {
+  return static_cast<int16_t>(getLE<uint16_t>(p));
+}
+inline int32_t readI32(const uint8_t* p) {
+  return static_cast<int32_t>(getLE<uint32_t>(p));
+}
+inline float readF32(const uint8_t* p) {
+  return std::bit_cast<float>(getLE<uint32_t>(p));
+}
+inline double readF64(const uint8_t* p) {
+  return std::bit_cast<double>(getLE<uint64_t>(p));
+}
 
 // Cuts text to at most maxBytes without splitting a UTF-8 character.
 std::string_view cutUtf8(std::string_view text, std::size_t maxBytes);
