@@ -70,10 +70,17 @@ add_test(NAME torvane_cli_completion_test
   COMMAND bash ${checks}/completion_test.sh ${dist}/completion/torvane-cli $<TARGET_FILE:torvane-cli>)
 add_test(NAME metainfo_test
   COMMAND appstreamcli validate --no-net ${dist}/${TORVANE_APP_ID}.metainfo.xml)
-add_test(NAME install_test COMMAND bash ${checks}/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-add_test(NAME package_test COMMAND bash ${checks}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
-set_tests_properties(package_test PROPERTIES LABELS slow TIMEOUT 600)
-set_tests_properties(install_test PROPERTIES LABELS slow)
+# A sanitized build is never what is installed or packaged, and its programs cannot be run as
+# installed: GCC's AddressSanitizer runtime makes every dlopen its own, so the run path of the
+# program asking is not searched and torvane-cli does not find the engine.
+if(NOT TORVANE_SANITIZE)
+  add_test(NAME install_test
+    COMMAND bash ${checks}/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  add_test(NAME package_test
+    COMMAND bash ${checks}/package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(package_test PROPERTIES LABELS slow TIMEOUT 600)
+  set_tests_properties(install_test PROPERTIES LABELS slow)
+endif()
 set_tests_properties(torvane_cli_completion_test metainfo_test PROPERTIES LABELS fast)
 
 set(CPACK_GENERATOR DEB)
