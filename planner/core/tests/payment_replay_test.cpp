@@ -126,12 +126,13 @@ TEST(PaymentReplay, ReplanStartsFromTheReplayedBalances) {
   info.AddFM(20, 500, true, true);
   info.SetFMbase(50, false);
   std::vector<RecordedPayment> paid;
-  paid.reserve(2 * 14);
-  for (int k = 0; k < 14; ++k) paid.push_back({"A", k, 200});  // A is paid off in month 4
-  for (int k = 0; k < 14; ++k)
+  constexpr int kMonths = 14;
+  paid.reserve(std::size_t{2} * kMonths);
+  for (int k = 0; k < kMonths; ++k) paid.push_back({"A", k, 200});  // A is paid off in month 4
+  for (int k = 0; k < kMonths; ++k)
     if (k != 6) paid.push_back({"B", k, 150});
 
-  const Cinfo next = ReplanFrom(info, paid, 14);
+  const Cinfo next = ReplanFrom(info, paid, kMonths);
   EXPECT_EQ(next.GetStartDate(), 2028y / March / 1);
   ASSERT_EQ(next.GetDebtCount(), 1);
   EXPECT_EQ(next.GetDebt(0, Cinfo::kDebtName).text(), "B");
