@@ -277,8 +277,11 @@ Cinfo RandomPlan(std::mt19937_64& gen) {
     info.SetFMgrowthFraction(chance(0.5) ? 0 : chance(0.5) ? 0.03 : uniform(0, 0.25), plan);
     const int overrides = chance(0.6) ? 0 : static_cast<int>(uniform(1, 8));
     for (int k = 0; k < overrides; ++k) {
-      info.AddFM(static_cast<int16_t>(uniform(0, 120)), chance(0.2) ? 0 : cents(0, 3000), plan,
-                 true);
+      // Drawn one after the other, amount first: the order in which a call's arguments are
+      // evaluated is the compiler's own, and GCC's (last first) made the plans the tests know.
+      const double amount = chance(0.2) ? 0 : cents(0, 3000);
+      const auto month = static_cast<int16_t>(uniform(0, 120));
+      info.AddFM(month, amount, plan, true);
     }
   }
   return info;
