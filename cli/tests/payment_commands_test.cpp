@@ -160,9 +160,12 @@ TEST_F(PaymentCommands, ReplanWritesTheRestOfThePlanFromTheReplayedBalances) {
   EXPECT_EQ(debtNamed(debts, QStringLiteral("A"))[QStringLiteral("balance")].toDouble(), 25.51);
   EXPECT_EQ(debtNamed(debts, QStringLiteral("B, the big one"))[QStringLiteral("balance")].toDouble(),
             3000);
-  // The override of month 4 (January) is now month 0.
+  // The override of month 4 (January) is now month 0. The list of one override is built by
+  // append: QJsonArray{QJsonArray{...}} is a copy of the inner array to clang, not a list of it.
+  QJsonArray overrides;
+  overrides.append(QJsonArray{0, 300});
   EXPECT_EQ(next[QStringLiteral("plan1")].toObject()[QStringLiteral("overrides")].toArray(),
-            (QJsonArray{QJsonArray{0, 300}}));
+            overrides);
 
   // A plan file by any other name, read back by the plan file check.
   const QString file = m_dir.filePath(QStringLiteral("next.ifo"));
