@@ -17,10 +17,6 @@ namespace {
 constexpr int kFastCompression = 1;
 constexpr int kSmallCompression = 9;
 
-}  // namespace
-
-namespace {
-
 // The number times 10^Decimals, rounded half away from zero, written with its point put back.
 // The scale is a constant of each instance: a division by a constant is a multiplication.
 template <int Decimals>
@@ -174,8 +170,8 @@ bool PdfFile::finish(int catalog, int info) {
     table += entry;
   }
   table += "trailer\n<</Size " + std::to_string(m_offsets.size() + 1) + " /Root " +
-           std::to_string(catalog) + " 0 R /Info " + std::to_string(info) + " 0 R>>\nstartxref\n" +
-           std::to_string(xref) + "\n%%EOF\n";
+           std::to_string(catalog) + " 0 R /Info " + std::to_string(info) +
+           " 0 R>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
   put(table);
   return m_ok;
 }

@@ -45,9 +45,7 @@ void appendGlyph(std::string& out, quint32 glyph) {
 
 // A text position in hundredths of a dot, the precision positions are written with, so that
 // moves from one text to the next add up exactly.
-std::int64_t hundredths(double v) {
-  return std::isfinite(v) ? std::llround(v * 100) : 0;
-}
+std::int64_t hundredths(double v) { return std::isfinite(v) ? std::llround(v * 100) : 0; }
 
 }  // namespace
 
@@ -113,7 +111,8 @@ bool PdfPainter::finish() {
                                     (m_cff ? " /Version /1.6" : "") + ">>");
   const QString now = QDateTime::currentDateTimeUtc().toString("yyyyMMddHHmmss");
   m_file.writeObject(m_info, "<</Title " + pdfTextString(m_title) + " /Creator (vemo) " +
-                                 "/Producer (vemo) /CreationDate (D:" + now.toStdString() + "Z)>>");
+                                 "/Producer (vemo) /CreationDate (D:" + now.toStdString() +
+                                 "Z)>>");
   return m_file.finish(m_catalog, m_info);
 }
 
@@ -188,7 +187,9 @@ void PdfPainter::useStroke(const QPen& pen) {
     m_content += " w\n";
   }
   const int cap = pen.capStyle() == Qt::FlatCap ? 0 : pen.capStyle() == Qt::RoundCap ? 1 : 2;
-  const int join = pen.joinStyle() == Qt::RoundJoin ? 1 : pen.joinStyle() == Qt::BevelJoin ? 2 : 0;
+  const int join = pen.joinStyle() == Qt::RoundJoin   ? 1
+                   : pen.joinStyle() == Qt::BevelJoin ? 2
+                                                      : 0;
   if (m_written.cap != cap || m_written.join != join) {
     m_written.cap = cap;
     m_written.join = join;
@@ -229,7 +230,8 @@ void PdfPainter::drawLine(const QPointF& from, const QPointF& to) {
 }
 
 void PdfPainter::drawRect(const QRectF& rect) {
-  const bool fill = m_state.brush.style() != Qt::NoBrush, stroke = m_state.pen.style() != Qt::NoPen;
+  const bool fill = m_state.brush.style() != Qt::NoBrush,
+             stroke = m_state.pen.style() != Qt::NoPen;
   if (!fill && !stroke) return;
   endText();
   if (fill) useFill(m_state.brush.color());
