@@ -1,17 +1,12 @@
 # Installing (`cmake --install build --prefix P`) and the Debian package (`cpack -G DEB` in the
 # build folder). Both lay the files out the same way:
 #   P/bin                        torvane, torvane-cli, vemo, tutorial
-#   P/lib/<multiarch>/torvane    libvemo32.so, the modules it loads from its own folder, vemo.ini
+#   P/lib/<multiarch>/torvane    libvemo32.so, the modules it loads from its own folder, vemo.ini,
+#                                vemo-window (the viewer's windows, which vemo runs)
 #   P/share                      help, desktop entry, metainfo, icons, man pages, bash completion
 # Every run path is relative to the program ($ORIGIN), so the tree works wherever it is unpacked.
 
 set(TORVANE_APP_ID com.marlowen.Torvane)
-if(CMAKE_LIBRARY_ARCHITECTURE)
-  set(TORVANE_PRIVATE_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}/torvane)
-else()
-  set(TORVANE_PRIVATE_LIBDIR ${CMAKE_INSTALL_LIBDIR}/torvane)
-endif()
-file(RELATIVE_PATH bin_to_private /${CMAKE_INSTALL_BINDIR} /${TORVANE_PRIVATE_LIBDIR})
 
 # The version the programs give is the package's.
 target_compile_definitions(torvane-cli PRIVATE TORVANE_VERSION="${PROJECT_VERSION}")
@@ -19,13 +14,15 @@ target_compile_definitions(vemo PRIVATE TORVANE_VERSION="${PROJECT_VERSION}")
 target_compile_definitions(torvane PRIVATE TORVANE_APP_ID="${TORVANE_APP_ID}")
 
 install(TARGETS torvane torvane-cli vemo tutorial RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The planner and the CLI load libvemo32 by name; vemo links it.
-set_target_properties(torvane torvane-cli vemo PROPERTIES
-  INSTALL_RPATH "$ORIGIN/${bin_to_private}")
+# The planner and the CLI load libvemo32 by name; vemo-window links it from their shared folder.
+set_target_properties(torvane torvane-cli PROPERTIES
+  INSTALL_RPATH "$ORIGIN/${TORVANE_BIN_TO_PRIVATE}")
 set_target_properties(torvane torvane-cli PROPERTIES BUILD_RPATH "$ORIGIN")
 install(TARGETS vemo32 vemo32_qtui vemo32_dialup vemo32_qtnotice
         LIBRARY DESTINATION ${TORVANE_PRIVATE_LIBDIR})
 install(FILES docengine/engine/vemo.ini DESTINATION ${TORVANE_PRIVATE_LIBDIR})
+install(TARGETS vemo-window RUNTIME DESTINATION ${TORVANE_PRIVATE_LIBDIR})
+set_target_properties(vemo-window PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 set(dist ${PROJECT_SOURCE_DIR}/packaging)
 install(FILES ${dist}/${TORVANE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

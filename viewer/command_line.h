@@ -12,6 +12,13 @@
 
 namespace vemo::viewer {
 
+// Exit codes of the program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitBadJob = 1;
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitOutputFailed = 3;
+inline constexpr int kExitLocked = 4;  // a locked document without its password
+
 enum class ViewerAction {
   Preview,         // the path alone
   Print,           // -P: the default printer, no dialog
@@ -23,6 +30,11 @@ enum class ViewerAction {
   Pdf,             // --pdf OUT JOB
   Png,             // --png FOLDER JOB
 };
+
+// --pdf and --png: carried out without a window.
+inline bool isWindowless(ViewerAction action) {
+  return action == ViewerAction::Pdf || action == ViewerAction::Png;
+}
 
 struct ViewerCommand {
   ViewerAction action = ViewerAction::Preview;

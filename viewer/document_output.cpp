@@ -3,28 +3,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
-#include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <algorithm>
 
-#include "docengine/jobfile/job_records.h"
 #include "viewer/page_renderer.h"
 #include "viewer/pdf_painter.h"
 #include "viewer/staged_files.h"
 
 namespace vemo::viewer {
-
-QPageSize defaultPaper() {
-  const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-  if (!printer.isNull() && printer.defaultPageSize().isValid()) return printer.defaultPageSize();
-  // The C locale stands for en_US here.
-  const QLocale locale = QLocale::system();
-  const bool us =
-      locale.language() == QLocale::C || locale.measurementSystem() == QLocale::ImperialUSSystem;
-  return QPageSize(us ? QPageSize::Letter : QPageSize::A4);
-}
 
 QString writePdf(const PageRenderer& renderer, const QString& title, const QString& outPath) {
   StagedFiles output;
@@ -62,37 +46,6 @@ QString writePngs(const PageRenderer& renderer, const QString& folder, double dp
   }
   if (!error.isEmpty() && created) QDir().rmdir(folder);  // only when nothing is left in it
   return error;
-}
-
-void applyJobOptions(QPrinter& printer, const jobfile::JobHeader& header) {
-  constexpr int32_t kLongEdge = 0x10000, kShortEdge = 0x20000;
-  printer.setCopyCount(std::clamp(header.copies, 1, 2000));
-  if (header.startFlags & kLongEdge)
-    printer.setDuplex(QPrinter::DuplexLongSide);
-  else if (header.startFlags & kShortEdge)
-    printer.setDuplex(QPrinter::DuplexShortSide);
-}
-
-QString printPages(const PageRenderer& renderer, QPrinter& printer) {
-  int first = 1, last = renderer.pageCount();
-  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-    first = std::max(first, printer.fromPage());
-    last = std::min(last, printer.toPage() > 0 ? printer.toPage() : last);
-  }
-  if (first > last) return "No pages in the chosen range.";
-  printer.setFullPage(true);  // the page's coordinates start at the paper's corner
-  printer.setPageLayout(renderer.pageLayout(first - 1));
-  QPainter painter;
-  if (!painter.begin(&printer)) return "Cannot start printing on " + printer.printerName() + ".";
-  for (int i = first - 1; i < last; ++i) {
-    if (i > first - 1) {
-      printer.setPageLayout(renderer.pageLayout(i));
-      printer.newPage();
-    }
-    renderer.render(painter, i);
-  }
-  if (!painter.end()) return "Printing on " + printer.printerName() + " failed.";
-  return {};
 }
 
 }  // namespace vemo::viewer

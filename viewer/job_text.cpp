@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "docengine/jobfile/job_records.h"
 #include "textcodec/text_codec.h"
 
 namespace vemo::viewer {
@@ -12,6 +13,10 @@ QString jobText(const std::string& bytes) {
     return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
   const std::u32string chars = textcodec::decodeUtf8(bytes);
   return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size()));
+}
+
+QString jobTitle(const jobfile::JobHeader& header) {
+  return jobText(std::string(jobfile::fixedText(header.title)));
 }
 
 }  // namespace vemo::viewer

@@ -1,41 +1,47 @@
-// vemo: previews, prints and saves the job files written by the vemo32 document engine.
+// vemo: previews, prints and saves the job files written by the vemo32 document engine. It
+// writes PDF and PNG files itself; for a window, a printer or mail it becomes the window
+// program, so that writing files loads neither widgets nor printer support.
 #include <malloc.h>
 #include <unistd.h>
 
-#include <QApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
+#include <QGuiApplication>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <string>
+#include <vector>
 
 #include "viewer/command_line.h"
-#include "viewer/viewer_session.h"
+#include "viewer/engine_ready.h"
+#include "viewer/windowless_command.h"
 
 namespace {
 
-// vemo32 waits, after starting the viewer, for one byte on the descriptor VEMO_READY_FD names:
-// from then on the viewer runs and says itself what goes wrong.
-void tellEngineReady() {
-  const char* named = std::getenv("VEMO_READY_FD");
-  if (!named) return;
-  char* end = nullptr;
-  const long fd = std::strtol(named, &end, 10);
-  ::unsetenv("VEMO_READY_FD");
-  if (*end != '\0' || fd < 3 || fd > 65535) return;
-  const char ready = 1;
-  (void)!::write(static_cast<int>(fd), &ready, 1);
-  ::close(static_cast<int>(fd));
+using namespace vemo::viewer;
+
+// Runs the window program in this process's place with the same arguments, or with the path of
+// this program when it carries its own document. Returns only when that cannot be done.
+int becomeWindowProgram(const QString& self, QStringList args) {
+  const QByteArray program =
+      QFile::encodeName(QFileInfo(self).absolutePath() + "/" VEMO_WINDOW_PROGRAM);
+  if (args.isEmpty()) args << self;
+  std::vector<QByteArray> bytes{program};
+  for (const QString& arg : args) bytes.push_back(arg.toLocal8Bit());
+  std::vector<char*> argv;
+  for (QByteArray& arg : bytes) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  ::execv(program.constData(), argv.data());
+  std::fprintf(stderr, "vemo: cannot start the viewer's window program %s: %s\n",
+               program.constData(), std::strerror(errno));
+  return kExitOutputFailed;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace vemo::viewer;
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   // Answered before the application exists: these need no display.
@@ -47,25 +53,23 @@ int main(int argc, char** argv) {
     std::printf("vemo %s\n", TORVANE_VERSION);
     return 0;
   }
-  const ParsedCommand parsed =
-      parseCommandLine(args, QFileInfo("/proc/self/exe").canonicalFilePath());
+  const QString self = QFileInfo("/proc/self/exe").canonicalFilePath();
+  const ParsedCommand parsed = parseCommandLine(args, self);
   if (!parsed.command) {
     std::fprintf(stderr, "vemo: %s\n%s\n", qPrintable(parsed.error), kUsage);
     return kExitUsage;
   }
-  const bool windowless =
-      parsed.command->action == ViewerAction::Pdf || parsed.command->action == ViewerAction::Png;
-  if (windowless) {
-    // Rendering to files needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Every PNG page is a picture of several megabytes, taken and freed in turn; keeping freed
-    // memory in this short-lived process spares the kernel mapping it in again page by page.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-  }
-  QApplication app(argc, argv);
+  if (!isWindowless(parsed.command->action)) return becomeWindowProgram(self, args);
+
+  // Rendering to files needs no display.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Every PNG page is a picture of several megabytes, taken and freed in turn; keeping freed
+  // memory in this short-lived process spares the kernel mapping it in again page by page.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+  QGuiApplication app(argc, argv);
   tellEngineReady();
-  QApplication::setApplicationName("vemo");
+  QGuiApplication::setApplicationName("vemo");
 
   ViewerCommand command = *parsed.command;
   if (command.password == "-") {
@@ -76,25 +80,12 @@ int main(int argc, char** argv) {
       return kExitUsage;
     }
   }
-  ViewerSession session(
-      command,
-      [windowless](QWidget* parent, const QString& text, bool isError) {
-        std::fprintf(stderr, "vemo: %s\n", qPrintable(text));
-        if (windowless) return;
-        if (isError)
-          QMessageBox::critical(parent, "vemo", text);
-        else
-          QMessageBox::information(parent, "vemo", text);
-      },
-      [](QWidget* parent, int) -> std::optional<QString> {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(
-            parent, "vemo", QObject::tr("This document is locked.\nPassword:"), QLineEdit::Password,
-            {}, &ok);
-        return ok ? std::optional<QString>(typed) : std::nullopt;
-      });
-  if (!session.start()) return session.exitCode();
-  QObject::connect(&session, &ViewerSession::finished, &app,
-                   [](int code) { QApplication::exit(code); });
-  return QApplication::exec();
+  const int code = writeFiles(command, [](const QString& text) {
+    std::fprintf(stderr, "vemo: %s\n", qPrintable(text));
+  });
+  // The output is complete and in place: tearing down the document, the fonts and the
+  // libraries would only cost time.
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(code);
 }

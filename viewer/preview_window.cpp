@@ -33,8 +33,10 @@
 #include <optional>
 
 #include "docengine/jobfile/password_seal.h"
+#include "viewer/default_paper.h"
 #include "viewer/document_output.h"
 #include "viewer/job_text.h"
+#include "viewer/printer_output.h"
 
 namespace vemo::viewer {
 namespace {

@@ -12,21 +12,14 @@
 #include "docengine/include/vemo32.h"
 #include "docengine/jobfile/password_seal.h"
 #include "viewer/background_view.h"
+#include "viewer/default_paper.h"
 #include "viewer/document_output.h"
 #include "viewer/job_text.h"
 #include "viewer/page_renderer.h"
 #include "viewer/preview_window.h"
+#include "viewer/printer_output.h"
 
 namespace vemo::viewer {
-namespace {
-
-constexpr double kPngDpi = 150;
-
-QString titleOf(const jobfile::JobDocument& doc) {
-  return jobText(std::string(jobfile::fixedText(doc.header.title)));
-}
-
-}  // namespace
 
 ViewerSession::ViewerSession(ViewerCommand command, Notifier notifier, PasswordAsker askPassword,
                              QObject* parent)
@@ -54,19 +47,7 @@ bool ViewerSession::start() {
     exitCode_ = kExitLocked;
     return false;
   }
-  const QString folder = QFileInfo(command_.jobPath).absolutePath();
-
   switch (command_.action) {
-    case ViewerAction::Pdf:
-    case ViewerAction::Png: {
-      const PageRenderer renderer(doc_, folder, defaultPaper());
-      const QString error = command_.action == ViewerAction::Pdf
-                                ? writePdf(renderer, titleOf(*doc_), command_.output)
-                                : writePngs(renderer, command_.output, kPngDpi);
-      if (!error.isEmpty()) notify_(nullptr, error, true);
-      exitCode_ = error.isEmpty() ? kExitOk : kExitOutputFailed;
-      return false;  // a script's own output: the job file is left alone
-    }
     case ViewerAction::Print: {
       const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
       if (printer.isNull())
@@ -91,6 +72,8 @@ bool ViewerSession::start() {
       return sendByEmail();
     case ViewerAction::Preview:
     case ViewerAction::BackgroundView:
+    case ViewerAction::Pdf:  // written by vemo itself, never handed to the window
+    case ViewerAction::Png:
       break;
   }
   return preview({});
@@ -113,7 +96,7 @@ QString ViewerSession::sendFailure(int32_t result) {
 bool ViewerSession::sendByEmail() {
   // The document travels as a PDF named after its title, from a folder of its own.
   const QTemporaryDir folder;
-  const QString title = titleOf(*doc_);
+  const QString title = jobTitle(doc_->header);
   QString name = title.trimmed().isEmpty() ? QStringLiteral("document") : title.trimmed();
   name.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char(';'), QLatin1Char(','));
   name += QStringLiteral(".pdf");
@@ -134,19 +117,6 @@ bool ViewerSession::sendByEmail() {
 
 bool ViewerSession::unlock(const jobfile::JobHeader& header) {
   if (unlocked_ || !jobfile::isLocked(header)) return true;
-  const bool windowless =
-      command_.action == ViewerAction::Pdf || command_.action == ViewerAction::Png;
-  if (windowless) {
-    if (!command_.password) {
-      notify_(nullptr,
-              command_.jobPath + tr(": the document is locked; give its password with --password"),
-              true);
-      return false;
-    }
-    if (jobfile::passwordMatches(header, command_.password->toStdString())) return true;
-    notify_(nullptr, command_.jobPath + tr(": the password is not correct"), true);
-    return false;
-  }
   constexpr int kAttempts = 3;
   for (int attempt = 1; attempt <= kAttempts; ++attempt) {
     const std::optional<QString> typed = askPassword_(nullptr, attempt);
@@ -191,7 +161,7 @@ bool ViewerSession::printWithDialog() {
 
 void ViewerSession::preparePrinter(QPrinter& printer) const {
   applyJobOptions(printer, doc_->header);
-  printer.setDocName(titleOf(*doc_));
+  printer.setDocName(jobTitle(doc_->header));
 }
 
 bool ViewerSession::printOn(QPrinter& printer) {

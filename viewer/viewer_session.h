@@ -1,5 +1,6 @@
-// Carries out one viewer command: reads the job file, then previews, prints, writes PDF/PNG or
-// follows a background-view document, and deletes the job file afterwards when its header asks.
+// Carries out one viewer command that has a window: reads the job file, then previews, prints,
+// mails or follows a background-view document, and deletes the job file afterwards when its
+// header asks.
 #pragma once
 
 #include <QObject>
@@ -18,13 +19,6 @@ namespace vemo::viewer {
 
 class BackgroundView;
 class PreviewWindow;
-
-// Exit codes of the program.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadJob = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitOutputFailed = 3;
-inline constexpr int kExitLocked = 4;  // a locked document without its password
 
 class ViewerSession : public QObject {
   Q_OBJECT

@@ -15,7 +15,7 @@ clean() { env -i HOME="$work/home" TMPDIR="$work/tmp" "$@"; }
 
 lib=$(dirname "$(find "$prefix/lib" -name libvemo32.so)")
 [ -n "$lib" ] || fail "libvemo32.so not installed"
-for f in libvemo32_qtui.so libvemo32_dialup.so libvemo32_qtnotice.so vemo.ini; do
+for f in libvemo32_qtui.so libvemo32_dialup.so libvemo32_qtnotice.so vemo.ini vemo-window; do
   [ -f "$lib/$f" ] || fail "$f is not beside the library in $lib"
 done
 # Each installed file once: a second rule for the same file shows as a repeated line.
@@ -23,7 +23,7 @@ dups=$(sed -nE 's/^-- (Installing|Up-to-date): //p' "$work/install.log" | sort |
 [ -z "$dups" ] || fail "installed twice: $dups"
 
 # Every program and module resolves its libraries, through run paths relative to itself.
-for elf in "$prefix"/bin/* "$lib"/*.so; do
+for elf in "$prefix"/bin/* "$lib"/*.so "$lib"/vemo-window; do
   missing=$(clean ldd "$elf" | grep 'not found' || true)
   [ -z "$missing" ] || fail "$elf: $missing"
   if readelf -d "$elf" | grep -E 'R(UN)?PATH' | grep -v '\$ORIGIN' | grep -q .; then
@@ -46,6 +46,17 @@ left=$(find "$work/tmp" -name '*.vmc')
 clean "$prefix/bin/torvane-cli" report summary "$source/samples/plan.json" --job "$work/out/s.vmc"
 clean "$prefix/bin/vemo" --pdf "$work/out/vemo.pdf" "$work/out/s.vmc" || fail "vemo --pdf exited $?"
 pdftotext "$work/out/vemo.pdf" - | grep -q . || fail "vemo.pdf holds no text"
+# A command with a window goes to vemo-window, which reads the job file (vemo itself does not).
+# It says what is wrong on standard error and then waits in a message box (offscreen: there is no
+# display here), where it is stopped.
+(exec env -i HOME="$work/home" TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen "$prefix/bin/vemo" \
+  "$work/out/none.vmc" 2>"$work/window.err") &
+window=$!
+for _ in $(seq 100); do grep -q 'none.vmc: cannot open' "$work/window.err" && break; sleep 0.1; done
+kill "$window" 2>/dev/null || true
+wait "$window" || true
+grep -q 'none.vmc: cannot open' "$work/window.err" ||
+  fail "vemo did not reach vemo-window: $(cat "$work/window.err")"
 
 # The programs answer without a display; the planner finds its help where it looks for it.
 for program in torvane torvane-cli vemo; do

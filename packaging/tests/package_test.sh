@@ -14,8 +14,9 @@ deb=$(find "$work/pkg" -maxdepth 1 -name 'torvane_*.deb')
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-# libcups2 comes only through libvemo32: the private folder was searched too.
-for d in libc6 libqt6widgets6 libqt6svg6 libcups2; do
+# libqt6printsupport6 and libsystemd0 come only through the private folder (vemo-window and the
+# dial-up module): it was searched too.
+for d in libc6 libqt6widgets6 libqt6svg6 libcups2 libqt6printsupport6 libsystemd0; do
   [[ $depends == *"$d"* ]] || fail "Depends lacks $d"
 done
 
@@ -33,6 +34,18 @@ pdftotext "$work/schedule.pdf" - | grep -q 'Payment Schedule' || fail "no schedu
 clean "$root/usr/bin/torvane-cli" report summary "$source/samples/plan.json" --job "$work/s.vmc"
 clean "$root/usr/bin/vemo" --pdf "$work/summary.pdf" "$work/s.vmc" || fail "unpacked vemo --pdf"
 pdfinfo "$work/summary.pdf" >/dev/null || fail "summary.pdf is not a PDF"
+[ -x "$lib/vemo-window" ] || fail "no vemo-window in $lib"
+# A command with a window goes to vemo-window, which reads the job file (vemo itself does not).
+# It says what is wrong on standard error and then waits in a message box (offscreen: there is no
+# display here), where it is stopped.
+(exec env -i HOME="$work/home" TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen "$root/usr/bin/vemo" \
+  "$work/none.vmc" 2>"$work/window.err") &
+window=$!
+for _ in $(seq 100); do grep -q 'none.vmc: cannot open' "$work/window.err" && break; sleep 0.1; done
+kill "$window" 2>/dev/null || true
+wait "$window" || true
+grep -q 'none.vmc: cannot open' "$work/window.err" ||
+  fail "vemo did not reach vemo-window: $(cat "$work/window.err")"
 
 # Errors fail the test; warnings are shown for the reader.
 lintian "$deb" | tee "$work/lintian.log" || true

@@ -255,3 +255,21 @@ TEST_F(CupsPrintTest, CopiesAndSidesReachThePrintJob) {
   EXPECT_EQ(3, copies) << names.toStdString();
   EXPECT_EQ(QString("two-sided-long-edge"), sides);
 }
+
+// Paper 0 is the paper the default printer's print dialog starts with: the default of cups-pdf's
+// PPD (A4), or the paper the user chose for that printer (the print dialog agrees on both).
+TEST_F(CupsPrintTest, PdfPagesAreOnTheDefaultPrintersPaper) {
+  const QString job = engineJob("paper.vmc", uniqueTitle("PaperCheck"));
+  const QString pdf = root_.path() + "/paper.pdf";
+  const QString home = root_.path() + "/home";
+  ASSERT_TRUE(QDir().mkpath(home + "/.cups"));
+  const QStringList env{"CUPS_SERVER=" + socket_, "HOME=" + home};
+  ProcessResult r = runVemo({"--pdf", pdf, job}, env);
+  ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+  EXPECT_EQ(QSizeF(842, 595), pdfText(pdf).pageSizes.at(0));  // landscape
+
+  ASSERT_TRUE(writeFile(home + "/.cups/lpoptions", "Default PDF media=A5\n"));
+  r = runVemo({"--pdf", pdf, job}, env);
+  ASSERT_EQ(0, r.exitCode) << r.err.toStdString();
+  EXPECT_EQ(QSizeF(595, 420), pdfText(pdf).pageSizes.at(0));
+}
