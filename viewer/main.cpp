@@ -31,6 +31,7 @@ int becomeWindowProgram(const QString& self, QStringList args) {
   std::vector<QByteArray> bytes{program};
   for (const QString& arg : args) bytes.push_back(arg.toLocal8Bit());
   std::vector<char*> argv;
+  argv.reserve(bytes.size() + 1);
   for (QByteArray& arg : bytes) argv.push_back(arg.data());
   argv.push_back(nullptr);
   ::execv(program.constData(), argv.data());
