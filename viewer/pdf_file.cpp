@@ -111,16 +111,6 @@ PdfFile::PdfFile(QIODevice& device) : m_device(device) {
   put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
-PdfFile::~PdfFile() {
-  if (!m_compressor.joinable()) return;
-  {
-    const std::lock_guard lock(m_mutex);
-    m_stopping = true;
-  }
-  m_queued.notify_one();
-  m_compressor.join();
-}
-
 int PdfFile::reserve() {
   m_offsets.push_back(-1);
   return static_cast<int>(m_offsets.size());
@@ -133,7 +123,7 @@ void PdfFile::put(std::string_view bytes) {
   m_offset += static_cast<qint64>(bytes.size());
 }
 
-void PdfFile::putObject(int id, std::string_view body) {
+void PdfFile::writeObject(int id, std::string_view body) {
   m_offsets.at(static_cast<std::size_t>(id - 1)) = m_offset;
   put(std::to_string(id));
   put(" 0 obj\n");
@@ -141,109 +131,36 @@ void PdfFile::putObject(int id, std::string_view body) {
   put("\nendobj\n");
 }
 
-void PdfFile::putStream(int id, std::string_view dictionary, std::string_view compressed) {
+void PdfFile::writeStream(int id, std::string_view dictionary, std::string_view data, bool small) {
+  // A compressor holds its tables and is made once for the whole file.
+  Compressor& compressor = small ? m_small : m_fast;
+  if (!compressor)
+    compressor.reset(libdeflate_alloc_compressor(small ? kSmallCompression : kFastCompression));
+  if (!compressor) {
+    m_ok = false;
+    return;
+  }
+  m_compressed.resize(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
+  const std::size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(),
+                                                    m_compressed.data(), m_compressed.size());
+  if (size == 0) {
+    m_ok = false;
+    return;
+  }
+  const std::string_view bytes(m_compressed.data(), size);
   m_offsets.at(static_cast<std::size_t>(id - 1)) = m_offset;
   put(std::to_string(id));
   put(" 0 obj\n<<");
   put(dictionary);
   put(" /Filter /FlateDecode");
   put(" /Length ");
-  put(std::to_string(compressed.size()));
+  put(std::to_string(bytes.size()));
   put(">>\nstream\n");
-  put(compressed);
+  put(bytes);
   put("\nendstream\nendobj\n");
 }
 
-void PdfFile::writeObject(int id, std::string_view body) {
-  if (m_pending.empty()) return putObject(id, body);
-  auto object = std::make_unique<Pending>();
-  object->id = id;
-  object->data = body;
-  m_pending.push_back(std::move(object));
-}
-
-void PdfFile::writeStream(int id, std::string_view dictionary, std::string_view data, bool small) {
-  if (small) {
-    // Written once, at the end: the waiting objects go first, as they were asked first.
-    drain(true);
-    if (!m_small) m_small.reset(libdeflate_alloc_compressor(kSmallCompression));
-    std::size_t size = 0;
-    if (m_small) {
-      m_compressed.resize(libdeflate_zlib_compress_bound(m_small.get(), data.size()));
-      size = libdeflate_zlib_compress(m_small.get(), data.data(), data.size(), m_compressed.data(),
-                                      m_compressed.size());
-    }
-    if (size == 0) {
-      m_ok = false;
-      return;
-    }
-    return putStream(id, dictionary, std::string_view(m_compressed.data(), size));
-  }
-  if (!m_compressor.joinable()) m_compressor = std::thread([this] { compressQueued(); });
-  auto stream = std::make_unique<Pending>();
-  stream->id = id;
-  stream->stream = true;
-  stream->dictionary = dictionary;
-  stream->data = data;
-  {
-    const std::lock_guard lock(m_mutex);
-    m_toCompress.push_back(stream.get());
-  }
-  m_pending.push_back(std::move(stream));
-  m_queued.notify_one();
-  drain(false);
-}
-
-void PdfFile::drain(bool all) {
-  // A few pages may wait; more would only hold memory, as drawing is the slower side.
-  constexpr std::size_t kMaxWaiting = 4;
-  while (!m_pending.empty()) {
-    Pending& first = *m_pending.front();
-    if (first.stream) {
-      std::unique_lock lock(m_mutex);
-      if (!first.done && !all && m_pending.size() <= kMaxWaiting) return;
-      m_compressedOne.wait(lock, [&] { return first.done; });
-    }
-    if (!first.stream)
-      putObject(first.id, first.data);
-    else if (first.failed)
-      m_ok = false;
-    else
-      putStream(first.id, first.dictionary, first.compressed);
-    m_pending.pop_front();
-  }
-}
-
-void PdfFile::compressQueued() {
-  // A compressor holds its tables and is made once for the whole file.
-  m_fast.reset(libdeflate_alloc_compressor(kFastCompression));
-  for (;;) {
-    Pending* stream = nullptr;
-    {
-      std::unique_lock lock(m_mutex);
-      m_queued.wait(lock, [&] { return m_stopping || !m_toCompress.empty(); });
-      if (m_toCompress.empty()) return;
-      stream = m_toCompress.front();
-      m_toCompress.pop_front();
-    }
-    std::size_t size = 0;
-    if (m_fast) {
-      stream->compressed.resize(libdeflate_zlib_compress_bound(m_fast.get(), stream->data.size()));
-      size = libdeflate_zlib_compress(m_fast.get(), stream->data.data(), stream->data.size(),
-                                      stream->compressed.data(), stream->compressed.size());
-    }
-    stream->compressed.resize(size);
-    stream->failed = size == 0;
-    {
-      const std::lock_guard lock(m_mutex);
-      stream->done = true;
-    }
-    m_compressedOne.notify_one();
-  }
-}
-
 bool PdfFile::finish(int catalog, int info) {
-  drain(true);
   const qint64 xref = m_offset;
   std::string table = "xref\n0 " + std::to_string(m_offsets.size() + 1) + "\n0000000000 65535 f \n";
   char entry[32];
