@@ -11,6 +11,7 @@ mkdir -p "$work/home" "$work/tmp" "$work/out"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/window_program_check.sh"
 clean() { env -i HOME="$work/home" TMPDIR="$work/tmp" "$@"; }
 
 lib=$(dirname "$(find "$prefix/lib" -name libvemo32.so)")
@@ -46,16 +47,7 @@ left=$(find "$work/tmp" -name '*.vmc')
 clean "$prefix/bin/torvane-cli" report summary "$source/samples/plan.json" --job "$work/out/s.vmc"
 clean "$prefix/bin/vemo" --pdf "$work/out/vemo.pdf" "$work/out/s.vmc" || fail "vemo --pdf exited $?"
 pdftotext "$work/out/vemo.pdf" - | grep -q . || fail "vemo.pdf holds no text"
-# A command with a window goes to vemo-window, which reads the job file (vemo itself does not).
-# It says what is wrong on standard error and then waits in a message box (offscreen: there is no
-# display here), where it is stopped.
-(exec env -i HOME="$work/home" TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen "$prefix/bin/vemo" \
-  "$work/out/none.vmc" 2>"$work/window.err") &
-window=$!
-for _ in $(seq 100); do grep -q 'none.vmc: cannot open' "$work/window.err" && break; sleep 0.1; done
-kill "$window" 2>/dev/null || true
-wait "$window" || true
-grep -q 'none.vmc: cannot open' "$work/window.err" ||
+reaches_window_program "$prefix/bin/vemo" "$work" ||
   fail "vemo did not reach vemo-window: $(cat "$work/window.err")"
 
 # The programs answer without a display; the planner finds its help where it looks for it.

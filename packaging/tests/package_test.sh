@@ -7,6 +7,7 @@ build=$1 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/window_program_check.sh"
 
 (cd "$build" && cpack -G DEB -B "$work/pkg" >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack"; }
 deb=$(find "$work/pkg" -maxdepth 1 -name 'torvane_*.deb')
@@ -35,16 +36,7 @@ clean "$root/usr/bin/torvane-cli" report summary "$source/samples/plan.json" --j
 clean "$root/usr/bin/vemo" --pdf "$work/summary.pdf" "$work/s.vmc" || fail "unpacked vemo --pdf"
 pdfinfo "$work/summary.pdf" >/dev/null || fail "summary.pdf is not a PDF"
 [ -x "$lib/vemo-window" ] || fail "no vemo-window in $lib"
-# A command with a window goes to vemo-window, which reads the job file (vemo itself does not).
-# It says what is wrong on standard error and then waits in a message box (offscreen: there is no
-# display here), where it is stopped.
-(exec env -i HOME="$work/home" TMPDIR="$work/tmp" QT_QPA_PLATFORM=offscreen "$root/usr/bin/vemo" \
-  "$work/none.vmc" 2>"$work/window.err") &
-window=$!
-for _ in $(seq 100); do grep -q 'none.vmc: cannot open' "$work/window.err" && break; sleep 0.1; done
-kill "$window" 2>/dev/null || true
-wait "$window" || true
-grep -q 'none.vmc: cannot open' "$work/window.err" ||
+reaches_window_program "$root/usr/bin/vemo" "$work" ||
   fail "vemo did not reach vemo-window: $(cat "$work/window.err")"
 
 # Errors fail the test; warnings are shown for the reader.
