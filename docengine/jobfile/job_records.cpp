@@ -157,48 +157,6 @@ JobHeader decodeHeader(std::span<const uint8_t, kHeaderSize> b) {
   return h;
 }
 
-std::optional<int64_t> trailingByteCount(int16_t code, std::span<const uint8_t> block) {
-  const auto need = blockSize(code);
-  if (!need || block.size() < *need) return std::nullopt;
-  const uint8_t* p = block.data();
-  int64_t n = 0;
-  switch (static_cast<RecordCode>(code)) {
-    case RecordCode::Text:
-    case RecordCode::AngleText:
-    case RecordCode::Font:
-      n = readI16(p + 10);
-      break;
-    case RecordCode::Graphic:
-      n = readI16(p + 16);
-      break;
-    case RecordCode::ChangeWords:
-      n = readI16(p + 2);
-      break;
-    case RecordCode::ClipText:
-      n = readI16(p + 14);
-      break;
-    case RecordCode::EmbedGraphic:
-      n = readI32(p + 16);
-      break;
-    case RecordCode::AddGraphic:
-      n = readI32(p);
-      break;
-    case RecordCode::EMailOptions:
-    case RecordCode::FaxOptions:
-      for (std::size_t i = 0; i < 6; ++i) {
-        const int16_t len = readI16(p + 8 + 2 * i);
-        if (len < 0) return std::nullopt;
-        n += len;
-      }
-      break;
-    default:
-      n = 0;
-      break;
-  }
-  if (n < 0) return std::nullopt;
-  return n;
-}
-
 void appendNewPage(Bytes& out, int16_t paper, int16_t orientation, int16_t pageValue) {
   putCode(out, RecordCode::NewPage);
   putI16(out, paper);

@@ -199,10 +199,6 @@ constexpr std::optional<std::size_t> blockSize(int16_t code) {
   return sizes[static_cast<std::size_t>(code)];
 }
 
-// Trailing byte count given by a record's fixed block (block must hold blockSize(code) bytes);
-// nullopt when a length field is negative.
-std::optional<int64_t> trailingByteCount(int16_t code, std::span<const uint8_t> block);
-
 // Text alignment codes of Text, ClipText, PageNo, PageCount.
 inline constexpr int16_t kAlignLeft = 0;
 inline constexpr int16_t kAlignCentre = 1;
@@ -235,6 +231,50 @@ inline float readF32(const uint8_t* p) {
 }
 inline double readF64(const uint8_t* p) {
   return std::bit_cast<double>(getLE<uint64_t>(p));
+}
+
+// Trailing byte count given by a record's fixed block (block must hold blockSize(code) bytes);
+// nullopt when a length field is negative. Asked twice for every record, as blockSize is.
+inline std::optional<int64_t> trailingByteCount(int16_t code, std::span<const uint8_t> block) {
+  const auto need = blockSize(code);
+  if (!need || block.size() < *need) return std::nullopt;
+  const uint8_t* p = block.data();
+  int64_t n = 0;
+  switch (static_cast<RecordCode>(code)) {
+    case RecordCode::Text:
+    case RecordCode::AngleText:
+    case RecordCode::Font:
+      n = readI16(p + 10);
+      break;
+    case RecordCode::Graphic:
+      n = readI16(p + 16);
+      break;
+    case RecordCode::ChangeWords:
+      n = readI16(p + 2);
+      break;
+    case RecordCode::ClipText:
+      n = readI16(p + 14);
+      break;
+    case RecordCode::EmbedGraphic:
+      n = readI32(p + 16);
+      break;
+    case RecordCode::AddGraphic:
+      n = readI32(p);
+      break;
+    case RecordCode::EMailOptions:
+    case RecordCode::FaxOptions:
+      for (std::size_t i = 0; i < 6; ++i) {
+        const int16_t len = readI16(p + 8 + 2 * i);
+        if (len < 0) return std::nullopt;
+        n += len;
+      }
+      break;
+    default:
+      n = 0;
+      break;
+  }
+  if (n < 0) return std::nullopt;
+  return n;
 }
 
 // Cuts text to at most maxBytes without splitting a UTF-8 character.
