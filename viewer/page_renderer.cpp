@@ -119,14 +119,14 @@ class PagePainter {
     std::visit(
         Overloaded{
             [&](const TextRecord& r) {
-              if (usable(r.x, r.y)) text(x(r.x), y(r.y), r.alignment, jobText(r.text));
+              if (usable(r.x, r.y)) text(x(r.x), y(r.y), r.alignment, r.text);
             },
             [&](const AngleTextRecord& r) {
               if (!usable(r.x, r.y)) return;
               m_p.save();
               m_p.translate(x(r.x), y(r.y));
               m_p.rotate(-r.angle);  // counter-clockwise on the page
-              text(0, 0, kAlignLeft, jobText(r.text));
+              text(0, 0, kAlignLeft, r.text);
               m_p.restore();
             },
             [&](const ClipTextRecord& r) { clipText(r); },
@@ -134,7 +134,7 @@ class PagePainter {
               if (!usable(r.x, r.y)) return;
               const int64_t base =
                   r.isCount ? static_cast<int64_t>(m_doc.pages.size()) : m_index + 1;
-              text(x(r.x), y(r.y), r.alignment, QString::number(base + r.fourth));
+              text(x(r.x), y(r.y), r.alignment, std::to_string(base + r.fourth));
             },
             [&](const LineRecord& r) {
               if (!usable(r.x1, r.y1, r.x2, r.y2)) return;
@@ -150,14 +150,7 @@ class PagePainter {
             },
             [&](const FontRecord& r) {
               if (!std::isfinite(r.size) || r.size <= 0 || r.size > kMaxFontPoints) return;
-              auto key = std::tuple(r.face, r.size, r.style);
-              auto found = m_fonts.find(key);
-              if (found == m_fonts.end()) {
-                if (m_fonts.size() >= kMaxFonts) m_fonts.clear();
-                found = m_fonts.emplace(std::move(key), makeFont(jobText(r.face), r.size, r.style))
-                            .first;
-              }
-              m_state.font = found->second;
+              m_state.font = font(r);
               m_state.colour = colourOf(r.colour);
             },
             [&](const FontSpacingRecord& r) {
@@ -199,6 +192,20 @@ class PagePainter {
     if (m_textPen.color() != m_state.colour) m_textPen = QPen(m_state.colour);
     return m_textPen;
   }
+  // A report sets the same font before text after text: the one set last is at hand.
+  const QFont& font(const FontRecord& r) {
+    if (m_lastFont != m_fonts.end() && std::get<0>(m_lastFont->first) == r.face &&
+        std::get<1>(m_lastFont->first) == r.size && std::get<2>(m_lastFont->first) == r.style)
+      return m_lastFont->second;
+    auto key = std::tuple(r.face, r.size, r.style);
+    m_lastFont = m_fonts.find(key);
+    if (m_lastFont == m_fonts.end()) {
+      if (m_fonts.size() >= kMaxFonts) m_fonts.clear();
+      m_lastFont =
+          m_fonts.emplace(std::move(key), makeFont(jobText(r.face), r.size, r.style)).first;
+    }
+    return m_lastFont->second;
+  }
   const QBrush& brush(int32_t colour) {
     if (!m_brushColour || *m_brushColour != colour) {
       m_brush = QBrush(colourOf(colour));
@@ -225,21 +232,25 @@ class PagePainter {
 
   // Text drawn from its shaped glyphs: a plain line, without the lines that underline and
   // strike-out add, and without control characters, which drawText handles on its own.
-  bool drawnFromShape(const QString& s) const {
+  // Control characters are the bytes below 0x20, whichever way the text is decoded.
+  bool drawnFromShape(const std::string& bytes) const {
     return m_state.spacingPoints == 0 && !m_state.font.underline() && !m_state.font.strikeOut() &&
-           std::none_of(s.begin(), s.end(), [](QChar c) { return c.unicode() < 0x20; });
+           std::none_of(bytes.begin(), bytes.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20; });
   }
 
-  // y is the top of the text line; alignment 0 left end at x, 1 centred on x, 2 right end at x.
-  void text(double px, double py, int16_t alignment, const QString& s) {
-    if (s.isEmpty()) return;
+  // bytes: the text as the job holds it. y is the top of the text line; alignment 0 left end at
+  // x, 1 centred on x, 2 right end at x.
+  void text(double px, double py, int16_t alignment, const std::string& bytes) {
+    if (bytes.empty()) return;
     m_p.setPen(textPen());
-    if (drawnFromShape(s)) {
-      const ShapedTexts::Shape& shape = m_texts.shape(m_state.font, m_p.device(), s);
+    if (drawnFromShape(bytes)) {
+      const ShapedTexts::Shape& shape = m_texts.shape(m_state.font, m_p.device(), bytes);
       const QPointF baseline(leftEnd(px, shape.width, alignment), py + shape.ascent);
       for (const QGlyphRun& run : shape.runs) m_p.drawGlyphRun(baseline, run);
       return;
     }
+    const QString s = jobText(bytes);
     m_p.setFont(m_state.font);
     const QFontMetricsF fm(m_state.font, m_p.device());
     const double spacing = m_state.spacingPoints * m_dpiX / 72.0;
@@ -264,7 +275,7 @@ class PagePainter {
     const QFontMetricsF fm(m_state.font, m_p.device());
     m_p.save();
     m_p.setClipRect(QRectF(left, y(r.y), w, fm.height()), Qt::IntersectClip);
-    text(px, y(r.y), r.alignment, jobText(r.text));
+    text(px, y(r.y), r.alignment, r.text);
     m_p.restore();
   }
 
@@ -343,6 +354,7 @@ class PagePainter {
   const std::function<QImage(const QString&)>& m_filePicture;
   ShapedTexts& m_texts;
   FontsByRecord& m_fonts;
+  FontsByRecord::iterator m_lastFont = m_fonts.end();
   double m_dpiX = 96, m_dpiY = 96, m_inchesPerUnit = 1;
   DrawState m_state;
   QPen m_pen, m_textPen{QColor(Qt::black)};
@@ -468,7 +480,7 @@ QImage PageRenderer::pictureFromFile(const QString& name) const {
 }
 
 const ShapedTexts::Shape& ShapedTexts::shape(const QFont& font, const QPaintDevice* device,
-                                             const QString& text) {
+                                             const std::string& text) {
   if (!m_current || device != m_device || font != m_font) {
     // The device's kind and resolution decide the metrics (a PDF measures unhinted).
     const QString key = font.key() + QChar(0) + QString::number(device->devType()) + QChar(0) +
@@ -488,7 +500,7 @@ const ShapedTexts::Shape& ShapedTexts::shape(const QFont& font, const QPaintDevi
   }
 
   // The line's own advance: measuring the text apart would shape it a second time.
-  TextLine line = layOutLine(text, m_resolved, device);
+  TextLine line = layOutLine(jobText(text), m_resolved, device);
   Shape shape;
   shape.width = line.advance;
   shape.ascent = QFontMetricsF(m_resolved, device).ascent();

@@ -52,7 +52,8 @@ class PictureCache {
 
 // Texts shaped once per font, resolution and text. A report repeats its names, months and amounts
 // on every page, and shaping is most of what drawing a text costs; the glyphs drawn are the ones
-// QPainter::drawText would place. Emptied when it grows past a bound, so memory stays small.
+// QPainter::drawText would place. Texts are known by the job's bytes, decoded only to be shaped.
+// Emptied when it grows past a bound, so memory stays small.
 class ShapedTexts {
  public:
   struct Shape {
@@ -60,10 +61,10 @@ class ShapedTexts {
     qreal width = 0;
     qreal ascent = 0;
   };
-  const Shape& shape(const QFont& font, const QPaintDevice* device, const QString& text);
+  const Shape& shape(const QFont& font, const QPaintDevice* device, const std::string& text);
 
  private:
-  using Texts = std::unordered_map<QString, Shape>;
+  using Texts = std::unordered_map<std::string, Shape>;
   // Keyed by the font and device the texts were shaped for; m_current is the one last asked.
   std::unordered_map<QString, Texts> m_byFont;
   std::size_t m_count = 0;

@@ -140,7 +140,9 @@ void PdfFile::writeStream(int id, std::string_view dictionary, std::string_view 
     m_ok = false;
     return;
   }
-  m_compressed.resize(libdeflate_zlib_compress_bound(compressor.get(), data.size()));
+  // Only ever grown: resizing down and up again would clear the bytes each time.
+  const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), data.size());
+  if (m_compressed.size() < bound) m_compressed.resize(bound);
   const std::size_t size = libdeflate_zlib_compress(compressor.get(), data.data(), data.size(),
                                                     m_compressed.data(), m_compressed.size());
   if (size == 0) {
