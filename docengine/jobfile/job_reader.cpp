@@ -195,16 +195,19 @@ class Reader {
         fail(std::string(kindName(code)) + " record at " + at(pos) +
              " runs past the end of the file");
       }
-      const std::string kind = kindName(code);
-      if (record->trailLength < 0) fail(kind + " record at " + at(pos) + " has a negative length");
+      // The record's kind is spelled out only for a message.
+      const auto kind = [code] { return std::string(kindName(code)); };
+      if (record->trailLength < 0)
+        fail(kind() + " record at " + at(pos) + " has a negative length");
       if (record->trailLength > size() - record->trail) {
         if (mode_ == ReadMode::Growing) return;
-        fail(kind + " record at " + at(pos) + " declares " + std::to_string(record->trailLength) +
-             " bytes, but only " + std::to_string(size() - record->trail) + " remain in the file");
+        fail(kind() + " record at " + at(pos) + " declares " +
+             std::to_string(record->trailLength) + " bytes, but only " +
+             std::to_string(size() - record->trail) + " remain in the file");
       }
       const auto recordCode = static_cast<RecordCode>(code);
       if (doc_.pages.empty() && recordCode != RecordCode::NewPage)
-        fail("the first record, at " + at(pos) + ", is " + kind + ", not NewPage");
+        fail("the first record, at " + at(pos) + ", is " + kind() + ", not NewPage");
 
       take(recordCode, pos, *record);
       for (HeaderRef& ref : headerRefs_)
