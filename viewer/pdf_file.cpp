@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -73,22 +74,10 @@ void appendNumber(std::string& out, double value, int decimals) {
   // Integer arithmetic into a buffer filled from its end: a report writes a few million
   // numbers, and formatting doubles through the standard library's general routines was most of
   // the writer's time.
-  switch (std::clamp(decimals, 0, 6)) {
-    case 0:
-      return appendScaled<0>(out, value);
-    case 1:
-      return appendScaled<1>(out, value);
-    case 2:
-      return appendScaled<2>(out, value);
-    case 3:
-      return appendScaled<3>(out, value);
-    case 4:
-      return appendScaled<4>(out, value);
-    case 5:
-      return appendScaled<5>(out, value);
-    default:
-      return appendScaled<6>(out, value);
-  }
+  static constexpr std::array kAppend = {&appendScaled<0>, &appendScaled<1>, &appendScaled<2>,
+                                         &appendScaled<3>, &appendScaled<4>, &appendScaled<5>,
+                                         &appendScaled<6>};
+  kAppend[static_cast<std::size_t>(std::clamp(decimals, 0, 6))](out, value);
 }
 
 std::string pdfTextString(const QString& text) {

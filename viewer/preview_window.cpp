@@ -285,7 +285,7 @@ void PreviewWindow::setDocument(std::shared_ptr<const jobfile::JobDocument> doc,
       std::make_unique<PageRenderer>(doc_, QFileInfo(jobPath).absolutePath(), defaultPaper());
   visible_ = std::clamp(visiblePages, 0, renderer_->pageCount());
   current_ = std::clamp(current_, 0, std::max(visible_ - 1, 0));
-  const QString title = jobText(std::string(jobfile::fixedText(doc_->header.title)));
+  const QString title = jobTitle(doc_->header);
   setWindowTitle(title.isEmpty() ? tr("vemo") : title + tr(" - vemo"));
 
   bookmarks_->clear();
@@ -437,7 +437,7 @@ void PreviewWindow::refresh() {
 
 QString PreviewWindow::saveAsPdf(const QString& path) {
   if (!renderer_ || visible_ == 0) return tr("There is no page to save.");
-  const QString title = jobText(std::string(jobfile::fixedText(doc_->header.title)));
+  const QString title = jobTitle(doc_->header);
   return writePdf(*renderer_, title, path);
 }
 
@@ -447,8 +447,7 @@ QString PreviewWindow::printOn(QPrinter& printer) {
 }
 
 QString PreviewWindow::documentName() const {
-  const QString title =
-      doc_ ? jobText(std::string(jobfile::fixedText(doc_->header.title))).trimmed() : QString();
+  const QString title = doc_ ? jobTitle(doc_->header).trimmed() : QString();
   QString name = title.isEmpty() ? QFileInfo(jobPath_).completeBaseName() : title;
   return name.replace(QLatin1Char('/'), QLatin1Char('-'));  // a title is no path
 }
