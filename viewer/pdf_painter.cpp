@@ -342,6 +342,23 @@ void PdfPainter::drawWithoutProgram(const QPointF& origin, const QGlyphRun& run)
   const QRawFont font = run.rawFont();
   const QList<quint32> glyphs = run.glyphIndexes();
   const QList<QPointF> positions = run.positions();
+  if (font.pixelSize() <= 0) {
+    // Qt's boxes for characters no font has: its outlines are frames a device pixel wide,
+    // too thin to see at the PDF's resolution, so each is drawn with a pen of a point or so.
+    const QPen keptPen = m_state.pen;
+    const QBrush keptBrush = m_state.brush;
+    m_state.brush = Qt::NoBrush;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      const QRectF frame = font.pathForGlyph(glyphs[i]).boundingRect();
+      if (frame.isEmpty()) continue;
+      const double width = frame.height() / 16;
+      m_state.pen = QPen(keptPen.color(), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+      drawRect(frame.adjusted(width, width, -width, -width).translated(origin + positions[i]));
+    }
+    m_state.pen = keptPen;
+    m_state.brush = keptBrush;
+    return;
+  }
   const QBrush kept = m_state.brush;
   m_state.brush = m_state.pen.color();
   // A glyph without an outline that Qt draws ink for; its place spans the line's height.
@@ -376,14 +393,18 @@ void PdfPainter::drawWithoutProgram(const QPointF& origin, const QGlyphRun& run)
     picture.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
     picture.image.fill(Qt::transparent);
     {
-      QPainter painter(&picture.image);
-      painter.setRenderHint(QPainter::Antialiasing);
-      painter.scale(scale, scale);
-      painter.setPen(m_state.pen.color());
+      // Drawn at the picture's size, not scaled: Qt draws no colour glyph through a scaling.
+      QRawFont small = font;
+      small.setPixelSize(font.pixelSize() * scale);
+      for (QPointF& place : places) place = (place - box.topLeft()) * scale;
       QGlyphRun part = run;
+      part.setRawFont(small);
       part.setGlyphIndexes(pictured);
       part.setPositions(places);
-      painter.drawGlyphRun(-box.topLeft(), part);
+      QPainter painter(&picture.image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(m_state.pen.color());
+      painter.drawGlyphRun(QPointF(), part);
     }
     picture.box = box;
     found = m_glyphPictures.emplace(key, std::move(picture)).first;
