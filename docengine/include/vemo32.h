@@ -89,6 +89,17 @@
 #define VM_DEADLINE (-8)        /* the session outlasted 2 minutes + 1 s per 32 KiB of message */
 #define VM_BAD_ATTACHMENT (-9)  /* an attachment is missing, unreadable or not a regular file */
 #define VM_PART_FILE (-10)      /* an attachment's part file could not be written (temp folder) */
+/* The security the mail options ask for could not be had: the server does not offer STARTTLS,
+ * or the TLS handshake failed. Nothing was sent in the clear. */
+#define VM_TLS_REFUSED (-11)
+/* The server's certificate was refused: not signed by a trusted authority, made out for another
+ * name, expired or not yet valid. */
+#define VM_CERTIFICATE_REJECTED (-12)
+/* The server refused the login (user name or password), or offers no login this mailer speaks
+ * (AUTH PLAIN or LOGIN). A password kept for this run is forgotten. */
+#define VM_LOGIN_REFUSED (-13)
+/* A login over a connection without TLS that the mail options do not allow. */
+#define VM_PLAIN_LOGIN (-14)
 #define VM_NETWORK_ERROR 10000  /* plus errno: a network failure (10111 refused, 10110 timed out) */
 
 #ifdef __cplusplus
@@ -502,6 +513,9 @@ VEMO_API int32_t vmSendBlindEx(int32_t reserved, const char* server, const char*
 VEMO_API int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file,
                             const char* section, const char* subject, const char* note,
                             const char* files, const char* names, int32_t showDialog);
+/* What went wrong in the last send of this process, in words (for a message to the user); the
+ * empty text after a send that succeeded. Valid until the next send or call. */
+VEMO_API const char* vmSMTPLastErrorZ(void);
 /* Encodes input as one Base64 attachment part into output, ended by boundaryLine, with progress
  * in the progress window given. 1 when written completely; 0 when input is not a readable
  * regular file, output exists and is not a regular file or is input itself, the name holds a
