@@ -10,7 +10,7 @@ packages=(
   libicu-dev libsodium-dev libsqlite3-dev libcups2-dev libfontconfig-dev libfreetype-dev libdeflate-dev fonts-liberation fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd python3-dbusmock
-  libgnutls28-dev libsecret-1-dev openssl
+  libgnutls28-dev libsecret-1-dev openssl gnome-keyring dbus-daemon
   lintian appstream desktop-file-utils
 )
 missing=()

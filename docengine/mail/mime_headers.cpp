@@ -69,8 +69,10 @@ void appendExtendedParameter(std::string_view attribute, std::string_view value,
       else if (encoded[at + n - 2] == '%') n -= 2;
     }
     const bool last = at + n == encoded.size();
-    lines.push_back(" " + std::string(attribute) + "*" + std::to_string(i) + "*=" +
-                    (i == 0 ? "utf-8''" : "") + encoded.substr(at, n) + (last ? "" : ";"));
+    // A value that fits one line needs no continuation number (some readers know no other).
+    const std::string part = i == 0 && last ? "*=" : "*" + std::to_string(i) + "*=";
+    lines.push_back(" " + std::string(attribute) + part + (i == 0 ? "utf-8''" : "") +
+                    encoded.substr(at, n) + (last ? "" : ";"));
     at += n;
   }
 }

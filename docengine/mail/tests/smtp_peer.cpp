@@ -18,6 +18,9 @@ pid_t start(const std::vector<std::string>& argv, int& readEnd) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeFds[1], 1);
+    // Only standard output may hold the pipe: a daemon the program leaves behind would keep it
+    // open under another number, and the reader would wait for it.
+    ::close(pipeFds[1]);
     ::close(pipeFds[0]);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
