@@ -226,6 +226,10 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
   if (run.cancelled()) return finished(VM_CANCELLED);
   const mail::MailAccount account{message.server, message.port, message.login};
   if (!message.login.empty()) {
+    // Refused before a password is asked for that could not be used.
+    if (message.security == mail::Security::None && !message.plainLogin)
+      return finished(VM_PLAIN_LOGIN,
+                      "The mail options ask for a login without TLS, which they do not allow.");
     if (auto kept = mail::findPassword(account)) {
       message.password = std::move(*kept);
     } else {
@@ -233,7 +237,10 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
       auto* ui = mail::mailUi("mail password prompt");
       const std::string prompt =
           "Please enter the password of " + message.login + " on " + message.server + ":";
-      if (!ui || !ui->askPassword(ownerWindow, "Password Needed", prompt, message.password))
+      if (!ui)
+        return finished(VM_CANCELLED, "No password is kept for " + message.login +
+                                          " and no window can ask for it.");
+      if (!ui->askPassword(ownerWindow, "Password Needed", prompt, message.password))
         return finished(VM_CANCELLED);
       mail::keepPasswordForRun(account, message.password);
     }
