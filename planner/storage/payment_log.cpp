@@ -287,6 +287,7 @@ void checkPayment(const PaymentEntry& p, const fs::path& file) {
   if (p.debt.empty() || p.debt.size() > PaymentLog::kMaxDebtNameBytes)
     refuse("a debt name must hold 1 to 1000 bytes");
   if (p.cents < 0) refuse("a payment cannot be below 0");
+  if (p.cents > kMaxPaymentCents) refuse("a payment cannot be above a trillion");
   size_t chars = 0;
   for (const char ch : p.note) chars += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
   if (chars > PaymentLog::kMaxNoteChars) refuse("a note holds at most 500 characters");

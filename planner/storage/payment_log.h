@@ -18,6 +18,10 @@ namespace torvane {
 class Cinfo;
 
 inline constexpr const char* kPaymentLogName = "payments.sqlite";
+// The largest payment recorded: a trillion in the currency's units, in cents.
+inline constexpr int64_t kMaxPaymentCents = 100'000'000'000'000;
+// The largest CSV of payments imported in one file: 30 years of the largest plan with long names.
+inline constexpr size_t kMaxPaymentCsvBytes = 64u << 20;
 
 // The log beside the planner's plan; empty, with the reason, when the data folder cannot be made.
 std::filesystem::path paymentLogPath(std::string* why = nullptr);

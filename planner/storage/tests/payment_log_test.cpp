@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -311,4 +312,41 @@ TEST_F(PaymentLogTest, AChangeAppliesOnlyOverWhatWasSeen) {
   log.apply({{"Car", "2027-09", PaymentRecord{300'00, ""}, std::nullopt}});
   ASSERT_EQ(log.list().size(), 1u);
   EXPECT_EQ(log.list()[0].note, "paid by phone, late");
+}
+
+TEST_F(PaymentLogTest, ConcurrentWritersAndReadersLoseNothingAndRefuseNothing) {
+  { PaymentLog(file()).add(payment("Start", "2027-01", 1)); }
+  constexpr int kWriters = 3, kEach = 40;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters + 1; ++w) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child != 0) {
+      children.push_back(child);
+      continue;
+    }
+    try {
+      if (w == kWriters) {
+        // A reader while the others write: every read is whole.
+        for (int r = 0; r < 60; ++r)
+          if (ReadPaymentLog(file()).empty()) _exit(5);
+        _exit(0);
+      }
+      for (int k = 0; k < kEach; ++k) {
+        PaymentLog log(file());
+        log.add(payment("Writer " + std::to_string(w), "2027-01", k + 1));
+        log.add(payment("Writer " + std::to_string(w) + " month " + std::to_string(k), "2027-02", k));
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child %d: %s\n", w, e.what());
+      _exit(3);
+    }
+    _exit(0);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed";
+  }
+  EXPECT_EQ(ReadPaymentLog(file()).size(), size_t{1 + kWriters + kWriters * kEach});
 }
