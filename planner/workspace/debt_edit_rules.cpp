@@ -233,12 +233,16 @@ std::optional<int> DebtEditRules::renamePayments(const std::string& from, const 
     PaymentLog log(m_paymentLog);
     const int count = log.countFor(from);
     if (count == 0) return 0;
-    const QString payments =
-        count == 1 ? tr("1 recorded payment") : tr("%1 recorded payments").arg(count);
+    const QString fromName = QString::fromStdString(from), toName = QString::fromStdString(to);
+    const QString text =
+        count == 1 ? tr("\"%1\" has 1 recorded payment. Renaming it to \"%2\" renames the "
+                        "payment too.\n\nRename the debt and its payment?")
+                         .arg(fromName, toName)
+                   : tr("\"%1\" has %3 recorded payments. Renaming it to \"%2\" renames them "
+                        "too.\n\nRename the debt and its payments?")
+                         .arg(fromName, toName, QString::number(count));
     const controls::Message ask{
-        tr("\"%1\" has %2. Renaming it to \"%3\" renames them too.\n\n"
-           "Rename the debt and its payments?")
-            .arg(QString::fromStdString(from), payments, QString::fromStdString(to)),
+        text,
         tr("Rename Debt"), controls::Message::Buttons::YesNo};
     if (m_boxes.show(&m_window, ask) != controls::Answer::Yes) return std::nullopt;
     return log.renameDebt(from, to);
