@@ -11,6 +11,7 @@ packages=(
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xfonts-base qpdf mupdf-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd python3-dbusmock
+  libgnutls28-dev libsecret-1-dev openssl gnome-keyring dbus-daemon
   lintian appstream desktop-file-utils
 )
 missing=()
