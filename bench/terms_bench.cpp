@@ -66,3 +66,4 @@ void BM_ComputePlanWithTerms236Debts(benchmark::State& state) {
 BENCHMARK(BM_ComputePlanWithTerms236Debts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
