@@ -23,10 +23,12 @@ Cinfo planWithTerms() {
     DebtTerms terms;
     const double rate = info.GetDebt(d, Cinfo::kDebtRate).number();
     if (d % 3 == 0) terms.promo = Promotion{start + months{6 + d % 12}, 0, d % 2 == 0};
-    if (d % 4 == 1) terms.rates = {{start + months{12 + d % 24}, rate + 0.03}};
+    // Rates that fall, and minimums that carry the interest where it can grow, so that every
+    // debt's own minimum still pays it off and the timeline can be made.
+    if (d % 4 == 1) terms.rates = {{start + months{12 + d % 24}, rate * 0.8}};
     terms.dueDay = 1 + d % 28;
     info.SetDebtTerms(d, terms);
-    if (d % 5 == 2) {
+    if (d % 5 == 2 || (terms.promo && terms.promo->deferred)) {
       terms.minimum = PercentMinimum{0.02, 25, true};
       info.SetDebtTerms(d, terms);
       info.UpdateDebt(d, info.GetDebt(d, Cinfo::kDebtName).text(),
