@@ -127,8 +127,12 @@ struct DebtState {
 // The debt alone at its own minimum from the state given (the month `k` is the next to run):
 // the interest still to come. Throws PlanError when it is never paid off.
 int64_t interestToCome(DebtState s, int k, const Cinfo& info, std::vector<int64_t>* path) {
+  // Once its terms change no more, a balance that does not fall never will.
+  int settled = s.c->promoUntil + 1;
+  if (!s.c->changes.empty()) settled = std::max(settled, s.c->changes.back().first);
   int64_t sum = 0;
   for (; s.balance > 0; ++k) {
+    const int64_t before = s.balance;
     if (k >= kMaxMonths) {
       throw PlanError("At its minimum payment the debt " + quoted(info, s.c->position) +
                       " would not be paid off within 32,767 months.");
@@ -136,6 +140,12 @@ int64_t interestToCome(DebtState s, int k, const Cinfo& info, std::vector<int64_
     s.step(k, info);
     sum += s.interestPaid();
     s.close();
+    if (k > settled && s.balance >= before) {
+      throw PlanError("The debt " + quoted(info, s.c->position) +
+                      " will never be paid off at its minimum payment: from " +
+                      MonthText(startMonth(info) + std::chrono::months{k}) +
+                      " the minimum does not cover the interest.");
+    }
     if (path) path->push_back(s.balance);
   }
   return sum;

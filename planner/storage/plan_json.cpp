@@ -264,7 +264,8 @@ Cinfo planFromJson(const QByteArray& json) {
       wrong("debts", e.what());
     }
     if (d.contains(QLatin1String("terms"))) {
-      info.SetDebtTerms(static_cast<int16_t>(i), termsFrom(d.value(QLatin1String("terms")), field + ".terms"));
+      info.SetDebtTerms(static_cast<int16_t>(i), termsFrom(d.value(QLatin1String("terms")),
+                                                           field + " \"" + name.toString().toStdString() + "\" terms"));
     }
   }
   if (root.contains(QLatin1String("one_off"))) info.SetOneOff(oneOffFrom(root.value(QLatin1String("one_off"))));
@@ -351,7 +352,7 @@ void termsFromJson(const QByteArray& json, Cinfo& info) {
       if (!taken[static_cast<size_t>(p)] && info.GetDebt(p, Cinfo::kDebtName).text() == wanted) at = p;
     if (at < 0) wrong(field + ".name", "the plan has no debt \"" + wanted + "\" for these terms");
     taken[static_cast<size_t>(at)] = true;
-    found.emplace_back(at, termsFrom(member(d, "terms", field + "."), field + ".terms"));
+    found.emplace_back(at, termsFrom(member(d, "terms", field + "."), field + " \"" + wanted + "\" terms"));
   }
   for (auto& [at, terms] : found) info.SetDebtTerms(at, std::move(terms));
   if (root.contains(QLatin1String("one_off"))) info.SetOneOff(oneOffFrom(root.value(QLatin1String("one_off"))));
