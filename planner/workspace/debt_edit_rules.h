@@ -59,6 +59,11 @@ class DebtEditRules : public QObject {
   void growthEntered(Cinfo& info, controls::EditBox* growth, const QString& onEntry, bool planOne);
   void attackMoneyEntered(Cinfo& info, const AttackMoneyEntry& entry, bool planOne);
 
+ signals:
+  // A debt's recorded payments took its new name in the log; the plan's save keeps that, a
+  // discard moves them back.
+  void paymentsRenamed(const QString& from, const QString& to);
+
  private:
   void nextDebtBox();
   std::optional<double> number(const QString& text) const;
@@ -66,9 +71,9 @@ class DebtEditRules : public QObject {
   // Whether the debt at `debt` in `trial`, a copy of the plan with the entry made, is ever paid
   // off by its minimum.
   bool paysOff(Cinfo trial, int16_t debt) const;
-  // Moves a renamed debt's recorded payments to its new name, asking first. False when the
-  // user said no or they could not be moved: the debt keeps its name then.
-  bool renamePayments(const std::string& from, const std::string& to);
+  // Moves a renamed debt's recorded payments to its new name, asking first: how many moved, or
+  // empty when the user said no or they could not be moved (the debt keeps its name then).
+  std::optional<int> renamePayments(const std::string& from, const std::string& to);
 
   controls::ChildWindow& m_window;
   const Regional& m_regional;
