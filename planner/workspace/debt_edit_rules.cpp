@@ -7,8 +7,10 @@
 #include "planner/controls/message_box.h"
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/storage/payment_log.h"
 #include "planner/workspace/attack_money_panel.h"
+#include "planner/workspace/debt_terms_edit.h"
 #include "planner/workspace/entry_rules.h"
 #include "planner/workspace/figure_text.h"
 #include "planner/workspace/new_debt_dialog.h"
@@ -66,6 +68,22 @@ bool DebtEditRules::neverPaidOff(double balance, double payment, double rate) co
   return !Ccalc().FinCalc(4, balance, payment, rate, 0, 0).isNumber();
 }
 
+bool DebtEditRules::paysOff(Cinfo trial, int16_t debt) const {
+  if (trial.GetDebtTerms(debt).empty()) {
+    return !neverPaidOff(trial.GetDebt(debt, Cinfo::kDebtBalance).number(),
+                         trial.GetDebt(debt, Cinfo::kDebtPayment).number(),
+                         trial.GetDebt(debt, Cinfo::kDebtRate).number());
+  }
+  // With terms the test takes the start month's rate and minimum, as the payoff order does.
+  KeepPercentMinimums(trial);
+  try {
+    PlanDebtOrder(trial);
+  } catch (const PlanError&) {
+    return false;
+  }
+  return true;
+}
+
 void DebtEditRules::nextDebtBox() {
   const int old = m_enterStep;
   m_enterStep = old + 1;
@@ -102,7 +120,9 @@ void DebtEditRules::changeDebt(Cinfo& info, int16_t debt) {
     payment = -payment;
     m_debt.pay->setText(QString::fromStdString(m_regional.plainText(payment)));
   }
-  if (neverPaidOff(balance, payment, rate)) {
+  Cinfo trial = info;
+  trial.UpdateDebt(debt, name.toStdString(), balance, payment, rate);
+  if (!paysOff(std::move(trial), debt)) {
     m_boxes.show(&m_window, {.text = tr(kNeverPaidOff)});
     return;
   }
@@ -150,15 +170,20 @@ void DebtEditRules::addNewDebt(Cinfo& info) {
     return;
   }
   frmNewDebt dialog(m_regional, m_boxes, &m_window);
+  dialog.enableTerms({info.GetStartDate().year(), info.GetStartDate().month()});
   for (;;) {
     dialog.exec();
     if (!dialog.IsOK()) return;
     double rate = dialog.rate();
     if (rate > 1) rate /= 100;
-    if (!neverPaidOff(dialog.balance(), dialog.payment(), rate)) {
-      m_apply([&] {
-        info.AddDebt(dialog.description().toStdString(), dialog.balance(), dialog.payment(), rate);
-      });
+    const auto add = [&](Cinfo& plan) {
+      plan.AddDebt(dialog.description().toStdString(), dialog.balance(), dialog.payment(), rate);
+      if (!dialog.terms().empty()) plan.SetDebtTerms(plan.GetDebtCount() - 1, dialog.terms());
+    };
+    Cinfo trial = info;
+    add(trial);
+    if (paysOff(std::move(trial), static_cast<int16_t>(info.GetDebtCount()))) {
+      m_apply([&] { add(info); });
       return;
     }
     m_boxes.show(&m_window, {.text = tr(kNeverPaidOff)});

@@ -68,6 +68,9 @@ class DebtEditRules : public QObject {
   void nextDebtBox();
   std::optional<double> number(const QString& text) const;
   bool neverPaidOff(double balance, double payment, double rate) const;
+  // Whether the debt at `debt` in `trial`, a copy of the plan with the entry made, is ever paid
+  // off by its minimum.
+  bool paysOff(Cinfo trial, int16_t debt) const;
   // Moves a renamed debt's recorded payments to its new name, asking first: how many moved, or
   // empty when the user said no or they could not be moved (the debt keeps its name then).
   std::optional<int> renamePayments(const std::string& from, const std::string& to);

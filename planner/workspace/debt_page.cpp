@@ -16,6 +16,7 @@
 #include "planner/workspace/attack_money_panel.h"
 #include "planner/workspace/debt_edit_rules.h"
 #include "planner/workspace/debt_page_layout.h"
+#include "planner/workspace/debt_terms_edit.h"
 #include "planner/workspace/debt_timeline.h"
 
 namespace torvane {
@@ -80,6 +81,7 @@ frmDebt::frmDebt(const Regional& regional, controls::MessageBoxService& boxes, Q
   createDebtList();
   createExtraMoney();
   createDebtTabs();
+  createTermsControls(m_debtTabs->page(0), m_debtTabs->page(1));
   m_rules = new DebtEditRules(
       *this, m_regional, m_boxes, {m_name, m_balance, m_pay, m_rate, m_change, m_nextDebt},
       [this](const std::function<void()>& edit) { return applyEdit(edit); });
@@ -269,6 +271,7 @@ void frmDebt::connectPlanPanel(AttackMoneyPanel& panel) {
 bool frmDebt::applyEdit(const std::function<void()>& edit) {
   const Cinfo before = *m_info;
   edit();
+  KeepPercentMinimums(*m_info);
   try {
     Recalculate();
   } catch (const PlanError& refused) {

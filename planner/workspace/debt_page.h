@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "planner/controls/form.h"
+#include "planner/core/terms_model.h"
 #include "planner/regional/regional.h"
 
 class QLabel;
@@ -92,6 +93,15 @@ class frmDebt : public controls::ChildWindow {
   QString amount(double value, int decimals) const;
   AttackMoneyPanel& activePanel() const { return *m_plans[m_isOption1 ? 0 : 1]; }
 
+  // Debt terms and one-off payments (debt_page_terms.cpp).
+  void createTermsControls(QWidget* summaryPage, QWidget* infoPage);
+  void editTerms();
+  void editOneOff();
+  void showTermsMarks();
+  void showDebtTerms();
+  void flagShortPayments(int16_t month);
+  void flagShortRows();
+
   Regional m_regional;
   controls::MessageBoxService& m_boxes;
   Cinfo* m_info = nullptr;
@@ -131,6 +141,12 @@ class frmDebt : public controls::ChildWindow {
   QLabel* m_descrip;
   controls::Grid* m_amor;
   DebtEditRules* m_rules;
+  std::vector<ShortMonth> m_shortMonths;  // of the plan on view
+  QLabel* m_termsNote;
+  QLabel* m_shortNote;
+  QLabel* m_debtTerms;
+  QPushButton* m_terms;
+  QPushButton* m_oneOff;
 };
 
 }  // namespace torvane

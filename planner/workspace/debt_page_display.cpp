@@ -13,6 +13,7 @@
 #include "planner/core/timeline.h"
 #include "planner/workspace/attack_money_panel.h"
 #include "planner/workspace/debt_page.h"
+#include "planner/workspace/debt_terms_edit.h"
 #include "planner/workspace/debt_timeline.h"
 #include "planner/workspace/figure_text.h"
 
@@ -39,7 +40,7 @@ bool frmDebt::BuildDebtPage() {
 }
 
 void frmDebt::Recalculate() {
-  Ccalc().SnowBall(*m_info, *m_dyn, m_isOption1);
+  m_shortMonths = ComputePlan(*m_info, *m_dyn, m_isOption1).shortMonths;
 }
 
 void frmDebt::refresh() {
@@ -54,7 +55,7 @@ void frmDebt::refresh() {
   panel.setTimelineLength(last);
   ShowAttackMoney();
 
-  const PayoffOrder order = Ccalc().DebtOrder(*m_info);
+  const PayoffOrder order = PlanDebtOrder(*m_info);
   QList<QStringList> rows;
   rows.reserve(static_cast<qsizetype>(order.size()));
   for (const PayoffEntry& entry : order) {
@@ -67,6 +68,7 @@ void frmDebt::refresh() {
                  QString(), QString(), payoffDate(d)});
   }
   m_debts->fill(rows);
+  showTermsMarks();
   ShowMonth(0);
 
   if (m_selectedDebt == -1) m_selectedDebt = order.front().position;
@@ -82,7 +84,7 @@ void frmDebt::refresh() {
   m_income->setText(amount(m_info->GetIncome(), 0));
   ShowDebtRatio();
   m_totalSaved->setText(amount(-Ccalc().SavedInterest(-1, *m_info, *m_dyn), 2));
-  m_lastDebt = Ccalc().DebtOrder(*m_info).back().position;
+  m_lastDebt = PlanDebtOrder(*m_info).back().position;
   m_debtNum->setText(QString::number(m_info->GetDebtCount()));
   m_debtFree->setText(debtFreeDate());
   for (QPushButton* command : {m_change, m_delete}) command->setEnabled(true);
@@ -99,6 +101,8 @@ void frmDebt::clearFigures() {
   m_debts->fill({});
   for (int c = 1; c < m_totals->cols(); ++c) m_totals->setCellText(0, c, QString());
   m_amor->fill({});
+  m_shortMonths.clear();
+  showTermsMarks();
   for (QLabel* figure : {m_debtNum, m_totalSaved, m_debtFree, m_payoff, m_saved, m_descrip})
     figure->clear();
   for (controls::EditBox* entry : {m_name, m_balance, m_pay, m_rate}) entry->clear();
@@ -115,7 +119,7 @@ void frmDebt::clearFigures() {
 }
 
 void frmDebt::ShowMonth(int16_t month) {
-  const PayoffOrder order = Ccalc().DebtOrder(*m_info);
+  const PayoffOrder order = PlanDebtOrder(*m_info);
   double balanceTotal = 0;
   double paymentTotal = 0;
   m_debts->setUpdatesEnabled(false);
@@ -142,6 +146,7 @@ void frmDebt::ShowMonth(int16_t month) {
   if (balanceTotal <= 1) balanceTotal = 0;
   m_totals->setCellText(0, 2, amount(balanceTotal, 0));
   m_totals->setCellText(0, 3, amount(paymentTotal, 0));
+  flagShortPayments(month);
   emit monthShown(month);
 }
 
@@ -156,6 +161,7 @@ void frmDebt::selectDebt() {
   m_pay->setText(amount(-m_info->GetDebt(d, Cinfo::kDebtPayment).number(), 2));
   m_saved->setText(amount(-Ccalc().SavedInterest(d, *m_info, *m_dyn), 2));
   m_payoff->setText(payoffDate(d));
+  showDebtTerms();
   ShowAmortization();
 }
 
@@ -173,6 +179,7 @@ void frmDebt::ShowAmortization() {
                  amount(m_dyn->GetInfo(d, m, Cdyninfo::kPrincipal).number(), 2)});
   }
   m_amor->fill(rows);
+  flagShortRows();
 }
 
 void frmDebt::ShowAttackMoney() {
@@ -196,6 +203,12 @@ void frmDebt::startDateChanged(const QDate& date) {
   if (!m_info) return;
   using namespace std::chrono;
   if (!m_info->SetStartDate(year(date.year()) / month(unsigned(date.month())) / day(1))) return;
+  // Terms name calendar months: moving the start changes what they do.
+  if (m_info->HasTerms()) {
+    KeepPercentMinimums(*m_info);
+    BuildDebtPage();
+    return;
+  }
   if (!m_hasFigures) return;
   // The timeline counts months from the start, so only the dates move.
   const int payment = m_timeline->payment();

@@ -6,7 +6,9 @@
 #include "planner/controls/edit_box.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/twips.h"
+#include "planner/workspace/debt_terms_edit.h"
 #include "planner/workspace/entry_rules.h"
+#include "planner/workspace/terms_dialog.h"
 
 namespace torvane {
 
@@ -45,6 +47,9 @@ frmNewDebt::frmNewDebt(const Regional& regional, controls::MessageBoxService& bo
   }
   connect(m_rateBox, &EditBox::focusLost, this,
           [this] { m_rateBox->setText(entry::rateText(m_regional, m_rateBox->text())); });
+  for (EditBox* figure : {m_balance, m_rateBox})
+    connect(figure, &EditBox::focusLost, this, &frmNewDebt::showStartMinimum);
+  connect(m_termsButton, &QPushButton::clicked, this, &frmNewDebt::editTerms);
 
   connect(m_nextBlock, &QPushButton::clicked, this, &frmNewDebt::nextBlock);
   connect(m_ok, &QPushButton::clicked, this, &frmNewDebt::confirm);
@@ -87,7 +92,14 @@ void frmNewDebt::createControls() {
   setTabOrder(m_name, m_balance);
   setTabOrder(m_balance, m_pay);
   setTabOrder(m_pay, m_rateBox);
-  setTabOrder(m_rateBox, m_ok);
+  m_termsButton = placeNamed(new QPushButton(tr("&Terms..."), this), "btnTerms", 2160, 2850,
+                             1215, 345);
+  m_termsButton->setToolTip(tr("Promotional rate, rate changes, percentage minimum and due "
+                               "day of this debt."));
+  m_termsButton->hide();  // until the caller can keep terms
+
+  setTabOrder(m_rateBox, m_termsButton);
+  setTabOrder(m_termsButton, m_ok);
   setTabOrder(m_ok, m_cancel);
 }
 
@@ -103,6 +115,37 @@ double frmNewDebt::payment() const {
   return entry::readNumber(m_regional, m_pay->text()).value_or(0.0);
 }
 
+void frmNewDebt::enableTerms(std::chrono::year_month start) {
+  m_start = start;
+  m_termsButton->show();
+}
+
+void frmNewDebt::editTerms() {
+  const double balanceNumber = balance();
+  const double rateNumber = entry::readRate(m_regional, m_rateBox->text()).value_or(0) / 100;
+  TermsDialog dialog(
+      m_regional, m_boxes, m_name->text(), m_start, m_terms,
+      [start = m_start, balanceNumber, rateNumber](const DebtTerms& terms) {
+        return StartMinimumFor(start, balanceNumber, rateNumber, terms);
+      },
+      this);
+  dialog.exec();
+  if (!dialog.IsOK()) return;
+  m_terms = dialog.terms();
+  m_termsButton->setText(m_terms.empty() ? tr("&Terms...") : tr("&Terms (set)..."));
+  showStartMinimum();
+}
+
+void frmNewDebt::showStartMinimum() {
+  m_pay->setReadOnly(m_terms.minimum.has_value());
+  if (!m_terms.minimum) return;
+  const double rateNumber = entry::readRate(m_regional, m_rateBox->text()).value_or(0) / 100;
+  if (const std::optional<double> minimum = StartMinimumFor(m_start, balance(), rateNumber, m_terms))
+    m_pay->setText(entry::amountText(m_regional, QString::number(*minimum, 'f', 2), 2));
+  else
+    m_pay->clear();
+}
+
 void frmNewDebt::nextBlock() {
   EditBox* next[] = {m_balance, m_pay, m_rateBox};
   next[m_focusStep]->setFocus(Qt::OtherFocusReason);
@@ -113,7 +156,9 @@ std::optional<QString> frmNewDebt::checkEntry() {
   const std::optional<double> balanceNumber = entry::readNumber(m_regional, m_balance->text());
   if (!balanceNumber) return tr("Balance must contain a number.");
   if (*balanceNumber <= 0) return tr("Balance must be a number greater than 0");
-  const std::optional<double> payNumber = entry::readNumber(m_regional, m_pay->text());
+  // A percentage minimum sets the payment once the rate is known.
+  const std::optional<double> payNumber =
+      m_terms.minimum ? 0.0 : entry::readNumber(m_regional, m_pay->text());
   if (!payNumber) return tr("Minimum Payment must contain a number.");
 
   // The plan keeps payments as money paid out.
@@ -124,6 +169,12 @@ std::optional<QString> frmNewDebt::checkEntry() {
   const std::optional<double> percent = entry::readNumber(m_regional, rateText);
   if (!percent) return tr("Annual Rate must contain a number.");
   m_rate = *percent / 100;
+  if (m_terms.minimum) {
+    const std::optional<double> minimum =
+        StartMinimumFor(m_start, *balanceNumber, m_rate > 1 ? m_rate / 100 : m_rate, m_terms);
+    if (!minimum) return tr("Minimum Payment must contain a number.");
+    m_pay->setText(QString::fromStdString(m_regional.plainText(-*minimum)));
+  }
   return std::nullopt;
 }
 

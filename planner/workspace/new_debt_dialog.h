@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "planner/controls/form.h"
+#include "planner/core/debt_terms.h"
 #include "planner/regional/regional.h"
 
 class QPushButton;
@@ -31,6 +33,11 @@ class frmNewDebt : public controls::Form {
   // Annual rate as a fraction: 18 % is 0.18.
   double rate() const { return m_rate; }
 
+  // Shows the Terms... button, for a plan that starts in `start`. Without it the debt has none.
+  void enableTerms(std::chrono::year_month start);
+  // The terms entered through Terms... (empty when none).
+  const DebtTerms& terms() const { return m_terms; }
+
   // Cancel, Escape and the close box all end the entry without a debt.
   void reject() override;
 
@@ -41,6 +48,9 @@ class frmNewDebt : public controls::Form {
   // Checks the entry in order, readying the payment and rate boxes on the way; answers the
   // first complaint, or nothing when the entry is good.
   std::optional<QString> checkEntry();
+  void editTerms();
+  // With a percentage minimum the payment box shows the start month's minimum.
+  void showStartMinimum();
 
   Regional m_regional;
   controls::MessageBoxService& m_boxes;
@@ -51,6 +61,9 @@ class frmNewDebt : public controls::Form {
   QPushButton* m_ok;
   QPushButton* m_cancel;
   QPushButton* m_nextBlock;
+  QPushButton* m_termsButton;
+  std::chrono::year_month m_start{};
+  DebtTerms m_terms;
   bool m_isOK = false;
   int m_focusStep = 0;  // the box that had the focus last: 0 name, 1 balance, 2 payment
   double m_rate = 0;

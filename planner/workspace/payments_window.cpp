@@ -22,6 +22,7 @@
 #include "planner/core/rounding.h"
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/storage/payment_log.h"
 #include "planner/workspace/entry_rules.h"
 
@@ -295,7 +296,7 @@ void frmPayments::reload() {
     return;
   }
   try {
-    Ccalc().SnowBall(m_plan, m_dyn, m_isOption1);
+    ComputePlan(m_plan, m_dyn, m_isOption1);
     m_lastMonth = LastPlanMonth(m_plan);
     log = ReadPaymentLog(m_log);
   } catch (const PlanError& e) {
