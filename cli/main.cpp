@@ -48,6 +48,10 @@ constexpr Command kCommands[] = {
     {"replan", runReplan,
      "replan PLAN.json|FILE --from YYYY-MM [--db FILE] OUT.json|OUT\n"
      "The plan made again from a month with the balances the recorded payments left."},
+    {"backups", runBackups,
+     "backups list|restore ID\n"
+     "The planner's backups (JSON), or puts one back: its plan file and payment log together,\n"
+     "after keeping the current ones as a backup."},
     {"import", runImport,
      "import PLAN.json [FILE]\n"
      "Writes a JSON plan as a plan file (the planner's own when FILE is left out)."},
