@@ -200,7 +200,9 @@ std::optional<std::string> Backups::keep(std::string* why, const std::string* pl
   if (planBytes != nullptr) {
     plan = *planBytes;
   } else {
-    if (fs::symlink_status(m_planFile, ec).type() == fs::file_type::not_found) return std::nullopt;
+    // Only a plan file is kept: nothing is there to keep when there is none, or something else
+    // (which a save refuses to replace anyway).
+    if (!fs::is_regular_file(fs::status(m_planFile, ec))) return std::nullopt;
     if (!PlanFile::readWhole(m_planFile, plan, reason))
       return fail(m_planFile.string() + ": " + reason);
   }

@@ -23,7 +23,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QUrl>
 #include <fstream>
 #include <memory>
@@ -42,6 +44,7 @@
 #include "planner/core/snowball.h"
 #include "planner/shell/help_window.h"
 #include "planner/shell/settings.h"
+#include "planner/storage/backups.h"
 #include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
@@ -50,6 +53,7 @@
 #include "planner/workspace/interview.h"
 #include "planner/workspace/strategy_comparison.h"
 #include "planner/workspace/payments_window.h"
+#include "planner/workspace/restore_dialog.h"
 
 using namespace torvane;
 
@@ -118,6 +122,7 @@ class MainWindowTest : public QObject {
   void exportScheduleWritesThePlanOnView();
   void paymentsWindowReplansAndKeepsTheOldPlan();
   void replanThatCannotKeepTheOldPlanSaysSoTranslated();
+  void savesKeepBackupsThatRestoreTogether();
 
  private:
   std::unique_ptr<MDImain> makeFrame();
@@ -660,9 +665,11 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   QCOMPARE(entry("mnuHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
   // The newer commands come after the classic ones.
   const QList<QAction*> file = find<QMenu>(m_frame.get(), "mnuMain0")->actions();
-  QCOMPARE(file.back(), entry("mnuPayments"));
-  QCOMPARE(file.indexOf(entry("mnuExportSchedule")), file.size() - 2);
-  QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 4);
+  QCOMPARE(file.back(), entry("mnuRestoreBackup"));
+  QCOMPARE(file.indexOf(entry("mnuPayments")), file.size() - 2);
+  QCOMPARE(file.indexOf(entry("mnuExportSchedule")), file.size() - 3);
+  QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 5);
+  QCOMPARE(entry("mnuRestoreBackup")->text(), QStringLiteral("&Restore from Backup..."));
   QCOMPARE(entry("mnuPayments")->text(), QStringLiteral("&Payments..."));
   QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("&Export Schedule..."));
   const QList<QAction*> options = find<QMenu>(m_frame.get(), "mnuMain1")->actions();
@@ -847,8 +854,13 @@ void MainWindowTest::paymentsWindowReplansAndKeepsTheOldPlan() {
   m_boxes.answerNext(Answer::Yes);
   testkit::click(find<QPushButton>(payments, "btnReplan"));
 
+  // The plan re-planned from is the newest backup, with the payments beside it.
+  const auto backups = Backups(m_places.planFile).list();
+  QVERIFY(!backups.empty());
+  QCOMPARE(backups[0].payments, 1);
   Cinfo kept;
-  QCOMPARE(LoadInfo(kept, m_places.planFile.string() + ".bak"), int16_t(-1));
+  QCOMPARE(LoadInfo(kept, Backups(m_places.planFile).folder() / backups[0].id / "tvpl.ifo"),
+           int16_t(-1));
   QCOMPARE(kept.GetStartDate(), start);
   // The question, and no error after it.
   QCOMPARE(m_boxes.shown().size(), 1);
@@ -876,8 +888,8 @@ void MainWindowTest::replanThatCannotKeepTheOldPlanSaysSoTranslated() {
   QVERIFY(m_frame);
   using namespace std::chrono;
   m_frame->info().SetStartDate(2027y / September / 1);
-  // The backup's place is a folder: the old plan cannot be kept, so nothing changes.
-  std::filesystem::create_directory(m_places.planFile.string() + ".bak");
+  // The backups' place is a file: the old plan cannot be kept, so nothing changes.
+  std::ofstream(Backups(m_places.planFile).folder()) << "not a folder";
   // A translation of the window's texts, filed under its class as lupdate files them.
   class Bracketing final : public QTranslator {
    public:
@@ -901,6 +913,60 @@ void MainWindowTest::replanThatCannotKeepTheOldPlanSaysSoTranslated() {
   QCOMPARE(m_boxes.shown()[1].title, QStringLiteral("[ERROR]"));
   QVERIFY(m_boxes.shown()[1].text.startsWith(QStringLiteral("[The plan was not changed")));
   payments->close();
+}
+
+void MainWindowTest::savesKeepBackupsThatRestoreTogether() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  const std::string firstPlan = [&] {
+    std::ifstream in(m_places.planFile, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }();
+  // A save keeps the file it replaces.
+  m_frame->info().UpdateDebt(0, "Visa", 2500, -50, 0.18);
+  entry("mnuFile0")->trigger();
+  QCOMPARE(m_boxes.shown(), QList<Message>{kSaved});
+  const auto listed = Backups(m_places.planFile).list();
+  QCOMPARE(listed.size(), size_t(1));
+  QCOMPARE(listed[0].owed, 1000.0);
+
+  // An unsaved change, then File > Restore from Backup...: the dialog lists the backup.
+  m_frame->info().UpdateDebt(0, "Visa", 7777, -50, 0.18);
+  m_boxes.clear();
+  frmRestore* dialog = nullptr;
+  QTimer::singleShot(0, this, [&] {
+    dialog = qobject_cast<frmRestore*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QTreeWidget* list = dialog->list();
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("1"));
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("$1,000.00"));
+    auto* restore = find<QPushButton>(dialog, "cmdRestore");
+    QVERIFY(!restore->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    QVERIFY(restore->isEnabled());
+    m_boxes.answerNext(Answer::Yes);
+    testkit::click(restore);
+  });
+  entry("mnuRestoreBackup")->trigger();
+  QCOMPARE(m_boxes.shown().size(), 1);
+  QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("Restore from Backup"));
+  QVERIFY(m_boxes.shown()[0].text.contains(QStringLiteral("unsaved changes")));
+  // The plan on view is the backup's, saved as it was.
+  QCOMPARE(m_frame->info().GetDebt(0, Cinfo::kDebtBalance).number(), 1000.0);
+  QVERIFY(!m_frame->info().IsUpdated());
+  std::ifstream in(m_places.planFile, std::ios::binary);
+  std::ostringstream now;
+  now << in.rdbuf();
+  QCOMPARE(now.str(), firstPlan);
+  // Both the saved plan and the unsaved one it replaced are backups now.
+  std::vector<double> owed;
+  for (const BackupSummary& b : Backups(m_places.planFile).list()) owed.push_back(b.owed);
+  std::sort(owed.begin(), owed.end());
+  QCOMPARE(owed, (std::vector<double>{1000, 2500, 7777}));
 }
 
 QTEST_MAIN(MainWindowTest)
