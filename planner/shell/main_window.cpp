@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <chrono>
 #include <sstream>
@@ -40,6 +41,7 @@
 #include "planner/workspace/password_dialog.h"
 #include "planner/workspace/strategy_comparison.h"
 #include "planner/workspace/payments_window.h"
+#include "planner/workspace/plan_history.h"
 #include "planner/workspace/restore_dialog.h"
 
 namespace torvane {
@@ -108,6 +110,7 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   column->addWidget(m_mdi, 1);
   setCentralWidget(central);
 
+  m_history = new PlanHistory(m_info, this);
   createMenus();
   createToolbar();
 
@@ -145,6 +148,11 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   });
   connect(m_payments, &frmPayments::replanned, this, &MDImain::replan);
   connect(m_debtPage, &frmDebt::monthShown, m_chart, &frmBalanceChart::ShowMonth);
+  // Changes made without a key or click of the user's (a plan tab's rebuild) are kept as well;
+  // an undone or redone change is shown at once.
+  connect(m_debtPage, &frmDebt::pageBuilt, m_history, [this] { m_history->record(); });
+  connect(m_debtPage, &frmDebt::monthShown, m_history, [this] { m_history->record(); });
+  connect(m_history, &PlanHistory::planReplaced, this, [this] { m_debtPage->BuildDebtPage(); });
   m_strategies = new frmStrategies(m_regional, m_boxes, this);
   m_strategies->setWindowFlag(Qt::Window);
   loaded(m_strategies);
@@ -194,6 +202,17 @@ void MDImain::createMenus() {
   m_paymentsEntry = addCommand(file, "mnuPayments", tr("&Payments..."), &MDImain::showPayments);
   m_restoreBackup = addCommand(file, "mnuRestoreBackup", tr("&Restore from Backup..."),
                                &MDImain::restoreBackup);
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  edit->setObjectName(QStringLiteral("mnuEdit"));
+  QAction* undo = m_history->stack()->createUndoAction(this, tr("&Undo"));
+  undo->setObjectName(QStringLiteral("mnuUndo"));
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = m_history->stack()->createRedoAction(this, tr("&Redo"));
+  redo->setObjectName(QStringLiteral("mnuRedo"));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  edit->addActions({undo, redo});
+  connect(edit, &QMenu::aboutToShow, m_history, [this] { m_history->record(); });
 
   QMenu* options = menuBar()->addMenu(tr("&Options"));
   options->setObjectName(QStringLiteral("mnuMain1"));
@@ -278,6 +297,7 @@ bool MDImain::Load() {
     return false;
   }
   m_planFileCut = reading.cut;
+  m_history->reset();
   if (m_planFileCut) {
     m_boxes.show(
         this,
@@ -356,6 +376,7 @@ void MDImain::InterviewAction() {
                         .title = tr(kError)});
   }
   frame->close();
+  m_history->reset();
   ShowDebtPage();
 }
 
@@ -414,6 +435,7 @@ void MDImain::saveBeforeClosing() {
                .buttons = Message::Buttons::YesNo});
     if (retry != Answer::Yes) return;
   }
+  m_history->saved();
   m_planFileCut = false;
 }
 
@@ -433,6 +455,7 @@ void MDImain::save() {
   std::string why;
   if (SaveInfo(m_info, m_places.planFile, &why)) {
     m_planFileCut = false;
+    m_history->saved();
     m_boxes.show(this, {.text = tr("Changes have been saved."),
                         .title = tr("Saved")});
   } else {
@@ -500,8 +523,12 @@ void MDImain::replan(const Cinfo& next) {
                         .title = tr(kError)});
     return;
   }
+  m_history->record();
   m_info = next;
-  if (!SaveInfo(m_info, m_places.planFile, &why)) {
+  m_history->record(tr("Re-plan"));
+  if (SaveInfo(m_info, m_places.planFile, &why)) {
+    m_history->saved();
+  } else {
     // The new plan stays in the record, marked unsaved, so Save and the exit prompt can keep it.
     m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
                                 QString::fromStdString(why),
@@ -549,6 +576,7 @@ void MDImain::reloadPlan() {
   const PlanFileReading reading = PlanFile::read(fresh, m_places.planFile);
   m_info = fresh;
   m_planFileCut = reading.cut;
+  m_history->reset();
   if (m_interview) {
     m_interview->parentWidget()->close();
     EnablePlanCommands();

@@ -24,6 +24,7 @@ class frmDebt;
 class frmInterview;
 class frmStrategies;
 class frmPayments;
+class PlanHistory;
 struct PrintSettings;
 
 namespace controls {
@@ -129,6 +130,8 @@ class MDImain : public QMainWindow {
   QAction* m_compareStrategies = nullptr;
   QAction* m_paymentsEntry = nullptr;
   QAction* m_restoreBackup = nullptr;
+  // Undo and redo of the plan's changes, in the Edit menu.
+  PlanHistory* m_history = nullptr;
 
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
