@@ -51,6 +51,10 @@ constexpr Command kCommands[] = {
     {"calendar", runCalendar,
      "calendar PLAN.json|FILE [--plan 1|2] OUT.ics\n"
      "Each debt's planned payments, promotion ends and payoffs as an iCalendar file."},
+    {"backups", runBackups,
+     "backups list|restore ID\n"
+     "The planner's backups (JSON), or puts one back: its plan file and payment log together,\n"
+     "after keeping the current ones as a backup."},
     {"import", runImport,
      "import PLAN.json [FILE]\n"
      "Writes a JSON plan as a plan file (the planner's own when FILE is left out)."},

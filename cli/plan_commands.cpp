@@ -13,6 +13,7 @@
 
 #include "cli/commands.h"
 #include "planner/core/plan_record.h"
+#include "planner/storage/backups.h"
 #include "planner/storage/data_folder.h"
 #include "planner/storage/password.h"
 #include "planner/storage/plan_file.h"
@@ -139,6 +140,9 @@ int runImport(const std::vector<std::string>& args) {
       SetPW(plan, old.GetPW());
     }
   }
+  // The planner's own plan is kept as a backup first, as the planner keeps it on saving.
+  if (args.size() == 1 && !Backups(file).keep(&why) && !why.empty())
+    return failJson("the plan was not replaced: no backup could be kept: " + why);
   if (!SaveInfo(plan, file, &why)) return failJson(why);
   return 0;
 }

@@ -51,6 +51,8 @@ class Cinfo {
   bool IsUpdated() const { return updated_; }
   // The record now matches what is stored: clears the updated flag.
   void MarkSaved() { updated_ = false; }
+  // The record no longer matches what is stored (a change was undone past a save).
+  void MarkChanged() { updated_ = true; }
 
   void SetFMbase(double Base, bool IsOption1);
   // 1 or more is read as per cent (5 -> 0.05), anything smaller as a fraction.

@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <chrono>
 #include <sstream>
@@ -29,6 +30,7 @@
 #include "planner/shell/settings.h"
 #include "planner/shell/splash.h"
 #include "planner/shell/warning.h"
+#include "planner/storage/backups.h"
 #include "planner/storage/output_file.h"
 #include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
@@ -39,6 +41,8 @@
 #include "planner/workspace/password_dialog.h"
 #include "planner/workspace/strategy_comparison.h"
 #include "planner/workspace/payments_window.h"
+#include "planner/workspace/plan_history.h"
+#include "planner/workspace/restore_dialog.h"
 
 namespace torvane {
 
@@ -106,6 +110,7 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   column->addWidget(m_mdi, 1);
   setCentralWidget(central);
 
+  m_history = new PlanHistory(m_info, this);
   createMenus();
   createToolbar();
 
@@ -146,6 +151,11 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
     m_logRenames.emplace_back(from.toStdString(), to.toStdString());
   });
   connect(m_debtPage, &frmDebt::monthShown, m_chart, &frmBalanceChart::ShowMonth);
+  // Changes made without a key or click of the user's (a plan tab's rebuild) are kept as well;
+  // an undone or redone change is shown at once.
+  connect(m_debtPage, &frmDebt::pageBuilt, m_history, [this] { m_history->record(); });
+  connect(m_debtPage, &frmDebt::monthShown, m_history, [this] { m_history->record(); });
+  connect(m_history, &PlanHistory::planReplaced, this, [this] { m_debtPage->BuildDebtPage(); });
   m_strategies = new frmStrategies(m_regional, m_boxes, this);
   m_strategies->setWindowFlag(Qt::Window);
   loaded(m_strategies);
@@ -193,6 +203,19 @@ void MDImain::createMenus() {
   m_exportSchedule = addCommand(file, "mnuExportSchedule", tr("&Export Schedule..."),
                                 &MDImain::exportSchedule);
   m_paymentsEntry = addCommand(file, "mnuPayments", tr("&Payments..."), &MDImain::showPayments);
+  m_restoreBackup = addCommand(file, "mnuRestoreBackup", tr("&Restore from Backup..."),
+                               &MDImain::restoreBackup);
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  edit->setObjectName(QStringLiteral("mnuEdit"));
+  QAction* undo = m_history->stack()->createUndoAction(this, tr("&Undo"));
+  undo->setObjectName(QStringLiteral("mnuUndo"));
+  undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+  QAction* redo = m_history->stack()->createRedoAction(this, tr("&Redo"));
+  redo->setObjectName(QStringLiteral("mnuRedo"));
+  redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  edit->addActions({undo, redo});
+  connect(edit, &QMenu::aboutToShow, m_history, [this] { m_history->record(); });
 
   QMenu* options = menuBar()->addMenu(tr("&Options"));
   options->setObjectName(QStringLiteral("mnuMain1"));
@@ -277,6 +300,7 @@ bool MDImain::Load() {
     return false;
   }
   m_planFileCut = reading.cut;
+  m_history->reset();
   if (m_planFileCut) {
     m_boxes.show(
         this,
@@ -342,7 +366,9 @@ void MDImain::InterviewAction() {
   QWidget* frame = m_interview->parentWidget();
   frame->hide();
   std::string why;
-  // A cut file that leads here held no plan yet; the interview's plan replaces it.
+  // A cut file that leads here held no plan yet; the interview's plan replaces it. Whatever it
+  // held is kept as a backup all the same.
+  Backups(m_places.planFile).keep(&why);
   if (m_interview->BuildInfo(m_places.planFile, m_info, &why)) {
     m_planFileCut = false;
   } else {
@@ -353,6 +379,7 @@ void MDImain::InterviewAction() {
                         .title = tr(kError)});
   }
   frame->close();
+  m_history->reset();
   ShowDebtPage();
 }
 
@@ -401,7 +428,7 @@ void MDImain::saveBeforeClosing() {
       this, {.text = tr("Changes have been made.\nDo you want to save before closing?"),
              .title = tr("Save Changes?"),
              .buttons = Message::Buttons::YesNo});
-  if (answer != Answer::Yes || !mayReplacePlanFile()) return;
+  if (answer != Answer::Yes || !mayReplacePlanFile() || !keepBackup()) return;
   std::string why;
   while (!SaveInfo(m_info, m_places.planFile, &why)) {
     const Answer retry = m_boxes.show(
@@ -412,6 +439,7 @@ void MDImain::saveBeforeClosing() {
                .buttons = Message::Buttons::YesNo});
     if (retry != Answer::Yes) return;
   }
+  m_history->saved();
   m_planFileCut = false;
   planSaved();
 }
@@ -449,11 +477,12 @@ bool MDImain::mayReplacePlanFile() {
 }
 
 void MDImain::save() {
-  if (!mayReplacePlanFile()) return;
+  if (!mayReplacePlanFile() || !keepBackup()) return;
   std::string why;
   if (SaveInfo(m_info, m_places.planFile, &why)) {
     m_planFileCut = false;
     planSaved();
+    m_history->saved();
     m_boxes.show(this, {.text = tr("Changes have been saved."),
                         .title = tr("Saved")});
   } else {
@@ -509,19 +538,24 @@ void MDImain::showPayments() {
 void MDImain::replan(const Cinfo& next) {
   // The plan on view, saved or not, is what the user re-planned from: that is what is kept.
   Cinfo old = m_info;
-  std::filesystem::path backup = m_places.planFile;
-  backup += ".bak";
-  std::string why;
-  if (!SaveInfo(old, backup, &why)) {
-    m_boxes.show(this, {.text = tr("The plan was not changed: it could not be kept as %1.\n%2")
-                                    .arg(QString::fromStdString(backup.string()),
-                                         QString::fromStdString(why)),
+  Backups backups(m_places.planFile);
+  std::string onView, why;
+  // The file as it is on disk as well, when the plan on view holds changes it lacks.
+  const bool kept = PlanFile::sealedText(old, onView, &why) &&
+                    (!m_info.IsUpdated() || backups.keep(&why) || why.empty()) &&
+                    backups.keep(&why, &onView);
+  if (!kept) {
+    m_boxes.show(this, {.text = tr("The plan was not changed: no backup of it could be kept.\n") +
+                                QString::fromStdString(why),
                         .title = tr(kError)});
     return;
   }
+  m_history->record();
   m_info = next;
+  m_history->record(tr("Re-plan"));
   if (SaveInfo(m_info, m_places.planFile, &why)) {
     planSaved();
+    m_history->saved();
   } else {
     // The new plan stays in the record, marked unsaved, so Save and the exit prompt can keep it.
     m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
@@ -529,6 +563,56 @@ void MDImain::replan(const Cinfo& next) {
                         .title = tr(kError)});
   }
   ShowDebtPage();
+}
+
+bool MDImain::keepBackup() {
+  std::string why;
+  if (Backups(m_places.planFile).keep(&why) || why.empty()) return true;
+  const Answer answer = m_boxes.show(
+      this, {.text = tr("No backup of the plan could be kept.\n%1\n\nSave anyway?")
+                         .arg(QString::fromStdString(why)),
+             .title = tr(kError),
+             .buttons = Message::Buttons::YesNo});
+  return answer == Answer::Yes;
+}
+
+void MDImain::restoreBackup() {
+  Backups backups(m_places.planFile);
+  frmRestore dialog(backups.list(), m_regional, m_boxes, m_info.IsUpdated(), this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::string why;
+  // Unsaved changes are not lost: the plan on view is kept as a backup of its own.
+  std::string onView;
+  if (m_info.IsUpdated() &&
+      !(PlanFile::sealedText(m_info, onView, &why) && backups.keep(&why, &onView))) {
+    m_boxes.show(this, {.text = tr("Nothing was restored: the plan on view could not be kept "
+                                   "as a backup.\n") +
+                                QString::fromStdString(why),
+                        .title = tr(kError)});
+    return;
+  }
+  if (!backups.restore(dialog.chosen(), &why)) {
+    m_boxes.show(this, {.text = tr("Nothing was restored.\n") + QString::fromStdString(why),
+                        .title = tr(kError)});
+    return;
+  }
+  reloadPlan();
+}
+
+void MDImain::reloadPlan() {
+  Cinfo fresh;
+  const PlanFileReading reading = PlanFile::read(fresh, m_places.planFile);
+  m_info = fresh;
+  m_planFileCut = reading.cut;
+  m_history->reset();
+  if (m_interview) {
+    m_interview->parentWidget()->close();
+    EnablePlanCommands();
+  }
+  if (reading.result == -2)
+    showInterview();
+  else
+    ShowDebtPage();
 }
 
 void MDImain::exportSchedule() {

@@ -24,6 +24,7 @@ class frmDebt;
 class frmInterview;
 class frmStrategies;
 class frmPayments;
+class PlanHistory;
 struct PrintSettings;
 
 namespace controls {
@@ -88,8 +89,14 @@ class MDImain : public QMainWindow {
   void showStrategies();
   void useAttackMoney(double base, bool IsOption1);
   void showPayments();
-  // Keeps the plan as tvpl.ifo.bak, then puts `next` in its place and saves it.
+  // Keeps the plan on view as a backup, then puts `next` in its place and saves it.
   void replan(const Cinfo& next);
+  // Keeps the plan file and the payment log as a backup before a save replaces the plan; false
+  // when none could be kept and the user would rather not save.
+  bool keepBackup();
+  void restoreBackup();
+  // Reads the plan file again and shows it, as at start-up.
+  void reloadPlan();
   void exportSchedule();
   void toggleToolbar();
   void changePassword();
@@ -126,6 +133,9 @@ class MDImain : public QMainWindow {
   QAction* m_balanceChart = nullptr;
   QAction* m_compareStrategies = nullptr;
   QAction* m_paymentsEntry = nullptr;
+  QAction* m_restoreBackup = nullptr;
+  // Undo and redo of the plan's changes, in the Edit menu.
+  PlanHistory* m_history = nullptr;
 
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <functional>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QDesktopServices>
@@ -23,7 +24,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeWidget>
 #include <QUrl>
 #include <fstream>
 #include <memory>
@@ -43,6 +46,7 @@
 #include "planner/core/snowball.h"
 #include "planner/shell/help_window.h"
 #include "planner/shell/settings.h"
+#include "planner/storage/backups.h"
 #include "planner/storage/password.h"
 #include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
@@ -52,6 +56,7 @@
 #include "planner/workspace/interview.h"
 #include "planner/workspace/strategy_comparison.h"
 #include "planner/workspace/payments_window.h"
+#include "planner/workspace/restore_dialog.h"
 
 using namespace torvane;
 
@@ -67,6 +72,34 @@ const Message kSavePrompt{
     .text = QStringLiteral("Changes have been made.\nDo you want to save before closing?"),
     .title = QStringLiteral("Save Changes?"),
     .buttons = Message::Buttons::YesNo};
+
+// Every field of a plan the user can change, as text, so two plans compare field by field.
+QStringList planFields(const Cinfo& plan) {
+  QStringList fields;
+  const auto start = plan.GetStartDate();
+  fields << QStringLiteral("start %1-%2").arg(int(start.year())).arg(unsigned(start.month()))
+         << QStringLiteral("income %1").arg(plan.GetIncome(), 0, 'g', 17);
+  for (const bool one : {true, false}) {
+    fields << QStringLiteral("plan %1 base %2 growth %3")
+                  .arg(one ? 1 : 2)
+                  .arg(plan.GetFM(0, Cinfo::kFMBase, one).number(), 0, 'g', 17)
+                  .arg(plan.GetFM(0, Cinfo::kFMGrowth, one).number(), 0, 'g', 17);
+    for (int16_t i = 0; i < plan.GetFMCount(one); ++i)
+      fields << QStringLiteral("plan %1 month %2: %3")
+                    .arg(one ? 1 : 2)
+                    .arg(plan.GetFM(i, Cinfo::kFMMonth, one).number())
+                    .arg(plan.GetFM(i, Cinfo::kFMAmount, one).number(), 0, 'g', 17);
+  }
+  for (int16_t d = 0; d < plan.GetDebtCount(); ++d) {
+    fields << QStringLiteral("debt %1: %2 %3 %4 %5")
+                  .arg(d)
+                  .arg(QString::fromStdString(plan.GetDebt(d, Cinfo::kDebtName).text()))
+                  .arg(plan.GetDebt(d, Cinfo::kDebtBalance).number(), 0, 'g', 17)
+                  .arg(plan.GetDebt(d, Cinfo::kDebtPayment).number(), 0, 'g', 17)
+                  .arg(plan.GetDebt(d, Cinfo::kDebtRate).number(), 0, 'g', 17);
+  }
+  return fields;
+}
 
 Message errorBox(const QString& text) {
   return {.text = text, .title = QStringLiteral("ERROR")};
@@ -121,6 +154,9 @@ class MainWindowTest : public QObject {
   void paymentsWindowReplansAndKeepsTheOldPlan();
   void replanThatCannotKeepTheOldPlanSaysSoTranslated();
   void aDebtsPaymentsKeepTheNameThePlanIsSavedWith();
+  void savesKeepBackupsThatRestoreTogether();
+  void everyChangeIsUndoneAndRedoneByName();
+  void undoBackToTheSavedPlanClearsTheChangedMark();
 
  private:
   std::unique_ptr<MDImain> makeFrame();
@@ -663,9 +699,11 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   QCOMPARE(entry("mnuHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
   // The newer commands come after the classic ones.
   const QList<QAction*> file = find<QMenu>(m_frame.get(), "mnuMain0")->actions();
-  QCOMPARE(file.back(), entry("mnuPayments"));
-  QCOMPARE(file.indexOf(entry("mnuExportSchedule")), file.size() - 2);
-  QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 4);
+  QCOMPARE(file.back(), entry("mnuRestoreBackup"));
+  QCOMPARE(file.indexOf(entry("mnuPayments")), file.size() - 2);
+  QCOMPARE(file.indexOf(entry("mnuExportSchedule")), file.size() - 3);
+  QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 5);
+  QCOMPARE(entry("mnuRestoreBackup")->text(), QStringLiteral("&Restore from Backup..."));
   QCOMPARE(entry("mnuPayments")->text(), QStringLiteral("&Payments..."));
   QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("&Export Schedule..."));
   const QList<QAction*> options = find<QMenu>(m_frame.get(), "mnuMain1")->actions();
@@ -850,8 +888,13 @@ void MainWindowTest::paymentsWindowReplansAndKeepsTheOldPlan() {
   m_boxes.answerNext(Answer::Yes);
   testkit::click(find<QPushButton>(payments, "btnReplan"));
 
+  // The plan re-planned from is the newest backup, with the payments beside it.
+  const auto backups = Backups(m_places.planFile).list();
+  QVERIFY(!backups.empty());
+  QCOMPARE(backups[0].payments, 1);
   Cinfo kept;
-  QCOMPARE(LoadInfo(kept, m_places.planFile.string() + ".bak"), int16_t(-1));
+  QCOMPARE(LoadInfo(kept, Backups(m_places.planFile).folder() / backups[0].id / "tvpl.ifo"),
+           int16_t(-1));
   QCOMPARE(kept.GetStartDate(), start);
   // The question, and no error after it.
   QCOMPARE(m_boxes.shown().size(), 1);
@@ -879,8 +922,8 @@ void MainWindowTest::replanThatCannotKeepTheOldPlanSaysSoTranslated() {
   QVERIFY(m_frame);
   using namespace std::chrono;
   m_frame->info().SetStartDate(2027y / September / 1);
-  // The backup's place is a folder: the old plan cannot be kept, so nothing changes.
-  std::filesystem::create_directory(m_places.planFile.string() + ".bak");
+  // The backups' place is a file: the old plan cannot be kept, so nothing changes.
+  std::ofstream(Backups(m_places.planFile).folder()) << "not a folder";
   // A translation of the window's texts, filed under its class as lupdate files them.
   class Bracketing final : public QTranslator {
    public:
@@ -904,6 +947,166 @@ void MainWindowTest::replanThatCannotKeepTheOldPlanSaysSoTranslated() {
   QCOMPARE(m_boxes.shown()[1].title, QStringLiteral("[ERROR]"));
   QVERIFY(m_boxes.shown()[1].text.startsWith(QStringLiteral("[The plan was not changed")));
   payments->close();
+}
+
+void MainWindowTest::savesKeepBackupsThatRestoreTogether() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  const std::string firstPlan = [&] {
+    std::ifstream in(m_places.planFile, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }();
+  // A save keeps the file it replaces.
+  m_frame->info().UpdateDebt(0, "Visa", 2500, -50, 0.18);
+  entry("mnuFile0")->trigger();
+  QCOMPARE(m_boxes.shown(), QList<Message>{kSaved});
+  const auto listed = Backups(m_places.planFile).list();
+  QCOMPARE(listed.size(), size_t(1));
+  QCOMPARE(listed[0].owed, 1000.0);
+
+  // An unsaved change, then File > Restore from Backup...: the dialog lists the backup.
+  m_frame->info().UpdateDebt(0, "Visa", 7777, -50, 0.18);
+  m_boxes.clear();
+  frmRestore* dialog = nullptr;
+  QTimer::singleShot(0, this, [&] {
+    dialog = qobject_cast<frmRestore*>(QApplication::activeModalWidget());
+    QVERIFY(dialog);
+    QTreeWidget* list = dialog->list();
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("1"));
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("$1,000.00"));
+    auto* restore = find<QPushButton>(dialog, "cmdRestore");
+    QVERIFY(!restore->isEnabled());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(0)).center());
+    QVERIFY(restore->isEnabled());
+    m_boxes.answerNext(Answer::Yes);
+    testkit::click(restore);
+  });
+  entry("mnuRestoreBackup")->trigger();
+  QCOMPARE(m_boxes.shown().size(), 1);
+  QCOMPARE(m_boxes.shown()[0].title, QStringLiteral("Restore from Backup"));
+  QVERIFY(m_boxes.shown()[0].text.contains(QStringLiteral("unsaved changes")));
+  // The plan on view is the backup's, saved as it was.
+  QCOMPARE(m_frame->info().GetDebt(0, Cinfo::kDebtBalance).number(), 1000.0);
+  QVERIFY(!m_frame->info().IsUpdated());
+  std::ifstream in(m_places.planFile, std::ios::binary);
+  std::ostringstream now;
+  now << in.rdbuf();
+  QCOMPARE(now.str(), firstPlan);
+  // Both the saved plan and the unsaved one it replaced are backups now.
+  std::vector<double> owed;
+  for (const BackupSummary& b : Backups(m_places.planFile).list()) owed.push_back(b.owed);
+  std::sort(owed.begin(), owed.end());
+  QCOMPARE(owed, (std::vector<double>{1000, 2500, 7777}));
+}
+
+void MainWindowTest::everyChangeIsUndoneAndRedoneByName() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  Cinfo& plan = m_frame->info();
+  auto* page = m_frame->findChild<frmDebt*>();
+  using namespace std::chrono;
+  // Each change as a window makes it: the record changed, then the page built again.
+  struct Edit {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Edit> edits = {
+      {"Change Visa's balance", [&] { plan.UpdateDebt(0, "Visa", 1500, -50, 0.18); }},
+      {"Change Visa's minimum payment", [&] { plan.UpdateDebt(0, "Visa", 1500, -75, 0.18); }},
+      {"Change Visa's rate", [&] { plan.UpdateDebt(0, "Visa", 1500, -75, 0.2); }},
+      {"Rename Visa to Card", [&] { plan.UpdateDebt(0, "Card", 1500, -75, 0.2); }},
+      {"Add Car", [&] { plan.AddDebt("Car", 9000, -250, 0.05); }},
+      {"Add Store", [&] { plan.AddDebt("Store", 400, -25, 0.24); }},
+      {"Delete Car", [&] { plan.DeleteDebt(1); }},
+      {"Change take-home pay", [&] { plan.SetIncome(3500); }},
+      {"Change the start month", [&] { plan.SetStartDate(2028y / March / 1); }},
+      {"Change Plan 1's Attack Money", [&] { plan.SetFMbase(300, true); }},
+      {"Change Plan 2's growth", [&] { plan.SetFMgrowth(5, false); }},
+      {"Change Plan 1's monthly Attack Money", [&] { plan.AddFM(3, 900, true, true); }},
+      {"Change the plan", [&] {
+         plan.SetIncome(2000);
+         plan.DeleteDebt(0);
+       }},
+  };
+  for (const Edit& e : edits) {
+    const QStringList before = planFields(plan);
+    e.change();
+    QVERIFY(page->BuildDebtPage());
+    const QStringList after = planFields(plan);
+    QVERIFY2(before != after, e.name);
+    QCOMPARE(entry("mnuUndo")->text(), QStringLiteral("&Undo ") + QLatin1String(e.name));
+    QTest::keyClick(m_frame.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(planFields(plan), before);
+    QCOMPARE(entry("mnuRedo")->text(), QStringLiteral("&Redo ") + QLatin1String(e.name));
+    QTest::keyClick(m_frame.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(planFields(plan), after);
+  }
+  // Attack Money taken from Compare Strategies is a change like any other.
+  const QStringList beforeGoal = planFields(plan);
+  emit m_frame->findChild<frmStrategies*>()->attackMoneyChosen(1234, true);
+  QCOMPARE(entry("mnuUndo")->text(), QStringLiteral("&Undo Change Plan 1's Attack Money"));
+  entry("mnuUndo")->trigger();
+  QCOMPARE(planFields(plan), beforeGoal);
+
+  // A change typed on the page, named after what was typed; the page shows the undone plan.
+  find<controls::TabControl>(page, "SSTab3")->setCurrentIndex(1);
+  auto* balance = find<controls::EditBox>(page, "blkBalance");
+  QTest::mouseClick(balance, Qt::LeftButton, {}, balance->rect().center());
+  QTest::keyClicks(balance, "900");
+  testkit::click(find<QPushButton>(page, "btnChange"));
+  QCOMPARE(plan.GetDebt(0, Cinfo::kDebtBalance).number(), 900.0);
+  QCOMPARE(entry("mnuUndo")->text(), QStringLiteral("&Undo Change Store's balance"));
+  QTest::keyClick(m_frame.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(plan.GetDebt(0, Cinfo::kDebtBalance).number(), 400.0);
+  QCOMPARE(balance->text(), QStringLiteral("$400.00"));
+  // The take-home pay box applies what was typed on Enter; Ctrl+Z straight after undoes it.
+  auto* income = find<controls::EditBox>(page, "blkIncome");
+  income->setFocus();
+  income->selectAll();
+  QTest::keyClicks(income, "2750");
+  QTest::keyClick(income, Qt::Key_Return);
+  QCOMPARE(plan.GetIncome(), 2750.0);
+  m_frame->setFocus();  // the box keeps Ctrl+Z for its own text while it has the focus
+  QTest::keyClick(m_frame.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(plan.GetIncome(), 2000.0);
+}
+
+void MainWindowTest::undoBackToTheSavedPlanClearsTheChangedMark() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  Cinfo& plan = m_frame->info();
+  auto* page = m_frame->findChild<frmDebt*>();
+  QVERIFY(!entry("mnuUndo")->isEnabled());
+  plan.SetIncome(3100);
+  page->BuildDebtPage();
+  QVERIFY(plan.IsUpdated());
+  QTest::keyClick(m_frame.get(), Qt::Key_S, Qt::ControlModifier);
+  QCOMPARE(m_boxes.shown(), QList<Message>{kSaved});
+  QVERIFY(!plan.IsUpdated());
+  // Saving keeps the history.
+  QVERIFY(entry("mnuUndo")->isEnabled());
+  plan.SetIncome(3200);
+  page->BuildDebtPage();
+  QVERIFY(plan.IsUpdated());
+  QTest::keyClick(m_frame.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(plan.GetIncome(), 3100.0);
+  QVERIFY(!plan.IsUpdated());  // the saved plan again
+  QTest::keyClick(m_frame.get(), Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(plan.GetIncome(), 3000.0);
+  QVERIFY(plan.IsUpdated());  // before the save: it differs from the file
+  QTest::keyClick(m_frame.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  QVERIFY(!plan.IsUpdated());
+  // The password is never undone: set after a change, it stays when the change is undone.
+  plan.SetIncome(3300);
+  page->BuildDebtPage();
+  SetPW(plan, "secret");
+  entry("mnuUndo")->trigger();
+  QCOMPARE(plan.GetIncome(), 3100.0);
+  QVERIFY(plan.ReqPW());
 }
 
 QTEST_MAIN(MainWindowTest)
