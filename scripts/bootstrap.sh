@@ -8,9 +8,9 @@ packages=(
   libsystemd-dev
   libqt6svg6 adwaita-icon-theme
   libicu-dev libsodium-dev libsqlite3-dev libcups2-dev libfontconfig-dev libfreetype-dev libdeflate-dev fonts-liberation fonts-urw-base35
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd python3-dbusmock
-  lintian appstream desktop-file-utils
+  lintian devscripts groff-base appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
