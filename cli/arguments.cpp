@@ -1,6 +1,6 @@
+#include <CLI/CLI.hpp>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
 

@@ -28,7 +28,8 @@ const std::vector<CommandInfo>& commandTable() {
        "The payoff orders side by side: the plan's own, highest rate first, smallest balance first "
        "and, with --order, the debt positions (from 0) in the order given.",
        {kPlan,
-        {"--order", "I,J,K...", "An order of your own: every debt position (from 0), first paid first."}}},
+        {"--order", "I,J,K...",
+         "An order of your own: every debt position (from 0), first paid first."}}},
       {"goal",
        "goal PLAN.json|FILE --by YYYY-MM [--plan 1|2]",
        "The least whole-dollar Attack Money with which the plan is debt-free by the month given.",
@@ -42,10 +43,12 @@ const std::vector<CommandInfo>& commandTable() {
       {"payments",
        "payments [--db FILE] [--plan-file PLAN] (add DEBT YYYY-MM AMOUNT [--note TEXT] | "
        "remove DEBT YYYY-MM | list | import FILE.csv)",
-       "The payment log: records, removes, lists (JSON) or imports (CSV debt,month,amount) what was "
+       "The payment log: records, removes, lists (JSON) or imports (CSV debt,month,amount) what "
+       "was "
        "really paid, checked against the planner's plan or the one --plan-file names.",
        {kDb,
-        {"--plan-file", "PLAN", "The plan payments are checked against; by default the planner's own."},
+        {"--plan-file", "PLAN",
+         "The plan payments are checked against; by default the planner's own."},
         {"--note", "TEXT", "A note kept with the payment (add only)."}}},
       {"progress",
        "progress PLAN.json|FILE [--plan 1|2] [--db FILE]",
@@ -82,8 +85,8 @@ const std::vector<CommandInfo>& commandTable() {
 
 const CommandInfo* findCommand(std::string_view name) {
   const auto& table = commandTable();
-  const auto found =
-      std::find_if(table.begin(), table.end(), [&](const CommandInfo& c) { return c.name == name; });
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [&](const CommandInfo& c) { return c.name == name; });
   return found == table.end() ? nullptr : &*found;
 }
 
@@ -94,7 +97,8 @@ std::string tableProblems() {
     if (!s.starts_with(std::string(c.name) + " ") && s != c.name)
       problems += std::string(c.name) + ": the synopsis starts with another name\n";
     for (const CommandOption& o : c.options) {
-      const std::string shown = std::string(o.name) + (o.value.empty() ? "]" : " " + std::string(o.value));
+      const std::string shown =
+          std::string(o.name) + (o.value.empty() ? "]" : " " + std::string(o.value));
       if (s.find(shown) == std::string_view::npos)
         problems += std::string(c.name) + ": the synopsis lacks \"" + shown + "\"\n";
     }

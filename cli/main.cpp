@@ -19,10 +19,10 @@ struct Runner {
 };
 
 constexpr Runner kRunners[] = {
-    {"schedule", runSchedule},     {"balances", runBalances}, {"strategies", runStrategies},
-    {"goal", runGoal},             {"report", runReport},     {"payments", runPayments},
-    {"progress", runProgress},     {"replan", runReplan},     {"import", runImport},
-    {"export", runExport},         {"check", runCheck},       {"calc", runCalc},
+    {"schedule", runSchedule}, {"balances", runBalances}, {"strategies", runStrategies},
+    {"goal", runGoal},         {"report", runReport},     {"payments", runPayments},
+    {"progress", runProgress}, {"replan", runReplan},     {"import", runImport},
+    {"export", runExport},     {"check", runCheck},       {"calc", runCalc},
 };
 
 int (*runnerOf(std::string_view name))(const Arguments&) {

@@ -39,7 +39,8 @@ std::string commands() {
   std::ostringstream out;
   for (const CommandInfo& c : commandTable()) {
     const std::string_view rest = c.synopsis.substr(c.name.size());
-    out << ".TP\n.BR " << roff(c.name) << ' ' << quoted(rest) << '\n' << roff(c.description) << '\n';
+    out << ".TP\n.BR " << roff(c.name) << ' ' << quoted(rest) << '\n'
+        << roff(c.description) << '\n';
     if (c.options.empty()) continue;
     out << ".RS\n";
     for (const CommandOption& o : c.options) {

@@ -147,7 +147,8 @@ TEST_F(Schedule, CsvGivesInterestChargedAndSavedAsAmounts) {
   const CliRun r = cli({QStringLiteral("schedule"), write(plan), QStringLiteral("--csv")});
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QList<QByteArray> first = r.out.split('\n')[1].split(',');
-  const QJsonArray row = schedule(plan)[QStringLiteral("debts")][0][QStringLiteral("rows")][0].toArray();
+  const QJsonArray row =
+      schedule(plan)[QStringLiteral("debts")][0][QStringLiteral("rows")][0].toArray();
   ASSERT_EQ(first.size(), 7);
   EXPECT_EQ(first[3].toDouble(), -row[1].toDouble());  // payment
   EXPECT_EQ(first[4].toDouble(), row[0].toDouble());   // balance after it
@@ -380,8 +381,8 @@ TEST(Cli, MissingFileAndBadArgumentsExitWithTwo) {
                     QStringLiteral("--plan=3")},
         QStringList{QStringLiteral("schedule"), QStringLiteral("p.json"), QStringLiteral("--pdf"),
                     QStringLiteral("x.pdf")},
-        QStringList{QStringLiteral("balances"), QStringLiteral("p.json"),
-                    QStringLiteral("--plan"), QStringLiteral("2")}}) {
+        QStringList{QStringLiteral("balances"), QStringLiteral("p.json"), QStringLiteral("--plan"),
+                    QStringLiteral("2")}}) {
     r = cli(args);
     EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains("usage")) << r.err.toStdString();
@@ -417,9 +418,9 @@ TEST(Cli, ManPageHasEveryCommandAndOption) {
     }
   }
   QProcess groff;
-  groff.start(QStringLiteral("groff"), {QStringLiteral("-man"), QStringLiteral("-Tutf8"),
-                                        QStringLiteral("-ww"), QStringLiteral("-z"),
-                                        QStringLiteral(TORVANE_CLI_MAN_PAGE)});
+  groff.start(QStringLiteral("groff"),
+              {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
+               QStringLiteral("-z"), QStringLiteral(TORVANE_CLI_MAN_PAGE)});
   ASSERT_TRUE(groff.waitForFinished(30000));
   EXPECT_EQ(groff.exitCode(), 0);
   EXPECT_EQ(groff.readAllStandardError().toStdString(), "");

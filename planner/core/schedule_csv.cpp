@@ -54,11 +54,11 @@ void WriteScheduleCsv(std::ostream& out, const Cinfo& CurInfo, const Cdyninfo& C
     const std::string name = csvField(CurInfo.GetDebt(d, Cinfo::kDebtName).text());
     const auto rows = static_cast<int16_t>(at(CurDyn, d, 0, Cdyninfo::kRowCount));
     for (int16_t m = 0; m < rows; ++m) {
-      std::snprintf(line, sizeof line, ",%d,%s,%.2f,%.2f,%.2f,%.2f\n", m + 1,
-                    MonthKey(CurInfo.GetStartDate(), m).c_str(),
-                    paidOut(CurDyn, d, m, Cdyninfo::kPayment), at(CurDyn, d, m, Cdyninfo::kPrincipal),
-                    paidOut(CurDyn, d, m, Cdyninfo::kInterest),
-                    paidOut(CurDyn, d, m, Cdyninfo::kSaved));
+      std::snprintf(
+          line, sizeof line, ",%d,%s,%.2f,%.2f,%.2f,%.2f\n", m + 1,
+          MonthKey(CurInfo.GetStartDate(), m).c_str(), paidOut(CurDyn, d, m, Cdyninfo::kPayment),
+          at(CurDyn, d, m, Cdyninfo::kPrincipal), paidOut(CurDyn, d, m, Cdyninfo::kInterest),
+          paidOut(CurDyn, d, m, Cdyninfo::kSaved));
       out << name << line;
     }
   }
