@@ -11,4 +11,7 @@ add_compile_options(-fstack-protector-strong -fstack-clash-protection -Wformat
 if(NOT TORVANE_SANITIZE AND NOT TORVANE_FUZZ)
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
 endif()
-add_link_options(LINKER:-z,relro LINKER:-z,now)
+# In the linker flags, not the link options a target may set for itself (vemo32 does).
+foreach(kind EXE SHARED MODULE)
+  string(APPEND CMAKE_${kind}_LINKER_FLAGS " -Wl,-z,relro -Wl,-z,now")
+endforeach()
