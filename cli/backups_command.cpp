@@ -51,9 +51,8 @@ int list(const Backups& backups) {
 
 }  // namespace
 
-int runBackups(const std::vector<std::string>& args) {
-  for (const std::string& a : args)
-    if (a.starts_with("--")) throw UsageError("unknown option \"" + a + "\"");
+int runBackups(const Arguments& arguments) {
+  const std::vector<std::string>& args = arguments.words;
   const bool listing = args.size() == 1 && args[0] == "list";
   const bool restoring = args.size() == 2 && args[0] == "restore";
   if (!listing && !restoring) throw UsageError("list, or restore and a backup's id");

@@ -38,8 +38,8 @@ void printCsv(const Cinfo& info, const BalanceSeries& s) {
 
 }  // namespace
 
-int runBalances(const std::vector<std::string>& args) {
-  const PlanArguments parsed = parsePlanArguments(args, kCsvOption);
+int runBalances(const Arguments& args) {
+  const PlanArguments parsed = planArguments(args);
   const std::string& path = parsed.path;
   const bool csv = parsed.csv;
 

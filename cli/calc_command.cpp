@@ -14,21 +14,18 @@ const std::map<std::string, int32_t> kCodes = {
 
 }  // namespace
 
-int runCalc(const std::vector<std::string>& args) {
-  if (args.empty()) throw UsageError("what to compute is missing");
-  const auto code = kCodes.find(args[0]);
-  if (code == kCodes.end()) throw UsageError("cannot compute \"" + args[0] + "\"");
+int runCalc(const Arguments& args) {
+  if (args.words.empty()) throw UsageError("what to compute is missing");
+  if (args.words.size() > 1) throw UsageError("one value to compute only");
+  const auto code = kCodes.find(args.words[0]);
+  if (code == kCodes.end()) throw UsageError("cannot compute \"" + args.words[0] + "\"");
 
   std::map<std::string, double> values = {
       {"--pv", 0}, {"--payment", 0}, {"--rate", 0}, {"--months", 0}, {"--future", 0}};
-  for (size_t i = 1; i < args.size(); i += 2) {
-    const auto option = values.find(args[i]);
-    if (option == values.end()) throw UsageError("unknown option \"" + args[i] + "\"");
-    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-    const std::optional<double> v = parseNumber(args[i + 1]);
-    if (!v || !std::isfinite(*v))
-      throw UsageError(args[i] + ": \"" + args[i + 1] + "\" is not a number");
-    option->second = *v;
+  for (const auto& [name, text] : args.options) {
+    const std::optional<double> v = parseNumber(text);
+    if (!v || !std::isfinite(*v)) throw UsageError(name + ": \"" + text + "\" is not a number");
+    values[name] = *v;
   }
   const double months = values["--months"];
   if (months != std::floor(months) || months < -32768 || months > 32767) {

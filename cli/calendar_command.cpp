@@ -64,12 +64,13 @@ std::string money(double amount) {
 
 }  // namespace
 
-int runCalendar(const std::vector<std::string>& args) {
+int runCalendar(const Arguments& args) {
   // PLAN [--plan 1|2] OUT.ics: the output is the last word.
-  if (args.size() < 2 || args.back().starts_with("--")) throw UsageError("PLAN and OUT.ics are needed");
-  const std::string output = args.back();
-  const PlanArguments parsed =
-      parsePlanArguments(std::vector<std::string>(args.begin(), args.end() - 1), kPlanOption);
+  if (args.words.size() != 2) throw UsageError("PLAN and OUT.ics are needed");
+  const std::string output = args.words.back();
+  Arguments planOnly = args;
+  planOnly.words.pop_back();
+  const PlanArguments parsed = planArguments(planOnly);
   std::string why;
   if (!mayWriteOutput(output, why)) return failJson(output + ": " + why);
   const std::optional<Cinfo> plan = readPlanArgument(parsed.path, why);

@@ -35,8 +35,8 @@ std::string whole(double dollars) {
 
 }  // namespace
 
-int runGoal(const std::vector<std::string>& args) {
-  const PlanArguments parsed = parsePlanArguments(args, kPlanOption | kByOption);
+int runGoal(const Arguments& args) {
+  const PlanArguments parsed = planArguments(args);
   if (!parsed.by) throw UsageError("--by is missing");
   const year_month by = monthFrom(*parsed.by);
 

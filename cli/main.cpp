@@ -6,88 +6,44 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "cli/commands.h"
 #include "cli/plan_commands.h"
 
 namespace {
 
-struct Command {
-  const char* name;
-  int (*run)(const std::vector<std::string>& args);
-  const char* usage;
+// What runs each command of the command table.
+struct Runner {
+  std::string_view name;
+  int (*run)(const Arguments& args);
 };
 
-// One row per command: its name, what runs it, and its usage: the synopsis on the first line,
-// then what it does. Both --help and "help COMMAND" read this table, and so does the shell
-// completion through them.
-constexpr Command kCommands[] = {
-    {"schedule", runSchedule,
-     "schedule PLAN.json|FILE [--plan 1|2] [--csv]\n"
-     "The month-by-month payment schedule of Plan 1 or Plan 2, as JSON or as CSV."},
-    {"balances", runBalances,
-     "balances PLAN.json|FILE [--csv]\n"
-     "What is still owed month by month under Plan 1, Plan 2 and minimum payments only."},
-    {"strategies", runStrategies,
-     "strategies PLAN.json|FILE [--plan 1|2] [--order I,J,K...]\n"
-     "The payoff orders side by side: the plan's own, highest rate first, smallest balance first\n"
-     "and, with --order, the debt positions (from 0) in the order given."},
-    {"goal", runGoal,
-     "goal PLAN.json|FILE --by YYYY-MM [--plan 1|2]\n"
-     "The least whole-dollar Attack Money with which the plan is debt-free by the month given."},
-    {"report", runReport,
-     "report schedule|summary PLAN.json|FILE [--plan 1|2] (--job OUT.vmc | --pdf OUT.pdf)\n"
-     "The printed report as the job file the viewer reads, or as a PDF rendered by vemo."},
-    {"payments", runPayments,
-     "payments [--db FILE] [--plan-file PLAN] (add DEBT YYYY-MM AMOUNT [--note TEXT] | "
-     "remove DEBT YYYY-MM | list | import FILE.csv)\n"
-     "The payment log: records, removes, lists (JSON) or imports (CSV debt,month,amount) what was\n"
-     "really paid, checked against the planner's plan or the one --plan-file names."},
-    {"progress", runProgress,
-     "progress PLAN.json|FILE [--plan 1|2] [--db FILE]\n"
-     "Per debt, what was paid against the plan and whether it is ahead, on track or behind."},
-    {"replan", runReplan,
-     "replan PLAN.json|FILE --from YYYY-MM [--db FILE] OUT.json|OUT\n"
-     "The plan made again from a month with the balances the recorded payments left."},
-    {"calendar", runCalendar,
-     "calendar PLAN.json|FILE [--plan 1|2] OUT.ics\n"
-     "Each debt's planned payments, promotion ends and payoffs as an iCalendar file."},
-    {"backups", runBackups,
-     "backups list|restore ID\n"
-     "The planner's backups (JSON), or puts one back: its plan file and payment log together,\n"
-     "after keeping the current ones as a backup."},
-    {"import", runImport,
-     "import PLAN.json [FILE]\n"
-     "Writes a JSON plan as a plan file (the planner's own when FILE is left out)."},
-    {"export", runExport,
-     "export [FILE]\n"
-     "Prints a plan file (the planner's own when FILE is left out) as a JSON plan."},
-    {"check", runCheck,
-     "check [FILE]\n"
-     "Checks that a plan file (the planner's own when FILE is left out) is sound."},
-    {"calc", runCalc,
-     "calc {pv|payment|rate|months|fv} [--pv X] [--payment Y] [--rate PERCENT] [--months N] "
-     "[--future F]\n"
-     "The loan calculator: solves for the value named first from the others."},
+constexpr Runner kRunners[] = {
+    {"schedule", runSchedule}, {"balances", runBalances}, {"strategies", runStrategies},
+    {"goal", runGoal},         {"report", runReport},     {"payments", runPayments},
+    {"progress", runProgress}, {"replan", runReplan},     {"import", runImport},
+    {"export", runExport},     {"check", runCheck},       {"calc", runCalc},
+    {"calendar", runCalendar}, {"backups", runBackups},
 };
 
-const Command* find(std::string_view name) {
-  for (const Command& c : kCommands)
-    if (name == c.name) return &c;
+int (*runnerOf(std::string_view name))(const Arguments&) {
+  for (const Runner& r : kRunners)
+    if (r.name == name) return r.run;
   return nullptr;
 }
 
-std::string_view synopsis(const Command& c) {
-  const std::string_view usage = c.usage;
-  return usage.substr(0, usage.find('\n'));
+void print(std::FILE* to, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), to);
 }
 
 // Asked for, the usage goes to standard output with exit 0; after a wrong command line, to
-// standard error with exit 2.
+// standard error with exit 2. The shell completion reads the command names from it.
 int usage(std::FILE* to, int exitCode) {
   std::fputs("usage: torvane-cli COMMAND [ARGUMENTS]\n\ncommands:\n", to);
-  for (const Command& c : kCommands) {
-    const std::string_view line = synopsis(c);
-    std::fprintf(to, "  torvane-cli %.*s\n", static_cast<int>(line.size()), line.data());
+  for (const CommandInfo& c : commandTable()) {
+    print(to, "  torvane-cli ");
+    print(to, c.synopsis);
+    print(to, "\n");
   }
   std::fputs(
       "\n'torvane-cli help COMMAND' tells more of one command; "
@@ -96,8 +52,23 @@ int usage(std::FILE* to, int exitCode) {
   return exitCode;
 }
 
-int help(const Command& c) {
-  std::printf("usage: torvane-cli %s\n", c.usage);
+// The synopsis on the first line (the shell completion reads its options there), then what the
+// command does and its options.
+int help(const CommandInfo& c) {
+  print(stdout, "usage: torvane-cli ");
+  print(stdout, c.synopsis);
+  print(stdout, "\n");
+  print(stdout, c.description);
+  print(stdout, "\n");
+  if (c.options.empty()) return 0;
+  std::fputs("\noptions:\n", stdout);
+  for (const CommandOption& o : c.options) {
+    std::string left = std::string(o.name) + (o.value.empty() ? "" : " " + std::string(o.value));
+    left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
+    print(stdout, "  " + left);
+    print(stdout, o.help);
+    print(stdout, "\n");
+  }
   return 0;
 }
 
@@ -123,7 +94,7 @@ int main(int argc, char** argv) {
   }
   if (name == "help") {
     if (args.empty()) return usage(stdout, 0);
-    const Command* c = find(args[0]);
+    const CommandInfo* c = findCommand(args[0]);
     if (!c) return unknownCommand(args[0]);
     if (args.size() > 1) {
       std::fputs("torvane-cli help: one command only\n", stderr);
@@ -131,15 +102,20 @@ int main(int argc, char** argv) {
     }
     return help(*c);
   }
-  const Command* c = find(name);
-  if (!c) return unknownCommand(name);
-  if (std::any_of(args.begin(), args.end(), asksForHelp)) return help(*c);
-  const std::string_view line = synopsis(*c);
+  const CommandInfo* c = findCommand(name);
+  const auto run = runnerOf(name);
+  if (!c || !run) return unknownCommand(name);
+  // Up to a "--", after which every argument is a word.
+  const auto optionsEnd = std::find(args.begin(), args.end(), "--");
+  if (std::any_of(args.begin(), optionsEnd, asksForHelp)) return help(*c);
   try {
-    return c->run(args);
+    return run(parseArguments(*c, args));
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "torvane-cli %s: %s\nusage: torvane-cli %.*s\n", c->name, e.what(),
-                 static_cast<int>(line.size()), line.data());
+    print(stderr, "torvane-cli ");
+    print(stderr, c->name);
+    std::fprintf(stderr, ": %s\nusage: torvane-cli ", e.what());
+    print(stderr, c->synopsis);
+    print(stderr, "\n");
     return 2;
   } catch (const std::bad_alloc&) {
     // A plan too large for the memory at hand is an error to report, not a reason to abort.

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "cli/commands.h"
@@ -32,33 +31,6 @@ using namespace torvane;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The options a command takes, each with its value, and the words that are not options.
-struct Arguments {
-  std::map<std::string, std::string> options;
-  std::vector<std::string> words;
-
-  std::string option(const std::string& name) const {
-    const auto found = options.find(name);
-    return found == options.end() ? std::string() : found->second;
-  }
-};
-
-Arguments parse(const std::vector<std::string>& args, std::initializer_list<const char*> known) {
-  Arguments parsed;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (!args[i].starts_with("--")) {
-      parsed.words.push_back(args[i]);
-      continue;
-    }
-    if (std::find(known.begin(), known.end(), args[i]) == known.end())
-      throw UsageError("unknown option \"" + args[i] + "\"");
-    if (i + 1 >= args.size()) throw UsageError(args[i] + " needs a value");
-    parsed.options[args[i]] = args[i + 1];
-    ++i;
-  }
-  return parsed;
-}
 
 // The value of a file option; an option given with an empty name is refused rather than taken
 // to mean the planner's own file.
@@ -211,8 +183,7 @@ QJsonArray listJson(const std::vector<PaymentEntry>& log) {
   return out;
 }
 
-int payments(const std::vector<std::string>& args) {
-  const Arguments a = parse(args, {"--db", "--plan-file", "--note"});
+int payments(const Arguments& a) {
   if (a.words.empty()) throw UsageError("add, remove, list or import?");
   const std::string& what = a.words.front();
   const std::vector<std::string> rest(a.words.begin() + 1, a.words.end());
@@ -275,7 +246,7 @@ int payments(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int runPayments(const std::vector<std::string>& args) {
+int runPayments(const Arguments& args) {
   try {
     return payments(args);
   } catch (const PaymentLogError& e) {
@@ -283,8 +254,7 @@ int runPayments(const std::vector<std::string>& args) {
   }
 }
 
-int runProgress(const std::vector<std::string>& args) {
-  const Arguments a = parse(args, {"--db", "--plan"});
+int runProgress(const Arguments& a) {
   if (a.words.size() != 1) throw UsageError("one plan file");
   const std::string planNo = a.options.count("--plan") ? a.option("--plan") : "1";
   if (planNo != "1" && planNo != "2") throw UsageError("--plan takes 1 or 2");
@@ -325,8 +295,7 @@ int runProgress(const std::vector<std::string>& args) {
   }
 }
 
-int runReplan(const std::vector<std::string>& args) {
-  const Arguments a = parse(args, {"--db", "--from"});
+int runReplan(const Arguments& a) {
   if (a.words.size() != 2) throw UsageError("PLAN and OUT");
   if (!a.options.count("--from")) throw UsageError("--from YYYY-MM is missing");
   std::string why;

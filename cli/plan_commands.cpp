@@ -115,7 +115,8 @@ bool looksLikeJson(const QByteArray& bytes) {
 
 }  // namespace
 
-int runImport(const std::vector<std::string>& args) {
+int runImport(const Arguments& arguments) {
+  const std::vector<std::string>& args = arguments.words;
   if (args.empty()) throw UsageError("the JSON plan is missing");
   std::string why;
   const fs::path file = planFileArgument({args.begin() + 1, args.end()}, why);
@@ -147,9 +148,9 @@ int runImport(const std::vector<std::string>& args) {
   return 0;
 }
 
-int runExport(const std::vector<std::string>& args) {
+int runExport(const Arguments& args) {
   std::string why;
-  const fs::path file = planFileArgument(args, why);
+  const fs::path file = planFileArgument(args.words, why);
   if (file.empty()) return failJson(why);
   const auto plan = openPlan(file, why);
   if (!plan) return failJson(why);
@@ -157,9 +158,9 @@ int runExport(const std::vector<std::string>& args) {
   return 0;
 }
 
-int runCheck(const std::vector<std::string>& args) {
+int runCheck(const Arguments& args) {
   std::string why;
-  const fs::path file = planFileArgument(args, why);
+  const fs::path file = planFileArgument(args.words, why);
   if (file.empty()) return failJson(why);
   std::error_code ec;
   if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) {

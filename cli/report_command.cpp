@@ -28,26 +28,16 @@ struct ReportArgs {
   std::string pdf;
 };
 
-ReportArgs parse(const std::vector<std::string>& args) {
+ReportArgs parse(const Arguments& args) {
   ReportArgs r;
-  std::vector<std::string> positional;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--plan") {
-      if (!hasValue || (args[i + 1] != "1" && args[i + 1] != "2")) {
-        throw UsageError("--plan takes 1 or 2");
-      }
-      r.planNo = args[++i] == "1" ? 1 : 2;
-    } else if (a == "--job" || a == "--pdf") {
-      if (!hasValue) throw UsageError(a + " takes a file name");
-      (a == "--job" ? r.job : r.pdf) = args[++i];
-    } else if (a.starts_with("--")) {
-      throw UsageError("unknown option \"" + a + "\"");
-    } else {
-      positional.push_back(a);
-    }
+  const std::vector<std::string>& positional = args.words;
+  if (args.has("--plan")) {
+    const std::string plan = args.option("--plan");
+    if (plan != "1" && plan != "2") throw UsageError("--plan takes 1 or 2");
+    r.planNo = plan == "1" ? 1 : 2;
   }
+  r.job = args.option("--job");
+  r.pdf = args.option("--pdf");
   if (positional.empty() || (positional[0] != "schedule" && positional[0] != "summary")) {
     throw UsageError("say which report: schedule or summary");
   }
@@ -68,7 +58,7 @@ QString viewerProgram() {
 
 }  // namespace
 
-int runReport(const std::vector<std::string>& args) {
+int runReport(const Arguments& args) {
   const ReportArgs r = parse(args);
   std::string why;
   const std::string& output = r.pdf.empty() ? r.job : r.pdf;

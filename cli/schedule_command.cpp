@@ -92,8 +92,8 @@ void printJson(const Cinfo& info, const Cdyninfo& dyn, const PlanFigures& figure
 
 }  // namespace
 
-int runSchedule(const std::vector<std::string>& args) {
-  const PlanArguments parsed = parsePlanArguments(args, kPlanOption | kCsvOption);
+int runSchedule(const Arguments& args) {
+  const PlanArguments parsed = planArguments(args);
   const std::string& path = parsed.path;
   const int planNo = parsed.plan;
   const bool csv = parsed.csv;

@@ -63,8 +63,8 @@ QJsonObject strategyJson(const Cinfo& info, PayoffRule rule, const StrategyResul
 
 }  // namespace
 
-int runStrategies(const std::vector<std::string>& args) {
-  const PlanArguments parsed = parsePlanArguments(args, kPlanOption | kOrderOption);
+int runStrategies(const Arguments& args) {
+  const PlanArguments parsed = planArguments(args);
   std::vector<int16_t> custom;
   if (parsed.order) custom = positionsFrom(*parsed.order);
 

@@ -1,6 +1,6 @@
 # Installing (`cmake --install build --prefix P`) and the Debian package (`cpack -G DEB` in the
 # build folder). Both lay the files out the same way:
-#   P/bin                        torvane, torvane-cli, vemo, tutorial
+#   P/bin                        torvane, torvane-cli, vemo, torvane-tutorial
 #   P/lib/<multiarch>/torvane    libvemo32.so, the modules it loads from its own folder, vemo.ini,
 #                                vemo-window (the viewer's windows, which vemo runs)
 #   P/share                      help, desktop entry, metainfo, icons, man pages, bash completion
@@ -13,7 +13,7 @@ target_compile_definitions(torvane-cli PRIVATE TORVANE_VERSION="${PROJECT_VERSIO
 target_compile_definitions(vemo PRIVATE TORVANE_VERSION="${PROJECT_VERSION}")
 target_compile_definitions(torvane PRIVATE TORVANE_APP_ID="${TORVANE_APP_ID}")
 
-install(TARGETS torvane torvane-cli vemo tutorial RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS torvane torvane-cli vemo torvane-tutorial RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The planner and the CLI load libvemo32 by name; vemo-window links it from their shared folder.
 set_target_properties(torvane torvane-cli PROPERTIES
   INSTALL_RPATH "$ORIGIN/${TORVANE_BIN_TO_PRIVATE}")
@@ -37,13 +37,16 @@ install(FILES ${dist}/completion/torvane-cli
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 
 # Man pages and the package's changelog are installed compressed, as Debian keeps them.
+# torvane-cli(1) is made at build time from the command table (cli/).
 set(compressed)
-foreach(page torvane.1 torvane-cli.1 vemo.1 tutorial.1)
-  set(out ${CMAKE_BINARY_DIR}/share/man/man1/${page}.gz)
+foreach(page ${dist}/man/torvane.1 ${TORVANE_CLI_MAN_PAGE} ${dist}/man/vemo.1
+             ${dist}/man/torvane-tutorial.1)
+  get_filename_component(name ${page} NAME)
+  set(out ${CMAKE_BINARY_DIR}/share/man/man1/${name}.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/man/man1
-    COMMAND gzip -9nc ${dist}/man/${page} > ${out}
-    DEPENDS ${dist}/man/${page} VERBATIM)
+    COMMAND gzip -9nc ${page} > ${out}
+    DEPENDS ${page} VERBATIM)
   list(APPEND compressed ${out})
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
@@ -53,6 +56,7 @@ add_custom_command(OUTPUT ${changelog}
   COMMAND gzip -9nc ${dist}/changelog > ${changelog}
   DEPENDS ${dist}/changelog VERBATIM)
 add_custom_target(packaging_files ALL DEPENDS ${compressed} ${changelog})
+add_dependencies(packaging_files torvane_cli_man_page)
 install(FILES ${changelog} ${dist}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/torvane)
 
 # Tests of what is installed and packaged; the package test builds the whole .deb.

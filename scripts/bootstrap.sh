@@ -9,10 +9,10 @@ packages=(
   libqt6svg6 adwaita-icon-theme
   libicu-dev libsodium-dev libical-dev libsqlite3-dev libcups2-dev libfontconfig-dev libfreetype-dev libdeflate-dev libharfbuzz-dev fonts-liberation fonts-urw-base35
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xfonts-base qpdf mupdf-tools
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
   poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd python3-dbusmock
   libgnutls28-dev libsecret-1-dev openssl gnome-keyring dbus-daemon
-  lintian appstream desktop-file-utils
+  lintian devscripts groff-base appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

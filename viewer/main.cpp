@@ -43,6 +43,7 @@ int becomeWindowProgram(const QString& self, QStringList args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  claimEngineReadyPipe();
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   // Answered before the application exists: these need no display.

@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv) {
   using namespace vemo::viewer;
+  claimEngineReadyPipe();
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   const ParsedCommand parsed = parseCommandLine(args);

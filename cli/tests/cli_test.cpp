@@ -133,9 +133,94 @@ TEST_F(Schedule, CsvHasOneLinePerRow) {
   ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   const QList<QByteArray> lines = r.out.trimmed().split('\n');
   ASSERT_EQ(lines.size(), 1 + 5 + 12);
-  EXPECT_EQ(lines[0], "debt,payment_number,month,payment,principal,interest,saved");
-  EXPECT_EQ(lines[1], "A,1,2027-09,-200.00,800.00,0.00,0.00");
-  EXPECT_EQ(lines[12], "\"B, the big one\",7,2028-03,-350.00,1550.00,0.00,0.00");
+  EXPECT_EQ(lines[0], "debt,payment_number,month,payment,balance_after,interest,interest_saved");
+  EXPECT_EQ(lines[1], "A,1,2027-09,200.00,800.00,0.00,0.00");
+  EXPECT_EQ(lines[12], "\"B, the big one\",7,2028-03,350.00,1550.00,0.00,0.00");
+}
+
+// Interest charged and saved are amounts as they are, like the payment; the JSON keeps the signs.
+TEST_F(Schedule, CsvGivesInterestChargedAndSavedAsAmounts) {
+  const QByteArray plan = R"({"start": "2027-01", "income": 0,
+    "plan1": {"base": 300, "growth": 0, "overrides": []},
+    "plan2": {"base": 0, "growth": 0, "overrides": []},
+    "debts": [{"name": "Z", "balance": 2000, "payment": -40, "rate": 0.18}]})";
+  const CliRun r = cli({QStringLiteral("schedule"), write(plan), QStringLiteral("--csv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  const QList<QByteArray> first = r.out.split('\n')[1].split(',');
+  const QJsonArray row =
+      schedule(plan)[QStringLiteral("debts")][0][QStringLiteral("rows")][0].toArray();
+  ASSERT_EQ(first.size(), 7);
+  EXPECT_EQ(first[3].toDouble(), -row[1].toDouble());  // payment
+  EXPECT_EQ(first[4].toDouble(), row[0].toDouble());   // balance after it
+  EXPECT_EQ(first[5].toDouble(), -row[3].toDouble());  // interest
+  EXPECT_EQ(first[6].toDouble(), -row[4].toDouble());  // interest saved
+  EXPECT_GT(first[3].toDouble(), 0);
+  EXPECT_GT(first[5].toDouble(), 0);
+}
+
+// A name a spreadsheet would run as a formula is written as text: quoted, behind an apostrophe.
+TEST_F(Schedule, CsvNamesNeverRunAsFormulas) {
+  struct Case {
+    const char* json;  // the name as JSON writes it
+    const char* cell;  // its cell in the CSV
+  };
+  const Case cases[] = {
+      {"=1+2", "\"'=1+2\""},
+      {"+SUM(A1:A9)", "\"'+SUM(A1:A9)\""},
+      {"-2+3", "\"'-2+3\""},
+      {"@cmd", "\"'@cmd\""},
+      {"\\tTab", "\"'\tTab\""},
+      {"\\rReturn", "\"'\rReturn\""},
+      {"=HYPERLINK(\\\"x\\\",\\\"y\\\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+      {"Car=Van", "Car=Van"},
+      {"Visa", "Visa"},
+  };
+  QByteArray debts;
+  for (const Case& c : cases) {
+    debts += QByteArray(debts.isEmpty() ? "" : ",") + R"({"name": ")" + c.json +
+             R"(", "balance": 100, "payment": -100, "rate": 0})";
+  }
+  const CliRun r = cli({QStringLiteral("schedule"),
+                        write(R"({"start": "2027-01", "income": 0,
+    "plan1": {"base": 0, "growth": 0, "overrides": []},
+    "plan2": {"base": 0, "growth": 0, "overrides": []}, "debts": [)" +
+                              debts + "]}"),
+                        QStringLiteral("--csv")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  // One payment each: line k + 1 is the k-th debt's.
+  const QList<QByteArray> lines = r.out.split('\n');
+  ASSERT_GE(lines.size(), std::size(cases) + 1);
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const QByteArray& line = lines[static_cast<qsizetype>(k + 1)];
+    EXPECT_TRUE(line.startsWith(QByteArray(cases[k].cell) + ",1,2027-01,100.00,"))
+        << cases[k].json << " -> " << line.toStdString();
+  }
+}
+
+// "--opt=value" reads as "--opt value", a negative value included; after "--" nothing is an option.
+TEST_F(Schedule, OptionsTakeTheirValueEitherWay) {
+  const QString plan = write(kTwoDebts);
+  const QStringList pairs[][2] = {
+      {{"schedule", plan, "--plan", "2"}, {"schedule", plan, "--plan=2"}},
+      {{"schedule", "--csv", plan}, {"schedule", plan, "--csv"}},
+      {{"strategies", plan, "--order", "1,0"}, {"strategies", "--order=1,0", plan}},
+      {{"goal", plan, "--by", "2028-03"}, {"goal", plan, "--by=2028-03"}},
+      {{"calc", "months", "--pv", "1000", "--payment", "-100"},
+       {"calc", "months", "--pv=1000", "--payment=-100"}},
+  };
+  for (const auto& [spaced, joined] : pairs) {
+    const CliRun a = cli(spaced);
+    const CliRun b = cli(joined);
+    EXPECT_EQ(a.exitCode, 0) << spaced.join(' ').toStdString() << ": " << a.err.toStdString();
+    EXPECT_FALSE(a.out.isEmpty());
+    EXPECT_EQ(a.out, b.out) << joined.join(' ').toStdString() << ": " << b.err.toStdString();
+    EXPECT_EQ(a.exitCode, b.exitCode);
+  }
+  EXPECT_EQ(QJsonDocument::fromJson(cli({"schedule", plan, "--plan=2"}).out)["plan"].toInt(), 2);
+
+  const CliRun word = cli({"check", "--", "--plan=2"});
+  EXPECT_EQ(word.exitCode, 1) << word.err.toStdString();
+  EXPECT_EQ(word.out, "--plan=2: no such file\n");
 }
 
 TEST_F(Schedule, RefusedPlanIsAnErrorNotAHalfSchedule) {
@@ -289,12 +374,56 @@ TEST(Cli, MissingFileAndBadArgumentsExitWithTwo) {
         QStringList{QStringLiteral("calc"), QStringLiteral("pv"), QStringLiteral("--pv"),
                     QStringLiteral("12,5")},
         QStringList{QStringLiteral("calc"), QStringLiteral("pv"), QStringLiteral("--months"),
-                    QStringLiteral("40000")}}) {
+                    QStringLiteral("40000")},
+        QStringList{QStringLiteral("calc"), QStringLiteral("pv"), QStringLiteral("--pv")},
+        QStringList{QStringLiteral("calc"), QStringLiteral("pv"), QStringLiteral("--fv=1")},
+        QStringList{QStringLiteral("schedule"), QStringLiteral("p.json"),
+                    QStringLiteral("--plan=3")},
+        QStringList{QStringLiteral("schedule"), QStringLiteral("p.json"), QStringLiteral("--pdf"),
+                    QStringLiteral("x.pdf")},
+        QStringList{QStringLiteral("balances"), QStringLiteral("p.json"), QStringLiteral("--plan"),
+                    QStringLiteral("2")}}) {
     r = cli(args);
     EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
     EXPECT_TRUE(r.err.contains("usage")) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
   }
+}
+
+// The man page is made from the table --help reads: every command listed has its entry there,
+// with its synopsis and every option its help names, and groff reads the page without a warning.
+TEST(Cli, ManPageHasEveryCommandAndOption) {
+  QFile file(QStringLiteral(TORVANE_CLI_MAN_PAGE));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << TORVANE_CLI_MAN_PAGE;
+  // The page as roff writes it: "\\-" for a minus sign.
+  const QString page = QString::fromUtf8(file.readAll()).replace(QStringLiteral("\\-"), "-");
+  const CliRun listing = cli({QStringLiteral("--help")});
+  ASSERT_EQ(listing.exitCode, 0);
+  QStringList commands;
+  for (const QByteArray& line : listing.out.split('\n'))
+    if (line.startsWith("  torvane-cli ")) commands << QString::fromUtf8(line).section(' ', 3, 3);
+  for (const char* command : {"schedule", "payments", "progress", "replan", "calc"})
+    EXPECT_TRUE(commands.contains(QLatin1String(command))) << command;
+  for (const QString& command : commands) {
+    const QString help = QString::fromUtf8(cli({QStringLiteral("help"), command}).out);
+    const QString synopsis = help.section('\n', 0, 0).section(' ', 3);
+    EXPECT_TRUE(page.contains(".BR " + command + " \" " + synopsis + "\""))
+        << command.toStdString() << " has no entry with its synopsis";
+    const QStringList options =
+        help.section(QStringLiteral("\noptions:\n"), 1).split('\n', Qt::SkipEmptyParts);
+    for (const QString& line : options) {
+      const QString option = line.trimmed().section(' ', 0, 0);
+      EXPECT_TRUE(page.contains(".B " + option + "\n") || page.contains(".BI " + option + " "))
+          << command.toStdString() << ": " << option.toStdString() << " is not in the man page";
+    }
+  }
+  QProcess groff;
+  groff.start(QStringLiteral("groff"),
+              {QStringLiteral("-man"), QStringLiteral("-Tutf8"), QStringLiteral("-ww"),
+               QStringLiteral("-z"), QStringLiteral(TORVANE_CLI_MAN_PAGE)});
+  ASSERT_TRUE(groff.waitForFinished(30000));
+  EXPECT_EQ(groff.exitCode(), 0);
+  EXPECT_EQ(groff.readAllStandardError().toStdString(), "");
 }
 
 TEST(Cli, CalcPrintsTheNumberUnchanged) {

@@ -83,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CliHelpOnTwoCommands", TORVANE_CLI, {"help", "calc", "check"}, 2,
              "one command only"},
         Case{"CliBadOption", TORVANE_CLI, {"schedule", "x.json", "--bogus"}, 2,
-             "unknown option \"--bogus\"\nusage: torvane-cli schedule PLAN.json|FILE"}),
+             "unknown option \"--bogus\"\nusage: torvane-cli schedule PLAN.json|FILE"},
+        Case{"CliHelpNamesTheOptions", TORVANE_CLI, {"help", "goal"}, 0,
+             "\noptions:\n  --by YYYY-MM          The month by which"},
+        Case{"CliOptionWithoutItsValue", TORVANE_CLI, {"goal", "x.json", "--by"}, 2,
+             "--by takes a value\nusage: torvane-cli goal"}),
     [](const testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 // clang-format on
 

@@ -27,7 +27,27 @@ mkdir -p "$work/home" "$work/tmp"
 clean() { env -i HOME="$work/home" TMPDIR="$work/tmp" "$@"; }
 lib=$(dirname "$(find "$root/usr/lib" -name libvemo32.so)")
 [[ $lib == "$root/usr/lib/"*/torvane ]] || fail "libvemo32.so is not in a private folder: $lib"
-for f in torvane torvane-cli vemo tutorial; do [ -x "$root/usr/bin/$f" ] || fail "no /usr/bin/$f"; done
+for f in torvane torvane-cli vemo torvane-tutorial; do [ -x "$root/usr/bin/$f" ] || fail "no /usr/bin/$f"; done
+[ ! -e "$root/usr/bin/tutorial" ] || fail "a program of a name as generic as /usr/bin/tutorial"
+
+# Every program and library carries Debian's hardening (stack protector, relro, BIND_NOW, PIE)
+# and every program _FORTIFY_SOURCE. A library whose copies all have sizes known only at run time
+# has no fortified call to show, so hardening-check cannot tell for it. Control flow protection
+# is left out: Debian's own C runtime lacks its marks.
+elves=() programs=()
+while IFS= read -r -d '' f; do
+  [[ $(head -c 4 "$f" | od -An -c | tr -d ' ') == 177ELF ]] || continue
+  elves+=("$f")
+  [[ $f == *.so* ]] || programs+=("$f")
+done < <(find "$root" -type f -print0)
+[ ${#elves[@]} -ge 9 ] || fail "only ${#elves[@]} ELF files in the package"
+[ ${#programs[@]} -ge 5 ] || fail "only ${#programs[@]} programs in the package"
+check_hardening() {
+  hardening-check --nocfprotection "$@" >"$work/hardening.log" ||
+    { grep -v ': yes\|(ignored)' "$work/hardening.log" >&2; fail "hardening-check"; }
+}
+check_hardening --nofortify "${elves[@]}"
+check_hardening "${programs[@]}"
 
 clean "$root/usr/bin/torvane-cli" report schedule "$source/samples/plan.json" \
   --pdf "$work/schedule.pdf" || fail "unpacked torvane-cli report --pdf"

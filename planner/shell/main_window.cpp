@@ -698,7 +698,7 @@ void MDImain::changePassword() {
 }
 
 void MDImain::startTutorial() {
-  if (!QProcess::startDetached(m_places.programFolder + QStringLiteral("/tutorial")))
+  if (!QProcess::startDetached(m_places.programFolder + QStringLiteral("/torvane-tutorial")))
     m_boxes.show(this,
                  {.text = tr("The tutorial could not be found."), .title = tr(kError)});
 }

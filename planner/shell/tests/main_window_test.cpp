@@ -560,7 +560,7 @@ void MainWindowTest::tutorialStartsFromTheProgramFolder() {
            QList<Message>{errorBox(QStringLiteral("The tutorial could not be found."))});
 
   m_boxes.clear();
-  const QString tutorial = m_places.programFolder + "/tutorial";
+  const QString tutorial = m_places.programFolder + "/torvane-tutorial";
   QFile script(tutorial);
   QVERIFY(script.open(QIODevice::WriteOnly));
   script.write("#!/bin/sh\ntouch \"$0.started\"\n");

@@ -50,9 +50,9 @@ class PlanCli : public PlanFileTest {
     const pid_t child = fork();
     if (child == 0) {
       setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-      freopen(in.c_str(), "r", stdin);
-      freopen(out.c_str(), "w", stdout);
-      freopen(err.c_str(), "w", stderr);
+      if (!freopen(in.c_str(), "r", stdin) || !freopen(out.c_str(), "w", stdout) ||
+          !freopen(err.c_str(), "w", stderr))
+        _exit(126);
       std::vector<char*> argv{const_cast<char*>(TORVANE_CLI)};
       for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
