@@ -8,6 +8,7 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
 #include "planner/storage/payment_log.h"
+#include "planner/storage/plan_file_names.h"
 #include "planner/workspace/attack_money_panel.h"
 #include "planner/workspace/entry_rules.h"
 #include "planner/workspace/figure_text.h"
@@ -91,6 +92,10 @@ void DebtEditRules::changeDebt(Cinfo& info, int16_t debt) {
                  {.text = tr("Please provide a Debt Description."), .title = tr("Error")});
     return;
   }
+  if (debtNamed(info, name.toStdString(), debt) >= 0) {
+    m_boxes.show(&m_window, {.text = frmNewDebt::nameTakenText(name), .title = tr("Error")});
+    return;
+  }
   const double balance = number(m_debt.balance->text()).value_or(0);
   if (balance <= 0) {
     m_boxes.show(&m_window,
@@ -131,6 +136,8 @@ void DebtEditRules::addNewDebt(Cinfo& info) {
     return;
   }
   frmNewDebt dialog(m_regional, m_boxes, &m_window);
+  dialog.setNameTaken(
+      [&info](const QString& name) { return debtNamed(info, name.toStdString()) >= 0; });
   for (;;) {
     dialog.exec();
     if (!dialog.IsOK()) return;

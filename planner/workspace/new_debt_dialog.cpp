@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "planner/controls/edit_box.h"
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/twips.h"
 #include "planner/workspace/entry_rules.h"
@@ -29,6 +30,7 @@ frmNewDebt::frmNewDebt(const Regional& regional, controls::MessageBoxService& bo
                        QWidget* parent)
     : Form(parent), m_regional(regional), m_boxes(boxes) {
   setWindowTitle(tr("New Debt"));
+  controls::setHelpPage(this, QStringLiteral("new-debt.htm"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setDesignSize(4785, 3915);
@@ -110,6 +112,7 @@ void frmNewDebt::nextBlock() {
 
 std::optional<QString> frmNewDebt::checkEntry() {
   if (m_name->text().isEmpty()) return tr("Please provide a Debt Description.");
+  if (m_nameTaken && m_nameTaken(m_name->text())) return nameTakenText(m_name->text());
   const std::optional<double> balanceNumber = entry::readNumber(m_regional, m_balance->text());
   if (!balanceNumber) return tr("Balance must contain a number.");
   if (*balanceNumber <= 0) return tr("Balance must be a number greater than 0");
@@ -125,6 +128,12 @@ std::optional<QString> frmNewDebt::checkEntry() {
   if (!percent) return tr("Annual Rate must contain a number.");
   m_rate = *percent / 100;
   return std::nullopt;
+}
+
+QString frmNewDebt::nameTakenText(const QString& name) {
+  return tr("The plan has a debt named \"%1\" already.  Please give each debt a name of its "
+            "own: payments are recorded by the debt's name.")
+      .arg(name);
 }
 
 void frmNewDebt::confirm() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "planner/controls/form.h"
@@ -22,6 +23,11 @@ class frmNewDebt : public controls::Form {
  public:
   frmNewDebt(const Regional& regional, controls::MessageBoxService& boxes,
              QWidget* parent = nullptr);
+
+  // Says which descriptions the plan holds already; the dialog refuses them.
+  void setNameTaken(std::function<bool(const QString&)> taken) { m_nameTaken = std::move(taken); }
+  // Why a description the plan holds already is refused.
+  static QString nameTakenText(const QString& name);
 
   bool IsOK() const { return m_isOK; }
   QString description() const;
@@ -51,6 +57,7 @@ class frmNewDebt : public controls::Form {
   QPushButton* m_ok;
   QPushButton* m_cancel;
   QPushButton* m_nextBlock;
+  std::function<bool(const QString&)> m_nameTaken;
   bool m_isOK = false;
   int m_focusStep = 0;  // the box that had the focus last: 0 name, 1 balance, 2 payment
   double m_rate = 0;
