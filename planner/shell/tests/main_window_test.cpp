@@ -116,6 +116,7 @@ class MainWindowTest : public QObject {
   void damagedPlanEndsWithoutTouchingSettings();
   void planNotReadWholeIsSaidAndReplacedOnlyWhenAsked();
   void handMadePlanWithoutAVersionIsAPlan();
+  void planWithADebtNameTwiceLoadsAndSaysSo();
   void saveWritesEvenWithoutChanges();
   void failedSaveSaysWhyAndNeverClaimsSuccess();
   void exitAsksToSaveChanges();
@@ -454,6 +455,28 @@ void MainWindowTest::handMadePlanWithoutAVersionIsAPlan() {
   QCOMPARE(m_frame->info().GetDebtCount(), 1);
   entry("mnuFile0")->trigger();
   QCOMPARE(m_boxes.shown(), QList<Message>{kSaved});
+}
+
+void MainWindowTest::planWithADebtNameTwiceLoadsAndSaysSo() {
+  writePlan(m_places.planFile);
+  Cinfo twice;
+  QCOMPARE(LoadInfo(twice, m_places.planFile), int16_t(-1));
+  twice.AddDebt("Car", 9000, -300, 0.06);
+  twice.AddDebt("Visa", 500, -25, 0.2);
+  QVERIFY(SaveInfo(twice, m_places.planFile));
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+  m_frame = makeFrame();
+  QVERIFY(m_frame->Load());
+  const Message said{.text = QStringLiteral(
+                         "Two debts of this plan are named \"Visa\".  Payments are recorded by a "
+                         "debt's name, so none can be recorded for them until one of them is "
+                         "renamed on the debt page."),
+                     .title = QStringLiteral("Debt Names")};
+  QCOMPARE(m_boxes.shown(), QList<Message>{said});
+  QVERIFY(m_frame->findChild<frmDebt*>()->isVisibleTo(m_frame.get()));
+  QCOMPARE(m_frame->info().GetDebtCount(), 3);
+  QVERIFY(!m_frame->info().IsUpdated());
 }
 
 void MainWindowTest::saveWritesEvenWithoutChanges() {
