@@ -84,15 +84,19 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME torvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Halvick Software <support@halvick.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "plan how to pay off debts faster")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "planner to pay off debts faster: Torvane and the vemo viewer")
 set(CPACK_PACKAGE_DESCRIPTION
-  "Marlowen lists your debts, take-home pay and the extra money you can spare
-each month, and works out month by month when every debt is paid off with
-the debt snowball: the money freed by each paid-off debt goes on to the next
-one. It compares two plans, shows the interest saved, and prints a payment
-schedule and a summary through its document engine vemo32 and the viewer
-vemo. The command-line companion torvane-cli computes schedules and reports
-without a window.")
+  "Torvane is a desktop planner for paying off debts faster. It lists your
+debts, take-home pay and the extra money you can spare each month (Attack
+Money), and works out month by month when every debt is paid off with the
+debt snowball: the money freed by each paid-off debt goes on to the next
+one. It compares two plans and other payoff orders, shows the interest
+saved, keeps a log of what was really paid, and prints a payment schedule
+and a summary through its document engine vemo32. The viewer vemo previews
+and prints these documents and saves them as PDF. The planner's windows are
+titled Marlowen. The command-line companion torvane-cli computes schedules
+and reports without a window.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY torvane)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
