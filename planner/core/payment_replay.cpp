@@ -123,6 +123,13 @@ std::vector<double> ReplayDebt(const Cinfo& CurInfo, int16_t debt,
   return balances;
 }
 
+double OwedInMonth(const Cinfo& CurInfo, int16_t debt, const std::vector<double>& paidByMonth,
+                   int month) {
+  const auto replayed = ReplayDebt(CurInfo, debt, paidByMonth, month - 1);
+  const double balance = replayed.empty() ? startBalance(CurInfo, debt) : replayed.back();
+  return roundCents(balance + roundCents(balance * monthlyRate(CurInfo, debt)));
+}
+
 PlanProgress ReplayPayments(const Cinfo& CurInfo, const Cdyninfo& CurDyn,
                             const std::vector<RecordedPayment>& payments) {
   PlanProgress progress;
@@ -171,11 +178,13 @@ Cinfo ReplanFrom(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payme
   const auto paid = paidByDebt(CurInfo, payments, from - 1);
   Cinfo plan = CurInfo;
   bool anyOwed = false;
+  double freed = 0;  // the minimums of the debts paid off by then
   // From the end, so the positions still to visit do not move.
   for (int16_t d = CurInfo.GetDebtCount() - 1; d >= 0; --d) {
     const auto replayed = ReplayDebt(CurInfo, d, paid[static_cast<size_t>(d)], from - 1);
     const double balance = replayed.empty() ? startBalance(CurInfo, d) : replayed.back();
     if (balance == 0) {
+      freed += std::fabs(CurInfo.GetDebt(d, Cinfo::kDebtPayment).number());
       if (!plan.DeleteDebt(d)) throw PlanError("Every debt is paid off by then: nothing to plan");
       continue;
     }
@@ -195,7 +204,7 @@ Cinfo ReplanFrom(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payme
     double base = CurInfo.GetFM(0, Cinfo::kFMBase, IsOption1).number();
     const double growth = CurInfo.GetFM(0, Cinfo::kFMGrowth, IsOption1).number();
     for (int year = 0; year < from / 12; ++year) base *= 1 + growth;
-    plan.SetFMbase(base, IsOption1);
+    plan.SetFMbase(base + freed, IsOption1);
 
     const std::vector<int16_t> months = CurInfo.GetFMIndex(IsOption1);
     if (months == std::vector<int16_t>{-1} && CurInfo.IsFMOverride(-1, IsOption1) < 0) continue;

@@ -102,6 +102,10 @@ class MDImain : public QMainWindow {
 
   // The plan is saved, or the user chose to close without saving it.
   void saveBeforeClosing();
+  // The plan was saved, its debts' names with it: the log's renames stand.
+  void planSaved();
+  // The plan is left unsaved: the log's renames since the last save are taken back.
+  void undoLogRenames();
   // False when the plan file was not read whole and the user will not have it replaced, or it
   // could not be kept beside under another name first.
   bool mayReplacePlanFile();
@@ -143,6 +147,9 @@ class MDImain : public QMainWindow {
   bool m_endingWithoutSave = false;
   // The plan file was not read whole when it was loaded: replacing it asks first.
   bool m_planFileCut = false;
+  // Debts renamed with their payments since the plan was last saved, oldest first: the log's
+  // renames are kept with the plan's save and taken back when the plan is not saved.
+  std::vector<std::pair<std::string, std::string>> m_logRenames;
 };
 
 // The suggested least screen height in pixels; only the height is tested.

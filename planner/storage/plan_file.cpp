@@ -268,7 +268,8 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
   return done;
 }
 
-bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& why) {
+bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& why,
+                         size_t limit) {
   const auto fail = [&](const std::string& what) {
     why = what;
     return false;
@@ -287,10 +288,13 @@ bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& wh
   } closer{fd};
   if (::fstat(fd, &st) != 0) return cannotRead();
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  const auto tooLarge = [&] { return fail("larger than 1 MiB, far more than any plan"); };
-  if (static_cast<uintmax_t>(st.st_size) > kMaxPlanFileBytes) return tooLarge();
+  const auto tooLarge = [&] {
+    return fail("larger than " + std::to_string(limit >> 20) + " MiB" +
+                (limit == kMaxPlanFileBytes ? ", far more than any plan" : ""));
+  };
+  if (static_cast<uintmax_t>(st.st_size) > limit) return tooLarge();
   // One byte more than allowed tells a file that grew since fstat.
-  out.resize(kMaxPlanFileBytes + 1);
+  out.resize(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
   while (got < out.size()) {
     const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
@@ -298,8 +302,10 @@ bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& wh
     if (n < 0) return cannotRead();
     if (n == 0) break;
     got += static_cast<size_t>(n);
+    // Grown since fstat: read on, up to one byte past the limit.
+    if (got == out.size() && out.size() <= limit) out.resize(std::min(limit + 1, 2 * out.size()));
   }
-  if (got > kMaxPlanFileBytes) return tooLarge();
+  if (got > limit) return tooLarge();
   out.resize(got);
   return true;
 }

@@ -35,8 +35,9 @@ class PlanFile {
   static PlanFileReading read(Cinfo& info, const std::filesystem::path& file);
   // The whole content of a plan given by name (a plan file or a JSON plan): regular files only,
   // at most kMaxPlanFileBytes, never waiting on a pipe or a device. False, with the reason (which
-  // does not repeat the name), when it cannot be read.
-  static bool readWhole(const std::filesystem::path& file, std::string& out, std::string& why);
+  // does not repeat the name), when it cannot be read. Other files read whole pass their limit.
+  static bool readWhole(const std::filesystem::path& file, std::string& out, std::string& why,
+                        size_t limit = kMaxPlanFileBytes);
   // The same for the file's bytes.
   static PlanFileReading readBytes(Cinfo& info, std::string_view bytes);
   // Writes the whole record, replacing the file atomically: the old file stays whole until the
