@@ -150,7 +150,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
 
   bool noPlanYet = false;
   bool promisesClosing = false;
-  bool versioned = false;
+  bool sawDebt = false;
   for (size_t n = 0; n < lines.size(); ++n) {
     PlanFileReading stop{0, static_cast<int>(n + 1), {}, {}};
     if (n >= kMaxPlanFileLines) {
@@ -189,7 +189,6 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
     } else if (key == "VER=") {
       const auto v = number(value);
       if (!v) return notNumber(value);
-      versioned = true;
       if (*v < 2) noPlanYet = true;
       if (*v >= kClosingSince) promisesClosing = true;
     } else if (key == "SD=") {
@@ -250,19 +249,20 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
       const auto balance = number(fields[1]);
       if (!balance) return notNumber(fields[1]);
       info.AddDebt(replaceAll(fields[0], kCommaEscape, ","), *balance, *pay, *rate);
+      sawDebt = true;
     }
   }
   info.MarkSaved();
   PlanFileReading done{static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
   // What a save writes has ten header lines, a debt line and, since 2.1, the closing line. A file
-  // without a version line was made by hand, not saved: it is as long as its maker wanted.
+  // made by hand may leave header lines out: one that holds a debt is not cut short.
   const std::string after = "the file ends after line " + std::to_string(lines.size());
   if (closed) return done;
   if (lines.empty())
     done.reason = "the file is empty";
   else if (promisesClosing)
     done.reason = after + ", without the closing line every save writes";
-  else if (versioned && lines.size() <= kKeys.size())
+  else if (!sawDebt)
     done.reason = after + ", before its first debt";
   done.cut = !done.reason.empty();
   return done;
