@@ -7,7 +7,9 @@
 #include <QPushButton>
 
 #include "planner/controls/captions.h"
+#include "planner/controls/help_page.h"
 #include "planner/controls/twips.h"
+#include "planner/controls/value_guard.h"
 
 namespace torvane::controls {
 namespace {
@@ -58,6 +60,7 @@ void DefaultButton::keepToChosen(QWidget* window) {
 }
 
 Form::Form(QWidget* parent) : QDialog(parent) {
+  guardValueControls();
   setFont(designFont());
 }
 
@@ -78,6 +81,11 @@ void Form::setDesignSize(int widthTwips, int heightTwips) {
 }
 
 void Form::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier &&
+      openHelp(focusWidget())) {
+    event->accept();
+    return;
+  }
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     if (m_cancelButton && m_cancelButton->isEnabled()) m_cancelButton->click();
     event->accept();
@@ -99,6 +107,7 @@ ChildWindow::ChildWindow(QWidget* parent) : QWidget(parent) {
     return true;
   }();
   (void)roleKnown;
+  guardValueControls();
   setFont(designFont());
 }
 

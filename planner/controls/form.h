@@ -27,8 +27,9 @@ class DefaultButton {
   QPointer<QPushButton> m_button;
 };
 
-// Base of every dialog: the house type, Enter as in DefaultButton, and Escape pressing the
-// cancel button when the window has one and doing nothing otherwise. Boxes are linked to their
+// Base of every dialog: the house type, Enter as in DefaultButton, Escape pressing the cancel
+// button when the window has one and doing nothing otherwise, and F1 opening its help page
+// (help_page.h). Boxes are linked to their
 // captions when the window shows (linkCaptions).
 class Form : public QDialog {
   Q_OBJECT

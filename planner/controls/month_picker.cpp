@@ -3,9 +3,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include "planner/controls/value_guard.h"
+
 namespace torvane::controls {
 
 MonthPicker::MonthPicker(const QString& customFormat, QWidget* parent) : QDateEdit(parent) {
+  guardValueControls();
+  // The wheel passing over it never takes the focus (nor the date) from where the user works.
+  setFocusPolicy(Qt::StrongFocus);
   setDisplayFormat(customFormat);
   setCalendarPopup(true);
   lineEdit()->installEventFilter(this);

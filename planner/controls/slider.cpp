@@ -4,9 +4,12 @@
 #include <QStyleOptionSlider>
 #include <QToolTip>
 
+#include "planner/controls/value_guard.h"
+
 namespace torvane::controls {
 
 Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+  guardValueControls();
   setTickPosition(QSlider::TicksBelow);
   setPageStep(1);
   connect(this, &QSlider::sliderPressed, this, [this] { m_valueBeforeDrag = value(); });

@@ -4,7 +4,8 @@
 
 namespace torvane::controls {
 
-// A horizontal slider that shows its value beside the thumb while it is dragged.
+// A horizontal slider that shows its value beside the thumb while it is dragged. The wheel and
+// the keys move it only while the user has put the focus in it (see value_guard.h).
 class Slider : public QSlider {
   Q_OBJECT
  public:

@@ -3,17 +3,15 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/shell/program_icon.h"
-#include "planner/workspace/balance_chart.h"
-#include "planner/workspace/debt_page.h"
-#include "planner/workspace/financial_calculator.h"
-#include "planner/workspace/interview.h"
 
 namespace torvane {
 
@@ -63,6 +61,16 @@ HelpWindow::HelpWindow(const QString& homePage, QWidget* parent)
   layout->addLayout(buttons);
   layout->addWidget(m_browser);
   resize(640, 560);
+  // The keys scroll the page from the start.
+  m_browser->setFocus();
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void HelpWindow::showPage(const QString& page) {
@@ -72,13 +80,8 @@ void HelpWindow::showPage(const QString& page) {
 }
 
 QString helpPageFor(const QWidget* focused) {
-  for (const QWidget* w = focused; w; w = w->parentWidget()) {
-    if (qobject_cast<const frmCalc*>(w)) return QStringLiteral("calculator.htm");
-    if (qobject_cast<const frmInterview*>(w)) return QStringLiteral("interview.htm");
-    if (qobject_cast<const frmDebt*>(w) || qobject_cast<const frmBalanceChart*>(w))
-      return QStringLiteral("debt-page.htm");
-  }
-  return QStringLiteral("home.htm");
+  const QString page = controls::helpPageFor(focused);
+  return page.isEmpty() ? QStringLiteral("home.htm") : page;
 }
 
 }  // namespace torvane

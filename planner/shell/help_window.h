@@ -9,7 +9,8 @@ class QToolButton;
 namespace torvane {
 
 // The help pages in a window of the program's own, so help works without a web browser: links
-// between the pages, Back, Forward and Home. Links that leave the help go to the desktop.
+// between the pages, Back, Forward and Home; Escape closes it. Links that leave the help go to the
+// desktop.
 class HelpWindow : public QWidget {
   Q_OBJECT
  public:
@@ -18,6 +19,9 @@ class HelpWindow : public QWidget {
 
   // Shows the page (a file name in the help's folder), or the home page when there is none.
   void showPage(const QString& page);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QString m_home;

@@ -20,6 +20,7 @@
 #include <sstream>
 
 #include "planner/controls/form.h"
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/toolbar_band.h"
 #include "planner/controls/twips.h"
@@ -34,6 +35,7 @@
 #include "planner/storage/output_file.h"
 #include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
+#include "planner/storage/plan_file_names.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
 #include "planner/workspace/financial_calculator.h"
@@ -138,6 +140,7 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
   m_payments = new frmPayments(m_regional, m_boxes, this);
   m_payments->setWindowFlag(Qt::Window);
   m_payments->SetLog(log);
+  controls::setHelpPage(m_payments, QStringLiteral("payments.htm"));
   loaded(m_payments);
   connect(m_debtPage, &frmDebt::pageBuilt, this, [this] {
     if (m_chart->isVisible()) m_chart->SetPlan(m_info);
@@ -172,6 +175,7 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
     }
   });
   connect(m_strategies, &frmStrategies::attackMoneyChosen, this, &MDImain::useAttackMoney);
+  controls::setHelpOpener(this, [this](QWidget* from) { showHelpFor(from); });
 }
 
 MDImain::~MDImain() = default;
@@ -202,7 +206,7 @@ void MDImain::createMenus() {
   file->addSeparator();
   m_exportSchedule = addCommand(file, "mnuExportSchedule", tr("&Export Schedule..."),
                                 &MDImain::exportSchedule);
-  m_paymentsEntry = addCommand(file, "mnuPayments", tr("&Payments..."), &MDImain::showPayments);
+  m_paymentsEntry = addCommand(file, "mnuPayments", tr("P&ayments..."), &MDImain::showPayments);
   m_restoreBackup = addCommand(file, "mnuRestoreBackup", tr("&Restore from Backup..."),
                                &MDImain::restoreBackup);
 
@@ -299,16 +303,32 @@ bool MDImain::Load() {
     UnloadAll();
     return false;
   }
-  m_planFileCut = reading.cut;
+  // A file cut short, or with a line that cannot be read, holds more than the plan on view:
+  // nothing has changed yet, and nothing replaces the file unasked.
+  m_planFileCut = reading.cut || result == 0;
   m_history->reset();
   if (m_planFileCut) {
+    m_info.MarkSaved();
     m_boxes.show(
         this,
-        {.text = tr("The plan file was cut short: debts or settings may be missing.\n") +
+        {.text = (reading.cut ? tr("The plan file was cut short: debts or settings may be "
+                                   "missing.\n")
+                              : tr("The plan file could not be read to its end: debts or "
+                                   "settings may be missing.\n")) +
                  QString::fromStdString(describeReading(m_places.planFile, reading)) +
                  tr("\n\nThe plan is shown as far as it could be read.  Saving will "
                                 "ask before it replaces the file."),
          .title = tr(kError)});
+  }
+  if (const auto shared = sharedDebtName(m_info); shared && result != -2) {
+    m_boxes.show(
+        this,
+        {.text = tr("Two debts of this plan are named \"%1\".  Payments are recorded by a "
+                    "debt's name, so none can be recorded for them until one of them is renamed "
+                    "on the debt page.")
+                     .arg(QString::fromStdString(
+                         m_info.GetDebt(shared->first, Cinfo::kDebtName).text())),
+         .title = tr("Debt Names")});
   }
   if (result != -2)
     ShowDebtPage();
@@ -467,13 +487,27 @@ void MDImain::undoLogRenames() {
 
 bool MDImain::mayReplacePlanFile() {
   if (!m_planFileCut) return true;
+  const std::filesystem::path aside = PlanFile::asideName(m_places.planFile);
+  const QString asideName = QString::fromStdString(aside.filename().string());
   const Answer answer = m_boxes.show(
-      this, {.text = tr("The plan file was cut short when it was loaded.  Saving "
-                                    "replaces it with the plan as shown, and whatever was cut off "
-                                    "is lost for good.\n\nReplace the plan file?"),
+      this, {.text = tr("The plan file was not read whole when it was loaded.  Saving "
+                        "replaces it with the plan as shown; the file as it was is kept beside "
+                        "it as %1.\n\nReplace the plan file?")
+                         .arg(asideName),
              .title = tr("Replace Plan File?"),
              .buttons = Message::Buttons::YesNo});
-  return answer == Answer::Yes;
+  if (answer != Answer::Yes) return false;
+  std::string why;
+  if (!PlanFile::keepAside(m_places.planFile, aside, &why)) {
+    m_boxes.show(this, {.text = tr("The plan file was not replaced: it could not be kept as "
+                                   "%1.\n%2")
+                                    .arg(asideName, QString::fromStdString(why)),
+                        .title = tr(kError)});
+    return false;
+  }
+  // Kept: from now on the plan file may be replaced like any other.
+  m_planFileCut = false;
+  return true;
 }
 
 void MDImain::save() {
@@ -536,6 +570,7 @@ void MDImain::showPayments() {
 }
 
 void MDImain::replan(const Cinfo& next) {
+  if (!mayReplacePlanFile()) return;
   // The plan on view, saved or not, is what the user re-planned from: that is what is kept.
   Cinfo old = m_info;
   Backups backups(m_places.planFile);
@@ -704,14 +739,22 @@ void MDImain::startTutorial() {
 }
 
 void MDImain::showHelp() {
+  showHelpFor(QApplication::focusWidget());
+}
+
+void MDImain::showHelpFor(QWidget* from) {
   if (!QFileInfo(m_places.helpFile).isFile()) {
     m_boxes.show(this,
                  {.text = tr("The help file could not be found."), .title = tr(kError)});
     return;
   }
   // The page about the window the user is in; the help's own window works without a browser.
-  const QString page = helpPageFor(QApplication::focusWidget());
-  if (!m_help) m_help = new HelpWindow(m_places.helpFile, this);
+  const QString page = helpPageFor(from);
+  // A modal dialog blocks every window but its own: over one, the help is a window of its.
+  QWidget* owner = QApplication::activeModalWidget();
+  if (!owner) owner = this;
+  if (!m_help) m_help = new HelpWindow(m_places.helpFile, owner);
+  if (m_help->parentWidget() != owner) m_help->setParent(owner, m_help->windowFlags());
   m_help->showPage(page);
   m_help->show();
   m_help->raise();

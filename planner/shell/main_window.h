@@ -102,6 +102,8 @@ class MDImain : public QMainWindow {
   void changePassword();
   void startTutorial();
   void showHelp();
+  // The help page about the window that holds `from`.
+  void showHelpFor(QWidget* from);
   void showAbout();
   void onToolbarButton(const QString& key);
 
@@ -111,7 +113,8 @@ class MDImain : public QMainWindow {
   void planSaved();
   // The plan is left unsaved: the log's renames since the last save are taken back.
   void undoLogRenames();
-  // False when the plan file was found cut short and the user will not have it replaced.
+  // False when the plan file was not read whole and the user will not have it replaced, or it
+  // could not be kept beside under another name first.
   bool mayReplacePlanFile();
   void applyHeight(int heightTwips);
   void fillScreenHeight();
@@ -140,7 +143,8 @@ class MDImain : public QMainWindow {
   frmDebt* m_debtPage;
   QMdiSubWindow* m_debtWindow;
   frmCalc* m_calc;
-  HelpWindow* m_help = nullptr;
+  // A window of a modal dialog's while one is open, so it may go with the dialog.
+  QPointer<HelpWindow> m_help;
   frmBalanceChart* m_chart;
   frmStrategies* m_strategies;
   frmPayments* m_payments;
@@ -151,7 +155,7 @@ class MDImain : public QMainWindow {
   int m_minHeightTwips = 0;
   // Set when the program ends before a plan was opened: no save prompt then.
   bool m_endingWithoutSave = false;
-  // The plan file was cut short when it was loaded: saving over it asks first.
+  // The plan file was not read whole when it was loaded: replacing it asks first.
   bool m_planFileCut = false;
   // Debts renamed with their payments since the plan was last saved, oldest first: the log's
   // renames are kept with the plan's save and taken back when the plan is not saved.

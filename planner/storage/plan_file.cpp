@@ -151,6 +151,7 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
 
   bool noPlanYet = false;
   bool promisesClosing = false;
+  bool sawDebt = false;
   for (size_t n = 0; n < lines.size(); ++n) {
     PlanFileReading stop{0, static_cast<int>(n + 1), {}, {}};
     if (n >= kMaxPlanFileLines) {
@@ -249,18 +250,20 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
       const auto balance = number(fields[1]);
       if (!balance) return notNumber(fields[1]);
       info.AddDebt(replaceAll(fields[0], kCommaEscape, ","), *balance, *pay, *rate);
+      sawDebt = true;
     }
   }
   info.MarkSaved();
   PlanFileReading done{static_cast<int16_t>(noPlanYet ? -2 : -1), 0, {}, {}};
-  // What a save writes has ten header lines, a debt line and, since 2.1, the closing line.
+  // What a save writes has ten header lines, a debt line and, since 2.1, the closing line. A file
+  // made by hand may leave header lines out: one that holds a debt is not cut short.
   const std::string after = "the file ends after line " + std::to_string(lines.size());
   if (closed) return done;
   if (lines.empty())
     done.reason = "the file is empty";
   else if (promisesClosing)
     done.reason = after + ", without the closing line every save writes";
-  else if (lines.size() <= kKeys.size())
+  else if (!sawDebt)
     done.reason = after + ", before its first debt";
   done.cut = !done.reason.empty();
   return done;
@@ -501,6 +504,48 @@ bool PlanFile::replace(const fs::path& given, const std::string& text, std::stri
     ::close(dir);
   }
   removeLeftTemporaries(folder, file.filename().string());
+  return true;
+}
+
+fs::path PlanFile::asideName(const fs::path& file) {
+  std::error_code ec;
+  for (int n = 1;; ++n) {
+    fs::path aside = file;
+    aside += n == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(n);
+    if (fs::symlink_status(aside, ec).type() == fs::file_type::not_found) return aside;
+  }
+}
+
+bool PlanFile::keepAside(const fs::path& file, const fs::path& aside, std::string* why) {
+  const auto fail = [&](const std::string& what) {
+    if (why != nullptr) *why = what;
+    return false;
+  };
+  std::error_code ec;
+  // Gone meanwhile: there is nothing left to lose.
+  if (fs::symlink_status(file, ec).type() == fs::file_type::not_found) return true;
+  std::string bytes, reason;
+  if (!readWhole(file, bytes, reason)) return fail(file.string() + ": " + reason);
+  // A new file only, never one that is there already, and private as the plan is.
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(aside.string() + ": " + std::strerror(errno));
+  for (size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(aside.c_str());
+      return fail(aside.string() + ": " + std::strerror(err));
+    }
+    done += static_cast<size_t>(n);
+  }
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(aside.c_str());
+    return fail(aside.string() + ": " + std::strerror(err));
+  }
   return true;
 }
 

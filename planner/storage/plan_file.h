@@ -48,6 +48,13 @@ class PlanFile {
   static bool write(Cinfo& info, const std::filesystem::path& file, std::string* why);
   // Replaces `file` with `text` as write does (atomically, links followed, regular files only).
   static bool replace(const std::filesystem::path& file, const std::string& text, std::string* why);
+  // A free name beside the file for keeping it as it was before it is replaced:
+  // "tvpl.ifo.damaged", else "tvpl.ifo.damaged-2" and on.
+  static std::filesystem::path asideName(const std::filesystem::path& file);
+  // Copies the file, byte for byte, to `aside`, a new file readable by its owner only. True when
+  // the copy is complete on disk, or when the file is gone and there is nothing to keep.
+  static bool keepAside(const std::filesystem::path& file, const std::filesystem::path& aside,
+                        std::string* why);
   // The file's content: the sealed lines, each ending with CR LF. False, with the reason, when
   // the record cannot be written (too many debts, a number that is not finite...).
   static bool sealedText(Cinfo& info, std::string& out, std::string* why);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "planner/core/terms_model.h"
+#include "planner/storage/plan_file_names.h"
 
 namespace torvane {
 
@@ -258,8 +259,13 @@ Cinfo planFromJson(const QByteArray& json) {
     const double balance = numberAt(member(d, "balance", field + "."), field + ".balance");
     const double payment = numberAt(member(d, "payment", field + "."), field + ".payment");
     const double rate = numberAt(member(d, "rate", field + "."), field + ".rate");
+    // Payments are recorded by name: two debts of one name would share them.
+    const std::string text = name.toString().toStdString();
+    if (const int16_t same = debtNamed(info, text); same >= 0)
+      wrong(field + ".name", "\"" + text + "\" is the name of debts[" + std::to_string(same) +
+                                 "] already; each debt needs a name of its own");
     try {
-      info.AddDebt(name.toString().toStdString(), balance, payment, rate);
+      info.AddDebt(text, balance, payment, rate);
     } catch (const std::length_error& e) {
       wrong("debts", e.what());
     }

@@ -24,6 +24,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/core/payment_replay.h"
 #include "planner/core/plan_record.h"
@@ -79,6 +80,7 @@ frmBalanceChart::frmBalanceChart(Regional regional, controls::MessageBoxService&
       m_label2(new QGraphicsSimpleTextItem) {
   setWindowTitle(tr("Balance Chart"));
   setObjectName(QStringLiteral("frmBalanceChart"));
+  controls::setHelpPage(this, QStringLiteral("chart.htm"));
 
   QChart* c = m_view->chart();
   c->setTitle(tr("Total still owed"));

@@ -9,6 +9,7 @@
 #include "planner/core/snowball.h"
 #include "planner/core/terms_model.h"
 #include "planner/storage/payment_log.h"
+#include "planner/storage/plan_file_names.h"
 #include "planner/workspace/attack_money_panel.h"
 #include "planner/workspace/debt_terms_edit.h"
 #include "planner/workspace/entry_rules.h"
@@ -109,6 +110,10 @@ void DebtEditRules::changeDebt(Cinfo& info, int16_t debt) {
                  {.text = tr("Please provide a Debt Description."), .title = tr("Error")});
     return;
   }
+  if (debtNamed(info, name.toStdString(), debt) >= 0) {
+    m_boxes.show(&m_window, {.text = frmNewDebt::nameTakenText(name), .title = tr("Error")});
+    return;
+  }
   const double balance = number(m_debt.balance->text()).value_or(0);
   if (balance <= 0) {
     m_boxes.show(&m_window,
@@ -171,6 +176,8 @@ void DebtEditRules::addNewDebt(Cinfo& info) {
   }
   frmNewDebt dialog(m_regional, m_boxes, &m_window);
   dialog.enableTerms({info.GetStartDate().year(), info.GetStartDate().month()});
+  dialog.setNameTaken(
+      [&info](const QString& name) { return debtNamed(info, name.toStdString()) >= 0; });
   for (;;) {
     dialog.exec();
     if (!dialog.IsOK()) return;

@@ -7,6 +7,7 @@
 #include "planner/controls/edit_box.h"
 #include "planner/controls/frame.h"
 #include "planner/controls/grid.h"
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/readable_color.h"
 #include "planner/controls/tab_control.h"
@@ -74,6 +75,7 @@ frmDebt::frmDebt(const Regional& regional, controls::MessageBoxService& boxes, Q
     : ChildWindow(parent), m_regional(regional), m_boxes(boxes) {
   setObjectName(QStringLiteral("frmDebt"));
   setWindowTitle(tr("Debt"));
+  controls::setHelpPage(this, QStringLiteral("debt-page.htm"));
   setMinimumSize(controls::twipsToPixels(kDesignWidth), controls::twipsToPixels(kDesignHeight));
   resize(minimumSize());
   m_timelineFrame = frame(this, "Frame2", tr("Timeline"), 0, 0, 8895, 975);
@@ -86,6 +88,8 @@ frmDebt::frmDebt(const Regional& regional, controls::MessageBoxService& boxes, Q
       *this, m_regional, m_boxes, {m_name, m_balance, m_pay, m_rate, m_change, m_nextDebt},
       [this](const std::function<void()>& edit) { return applyEdit(edit); });
   connectParts();
+  // The page opens on its debt list, where the arrows pick a debt and change no value.
+  m_debts->setFocus(Qt::OtherFocusReason);
 }
 
 void frmDebt::SetInfo(Cinfo& CurB, Cdyninfo& CurD) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "planner/controls/edit_box.h"
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/twips.h"
 #include "planner/core/rounding.h"
@@ -18,6 +19,7 @@ using controls::placeNamed;
 frmCalc::frmCalc(const Regional& regional, controls::MessageBoxService& boxes, QWidget* parent)
     : Form(parent), m_regional(regional), m_boxes(boxes) {
   setWindowTitle(tr("Financial Calculator"));
+  controls::setHelpPage(this, QStringLiteral("calculator.htm"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   setDesignSize(3330, 3375);
 

@@ -8,6 +8,7 @@
 
 #include "planner/controls/edit_box.h"
 #include "planner/controls/grid.h"
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/month_picker.h"
 #include "planner/controls/readable_color.h"
@@ -60,6 +61,7 @@ frmInterview::frmInterview(const Regional& regional, controls::MessageBoxService
                            QWidget* parent)
     : ChildWindow(parent), m_regional(regional), m_boxes(boxes) {
   setWindowTitle(tr("Debt-Free Interview"));
+  controls::setHelpPage(this, QStringLiteral("interview.htm"));
   resize(controls::twipsToPixels(7890), controls::twipsToPixels(4920));
 
   // The Enter catcher of Step 2 lies behind the tabs, out of sight and out of the tab order.
@@ -309,6 +311,11 @@ void frmInterview::tabChanged(int tab) {
 
 void frmInterview::addDebt() {
   frmNewDebt dialog(m_regional, m_boxes, this);
+  dialog.setNameTaken([this](const QString& name) {
+    for (int row = m_firstRowEmpty ? m_debts->rows() : 1; row < m_debts->rows(); ++row)
+      if (m_debts->cellText(row, 1) == name) return true;
+    return false;
+  });
   for (;;) {
     dialog.exec();
     if (!dialog.IsOK()) return;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "planner/controls/edit_box.h"
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/twips.h"
 #include "planner/workspace/debt_terms_edit.h"
@@ -31,6 +32,7 @@ frmNewDebt::frmNewDebt(const Regional& regional, controls::MessageBoxService& bo
                        QWidget* parent)
     : Form(parent), m_regional(regional), m_boxes(boxes) {
   setWindowTitle(tr("New Debt"));
+  controls::setHelpPage(this, QStringLiteral("new-debt.htm"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setDesignSize(4785, 3915);
@@ -153,6 +155,7 @@ void frmNewDebt::nextBlock() {
 
 std::optional<QString> frmNewDebt::checkEntry() {
   if (m_name->text().isEmpty()) return tr("Please provide a Debt Description.");
+  if (m_nameTaken && m_nameTaken(m_name->text())) return nameTakenText(m_name->text());
   const std::optional<double> balanceNumber = entry::readNumber(m_regional, m_balance->text());
   if (!balanceNumber) return tr("Balance must contain a number.");
   if (*balanceNumber <= 0) return tr("Balance must be a number greater than 0");
@@ -176,6 +179,12 @@ std::optional<QString> frmNewDebt::checkEntry() {
     m_pay->setText(QString::fromStdString(m_regional.plainText(-*minimum)));
   }
   return std::nullopt;
+}
+
+QString frmNewDebt::nameTakenText(const QString& name) {
+  return tr("The plan has a debt named \"%1\" already.  Please give each debt a name of its "
+            "own: payments are recorded by the debt's name.")
+      .arg(name);
 }
 
 void frmNewDebt::confirm() {

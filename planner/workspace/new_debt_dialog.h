@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "planner/controls/form.h"
@@ -24,6 +25,11 @@ class frmNewDebt : public controls::Form {
  public:
   frmNewDebt(const Regional& regional, controls::MessageBoxService& boxes,
              QWidget* parent = nullptr);
+
+  // Says which descriptions the plan holds already; the dialog refuses them.
+  void setNameTaken(std::function<bool(const QString&)> taken) { m_nameTaken = std::move(taken); }
+  // Why a description the plan holds already is refused.
+  static QString nameTakenText(const QString& name);
 
   bool IsOK() const { return m_isOK; }
   QString description() const;
@@ -64,6 +70,7 @@ class frmNewDebt : public controls::Form {
   QPushButton* m_termsButton;
   std::chrono::year_month m_start{};
   DebtTerms m_terms;
+  std::function<bool(const QString&)> m_nameTaken;
   bool m_isOK = false;
   int m_focusStep = 0;  // the box that had the focus last: 0 name, 1 balance, 2 payment
   double m_rate = 0;

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "planner/controls/grid.h"
+#include "planner/controls/help_page.h"
 #include "planner/controls/message_box.h"
 #include "planner/controls/month_picker.h"
 #include "planner/core/snowball.h"
@@ -67,6 +68,7 @@ frmStrategies::frmStrategies(Regional regional, controls::MessageBoxService& box
       m_useGoal(new QPushButton(tr("Use &This Attack Money"))) {
   setWindowTitle(tr("Compare Strategies"));
   setObjectName(QStringLiteral("frmStrategies"));
+  controls::setHelpPage(this, QStringLiteral("strategies.htm"));
 
   m_heading->setObjectName(QStringLiteral("txtHeading"));
   m_problem->setObjectName(QStringLiteral("lblProblem"));
@@ -312,6 +314,8 @@ void frmStrategies::seekGoal() {
         m_goalText->setText(m_goalText->text() + QLatin1Char(' ') +
                             tr("That is the plan's Initial Attack Money now."));
       }
+      if (const QString beyond = beyondTakeHomePay(); !beyond.isEmpty())
+        m_goalText->setText(m_goalText->text() + QLatin1Char(' ') + beyond);
       m_useGoal->setEnabled(m_goal.attackMoney != base);
       break;
     case AttackMoneyGoal::Outcome::OutOfReach:
@@ -324,6 +328,18 @@ void frmStrategies::seekGoal() {
                                    QString::fromStdString(m_goal.refusal)));
       break;
   }
+}
+
+QString frmStrategies::beyondTakeHomePay() const {
+  const double pay = m_info.GetIncome();
+  // No take-home pay entered: nothing to weigh the answer against.
+  if (pay <= 0) return {};
+  double outlay = m_goal.attackMoney;
+  for (int16_t d = 0; d < m_info.GetDebtCount(); ++d)
+    outlay -= m_info.GetDebt(d, Cinfo::kDebtPayment).number();
+  if (outlay <= pay) return {};
+  return tr("With the minimum payments that is %1 a month, more than the take-home pay of %2.")
+      .arg(money(outlay, 0), money(pay, 0));
 }
 
 void frmStrategies::useGoal() {

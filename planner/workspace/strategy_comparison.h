@@ -61,6 +61,9 @@ class frmStrategies : public controls::ChildWindow {
   void moveDebt(int step);
   void resetCustom();
   void seekGoal();
+  // Said beside a goal whose monthly outlay, minimum payments included, is more than the
+  // take-home pay; empty otherwise.
+  QString beyondTakeHomePay() const;
   void useGoal();
   int goalMonths() const;
   QString monthText(int monthsFromStart) const;

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 
 namespace torvane::testkit {
@@ -46,6 +48,18 @@ void pressEnter() {
 
 void click(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void turnWheel(QWidget* over, int notches) {
+  QWidget* window = over->window();
+  const QPoint inWindow = over->mapTo(window, over->rect().center());
+  QWidget* under = window->childAt(inWindow);
+  if (!under) under = window;
+  const QPointF at = under->mapFrom(window, inWindow);
+  QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&wheel);
+  qApp->notify(under, &wheel);
 }
 
 bool driveModal(const std::function<void()>& open, const std::function<void(QDialog&)>& drive) {

@@ -38,6 +38,11 @@ void pressEnter();
 // Clicks the button with the mouse (the focus moves to it first).
 void click(QAbstractButton* button);
 
+// Turns the mouse wheel by `notches` (positive: away from the user) over the middle of `over`,
+// as the window system delivers it: to the deepest widget there, passed on to its parents, and
+// giving the focus to a control that takes it from the wheel.
+void turnWheel(QWidget* over, int notches);
+
 // Calls `open`, which shows a modal dialog and returns when it closes. Once the dialog is
 // active, `drive` works it and should close it. A dialog still open afterwards is closed and
 // the call fails, so a failed step never hangs the test.

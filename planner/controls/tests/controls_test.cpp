@@ -1,9 +1,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -23,6 +25,7 @@
 #include "planner/controls/toolbar_band.h"
 #include "planner/controls/twips.h"
 #include "planner/controls/up_down.h"
+#include "planner/controls/value_guard.h"
 
 using namespace torvane;
 using namespace torvane::controls;
@@ -71,6 +74,7 @@ class ControlsTest : public QObject {
   void toolbarButtonsByKey();
   void sliderReportsChangesAndDrags();
   void upDownStepsWithinItsRange();
+  void valueControlsStepOnlyUnderTheUsersFocus();
   void scriptedBoxesRecordAndAnswer();
   void realBoxesShowTextTitleAndButtons();
   void gainingTheFocusSelectsTheWholeText_data();
@@ -332,6 +336,70 @@ void ControlsTest::upDownStepsWithinItsRange() {
   testkit::click(down);
   QCOMPARE(arrows.value(), 1);
   QCOMPARE(changed.count(), 3);
+}
+
+void ControlsTest::valueControlsStepOnlyUnderTheUsersFocus() {
+  // Every kind of value control, Qt's own included, behind a box the user works in.
+  Form window;
+  auto* box = new EditBox(&window);
+  auto* date = new MonthPicker(QStringLiteral("M/yyyy"), &window);
+  // Each in the middle of its range, so any step changes it.
+  date->setDate(QDate(2027, 6, 1));
+  auto* slider = new Slider(&window);
+  slider->setRange(1, 50);
+  slider->setValue(25);
+  auto* spin = new QSpinBox(&window);
+  spin->setValue(50);
+  auto* list = new QComboBox(&window);
+  list->addItems({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+  list->setCurrentIndex(1);
+  auto* other = new EditBox(&window);
+  QWidget* column[] = {box, date, slider, spin, list, other};
+  for (int i = 0; i < 6; ++i) placeTwips(column[i], 120, 120 + 450 * i, 2400, 375);
+  window.setDesignSize(2700, 3000);
+  QVERIFY(testkit::showActive(&window));
+  const auto value = [&](QWidget* c) -> qint64 {
+    if (c == date) return date->date().toJulianDay();
+    if (c == slider) return slider->value();
+    if (c == spin) return spin->value();
+    return list->currentIndex();
+  };
+  const auto press = [](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
+
+  QTest::mouseClick(box, Qt::LeftButton);
+  QWidget* previous = box;
+  for (QWidget* control : {static_cast<QWidget*>(date), static_cast<QWidget*>(slider),
+                           static_cast<QWidget*>(spin), static_cast<QWidget*>(list)}) {
+    const QByteArray kind = control->metaObject()->className();
+    const qint64 before = value(control);
+    // The wheel over it while the user works elsewhere: nothing moves, the focus stays.
+    testkit::turnWheel(control, 2);
+    QCOMPARE(value(control), before);
+    QVERIFY2(previous->hasFocus(), kind);
+    // The program puts the focus there: the arrows do nothing yet.
+    control->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Up);
+    press(Qt::Key_PageDown);
+    testkit::turnWheel(control, -1);
+    QVERIFY2(value(control) == before, kind);
+    // Tab from the box before it: now the arrows and the wheel are the user's.
+    QWidget::setTabOrder(box, control);
+    box->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Tab);
+    QVERIFY2(hasUserFocus(control), kind);
+    press(Qt::Key_Down);
+    QVERIFY2(value(control) != before, kind);
+    const qint64 stepped = value(control);
+    testkit::turnWheel(control, 1);
+    QVERIFY2(value(control) != stepped, kind);
+    // Away to another window and back, the focus is still the one the user gave.
+    QWidget elsewhere;
+    QVERIFY(testkit::showActive(&elsewhere));
+    elsewhere.close();
+    QVERIFY(testkit::showActive(&window));
+    QVERIFY2(hasUserFocus(control), kind);
+    previous = control;
+  }
 }
 
 void ControlsTest::scriptedBoxesRecordAndAnswer() {

@@ -16,7 +16,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QTableView>
@@ -47,6 +49,7 @@
 #include "planner/shell/help_window.h"
 #include "planner/shell/settings.h"
 #include "planner/storage/backups.h"
+#include "planner/storage/line_seal.h"
 #include "planner/storage/password.h"
 #include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
@@ -117,6 +120,19 @@ void writePlan(const std::filesystem::path& file, const std::string& password = 
   QVERIFY(SaveInfo(info, file));
 }
 
+// Puts `plain`, sealed, in place of line `n` (from 0) of a plan file.
+void replaceLine(const std::filesystem::path& file, int n, const std::string& plain) {
+  QFile plan(QString::fromStdString(file.string()));
+  QVERIFY(plan.open(QIODevice::ReadOnly));
+  QList<QByteArray> sealed = plan.readAll().split('\n');
+  plan.close();
+  QVERIFY(n < sealed.size());
+  Cencrypt seal(defaultSealKey());
+  sealed[n] = QByteArray::fromStdString(seal.EncryptCRC(plain, int16_t(n + 10))) + '\r';
+  QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  plan.write(sealed.join('\n'));
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -133,7 +149,9 @@ class MainWindowTest : public QObject {
   void nextStartGoesStraightToThePage();
   void startupPasswordGuardsThePlan();
   void damagedPlanEndsWithoutTouchingSettings();
-  void cutPlanIsSaidAndReplacedOnlyWhenAsked();
+  void planNotReadWholeIsSaidAndReplacedOnlyWhenAsked();
+  void handMadePlanWithoutAVersionIsAPlan();
+  void planWithADebtNameTwiceLoadsAndSaysSo();
   void saveWritesEvenWithoutChanges();
   void failedSaveSaysWhyAndNeverClaimsSuccess();
   void exitAsksToSaveChanges();
@@ -141,7 +159,8 @@ class MainWindowTest : public QObject {
   void printCommandsReachTheReports();
   void calculatorFromMenuAndToolbar();
   void tutorialStartsFromTheProgramFolder();
-  void helpOpensTheHomePage();
+  void helpOpensThePageOfTheWindow();
+  void everyMenuHasUniqueMnemonics();
   void aboutShowsTheCardWithItsButton();
   void sizingKeepsWidthAndMinimumHeight();
   void maximiseBecomesAFullHeightColumn();
@@ -153,6 +172,7 @@ class MainWindowTest : public QObject {
   void exportScheduleWritesThePlanOnView();
   void paymentsWindowReplansAndKeepsTheOldPlan();
   void replanThatCannotKeepTheOldPlanSaysSoTranslated();
+  void replanOverAPlanNotReadWholeAsksFirst();
   void aDebtsPaymentsKeepTheNameThePlanIsSavedWith();
   void savesKeepBackupsThatRestoreTogether();
   void everyChangeIsUndoneAndRedoneByName();
@@ -346,59 +366,156 @@ void MainWindowTest::damagedPlanEndsWithoutTouchingSettings() {
   QVERIFY(!m_frame->isVisible());
 }
 
-void MainWindowTest::cutPlanIsSaidAndReplacedOnlyWhenAsked() {
-  writePlan(m_places.planFile);
-  QFile plan(QString::fromStdString(m_places.planFile.string()));
-  QVERIFY(plan.open(QIODevice::ReadOnly));
-  QByteArray bytes = plan.readAll();
-  plan.close();
-  // Without its closing line: the header and the one debt are all there is.
-  bytes.chop(bytes.size() - bytes.lastIndexOf("\r\n", bytes.size() - 3) - 2);
-  QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  plan.write(bytes);
-  plan.close();
-  settings::write(settings::kLegal, QStringLiteral("1"));
-  settings::write(settings::kTutor, QStringLiteral("1"));
-
-  m_frame = makeFrame();
-  QVERIFY(m_frame->Load());
-  QVERIFY(testkit::showActive(m_frame.get()));
-  QCOMPARE(m_boxes.shown(),
-           QList<Message>{errorBox(
-               QStringLiteral("The plan file was cut short: debts or settings may be missing.\n") +
-               plan.fileName() +
-               QStringLiteral(": damaged: the file ends after line 11, without the closing line "
-                              "every save writes\n\nThe plan is shown as far as it could be "
-                              "read.  Saving will ask before it replaces the file."))});
-  QCOMPARE(m_frame->info().GetDebtCount(), 1);
-
-  const Message replace{.text = QStringLiteral(
-                            "The plan file was cut short when it was loaded.  Saving replaces it "
-                            "with the plan as shown, and whatever was cut off is lost for "
-                            "good.\n\nReplace the plan file?"),
-                        .title = QStringLiteral("Replace Plan File?"),
-                        .buttons = Message::Buttons::YesNo};
-  const auto fileBytes = [&] {
-    QFile now(plan.fileName());
+void MainWindowTest::planNotReadWholeIsSaidAndReplacedOnlyWhenAsked() {
+  const QString file = QString::fromStdString(m_places.planFile.string());
+  const QString tail = QStringLiteral(
+      "\n\nThe plan is shown as far as it could be read.  Saving will ask before it replaces the "
+      "file.");
+  const struct {
+    const char* what;
+    std::function<void()> damage;  // on a saved plan with Visa and Car
+    QString said;
+    int debtsShown;
+  } cases[] = {
+      {"cut at a line end",
+       [&] {
+         QFile plan(file);
+         QVERIFY(plan.open(QIODevice::ReadOnly));
+         QByteArray bytes = plan.readAll();
+         plan.close();
+         // Without its closing line.
+         bytes.chop(bytes.size() - bytes.lastIndexOf("\r\n", bytes.size() - 3) - 2);
+         QVERIFY(plan.open(QIODevice::WriteOnly | QIODevice::Truncate));
+         plan.write(bytes);
+       },
+       QStringLiteral("The plan file was cut short: debts or settings may be missing.\n") + file +
+           QStringLiteral(": damaged: the file ends after line 12, without the closing line "
+                          "every save writes") +
+           tail,
+       2},
+      {"a debt that cannot be converted",
+       [&] { replaceLine(m_places.planFile, 11, "D1=Car,abc,-300,0.06"); },
+       QStringLiteral("The plan file could not be read to its end: debts or settings may be "
+                      "missing.\n") +
+           file + QStringLiteral(": line 12 (D1=) cannot be converted: \"abc\" is not a number") +
+           tail,
+       1},
+      {"sealed with another key",
+       [&] { qputenv("TORVANE_SEAL_KEY", "00112233445566778899AABBCCDDEEFF"); },
+       QStringLiteral("The plan file could not be read to its end: debts or settings may be "
+                      "missing.\n") +
+           file + QStringLiteral(": line 1 cannot be converted: the line has no \"=\"") + tail,
+       0},
+  };
+  const Message replace{
+      .text = QStringLiteral("The plan file was not read whole when it was loaded.  Saving "
+                             "replaces it with the plan as shown; the file as it was is kept "
+                             "beside it as tvpl.ifo.damaged.\n\nReplace the plan file?"),
+      .title = QStringLiteral("Replace Plan File?"),
+      .buttons = Message::Buttons::YesNo};
+  const auto bytesOf = [](const QString& name) {
+    QFile now(name);
     return now.open(QIODevice::ReadOnly) ? now.readAll() : QByteArray();
   };
-  m_boxes.clear();
-  m_boxes.answerNext(Answer::No);
-  entry("mnuFile0")->trigger();
-  QCOMPARE(m_boxes.shown(), QList<Message>{replace});
-  QCOMPARE(fileBytes(), bytes);
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+  struct OwnKeyAgain {
+    ~OwnKeyAgain() { qunsetenv("TORVANE_SEAL_KEY"); }
+  } ownKeyAgain;
+  for (const auto& c : cases) {
+    const QByteArray row(c.what);
+    writePlan(m_places.planFile);
+    Cinfo two;
+    QCOMPARE(LoadInfo(two, m_places.planFile), int16_t(-1));
+    two.AddDebt("Car", 9000, -300, 0.06);
+    QVERIFY(SaveInfo(two, m_places.planFile));
+    c.damage();
+    const QByteArray original = bytesOf(file);
 
-  // At the exit prompt too, and Yes replaces it.
-  m_boxes.clear();
-  m_frame->info().SetIncome(4321);
-  m_boxes.answerNext(Answer::Yes);
-  m_boxes.answerNext(Answer::Yes);
-  m_frame->close();
-  QCOMPARE(m_boxes.shown(), (QList<Message>{kSavePrompt, replace}));
-  Cinfo reread;
-  const PlanFileReading r = PlanFile::read(reread, m_places.planFile);
-  QVERIFY(!r.cut);
-  QCOMPARE(reread.GetIncome(), 4321.0);
+    m_boxes.clear();
+    m_frame = makeFrame();
+    QVERIFY2(m_frame->Load(), row);
+    QVERIFY(testkit::showActive(m_frame.get()));
+    QVERIFY2(!m_boxes.shown().isEmpty(), row);
+    QCOMPARE(m_boxes.shown().front(), errorBox(c.said));
+    // Nothing more, but that a plan left without a debt cannot be computed.
+    QCOMPARE(m_boxes.shown().size(), c.debtsShown > 0 ? 1 : 2);
+    QCOMPARE(m_frame->info().GetDebtCount(), c.debtsShown);
+    QVERIFY2(!m_frame->info().IsUpdated(), row);
+
+    // Save asks; No leaves the file as it was.
+    m_boxes.clear();
+    m_boxes.answerNext(Answer::No);
+    entry("mnuFile0")->trigger();
+    QCOMPARE(m_boxes.shown(), QList<Message>{replace});
+    QVERIFY2(bytesOf(file) == original, row);
+    QVERIFY(!QFile::exists(file + ".damaged"));
+
+    // Leaving without an edit asks nothing and writes nothing.
+    m_boxes.clear();
+    m_frame->close();
+    QVERIFY2(m_boxes.shown().isEmpty(), row);
+    QVERIFY2(bytesOf(file) == original, row);
+
+    // After an edit the exit prompt asks too, and Yes keeps the original beside the new plan.
+    m_frame = makeFrame();
+    QVERIFY(m_frame->Load());
+    m_frame->info().SetIncome(4321);
+    m_boxes.clear();
+    m_boxes.answerNext(Answer::Yes);
+    m_boxes.answerNext(Answer::Yes);
+    m_frame->close();
+    QCOMPARE(m_boxes.shown(), (QList<Message>{kSavePrompt, replace}));
+    QVERIFY2(bytesOf(file + ".damaged") == original, row);
+    Cinfo reread;
+    const PlanFileReading r = PlanFile::read(reread, m_places.planFile);
+    QVERIFY2(!r.cut && r.result != 0 && r.result != -10, row);
+    QCOMPARE(reread.GetIncome(), 4321.0);
+    if (c.debtsShown > 0) QCOMPARE(reread.GetDebtCount(), c.debtsShown);
+    qunsetenv("TORVANE_SEAL_KEY");
+    QFile::remove(file + ".damaged");
+  }
+}
+
+void MainWindowTest::handMadePlanWithoutAVersionIsAPlan() {
+  // Nine header lines and one debt, no version line: written by hand, whole.
+  Cencrypt seal(defaultSealKey());
+  const char* lines[] = {"PASS=", "SD=1/2027", "NET=4200", "FMB1=150", "FMG1=0", "FMT1=",
+                         "FMB2=0", "FMG2=0", "FMT2=", "D0=Visa,3000,-90,0.18"};
+  std::ofstream out(m_places.planFile, std::ios::binary);
+  for (int n = 0; n < 10; ++n) out << seal.EncryptCRC(lines[n], int16_t(n + 10)) << "\r\n";
+  out.close();
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+  m_frame = makeFrame();
+  QVERIFY(m_frame->Load());
+  QVERIFY(m_boxes.shown().isEmpty());
+  QVERIFY(m_frame->findChild<frmDebt*>()->isVisibleTo(m_frame.get()));
+  QCOMPARE(m_frame->info().GetDebtCount(), 1);
+  entry("mnuFile0")->trigger();
+  QCOMPARE(m_boxes.shown(), QList<Message>{kSaved});
+}
+
+void MainWindowTest::planWithADebtNameTwiceLoadsAndSaysSo() {
+  writePlan(m_places.planFile);
+  Cinfo twice;
+  QCOMPARE(LoadInfo(twice, m_places.planFile), int16_t(-1));
+  twice.AddDebt("Car", 9000, -300, 0.06);
+  twice.AddDebt("Visa", 500, -25, 0.2);
+  QVERIFY(SaveInfo(twice, m_places.planFile));
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+  m_frame = makeFrame();
+  QVERIFY(m_frame->Load());
+  const Message said{.text = QStringLiteral(
+                         "Two debts of this plan are named \"Visa\".  Payments are recorded by a "
+                         "debt's name, so none can be recorded for them until one of them is "
+                         "renamed on the debt page."),
+                     .title = QStringLiteral("Debt Names")};
+  QCOMPARE(m_boxes.shown(), QList<Message>{said});
+  QVERIFY(m_frame->findChild<frmDebt*>()->isVisibleTo(m_frame.get()));
+  QCOMPARE(m_frame->info().GetDebtCount(), 3);
+  QVERIFY(!m_frame->info().IsUpdated());
 }
 
 void MainWindowTest::saveWritesEvenWithoutChanges() {
@@ -571,7 +688,7 @@ void MainWindowTest::tutorialStartsFromTheProgramFolder() {
   QTRY_VERIFY(QFile::exists(tutorial + ".started"));
 }
 
-void MainWindowTest::helpOpensTheHomePage() {
+void MainWindowTest::helpOpensThePageOfTheWindow() {
   m_frame = openPlan();
   QVERIFY(m_frame);
   entry("mnuHelp1")->trigger();
@@ -580,45 +697,128 @@ void MainWindowTest::helpOpensTheHomePage() {
 
   m_boxes.clear();
   QDir(m_folder.path()).mkpath("help");
-  const auto writePage = [this](const char* name, const char* title) {
+  for (const char* name : {"home.htm", "calculator.htm", "debt-page.htm", "payments.htm",
+                           "strategies.htm", "chart.htm", "new-debt.htm"}) {
     QFile page(m_folder.filePath(QStringLiteral("help/") + QLatin1String(name)));
     QVERIFY(page.open(QIODevice::WriteOnly));
     page.write(QStringLiteral("<html><head><title>%1</title></head><body><a "
-                              "href=\"calculator.htm\">Calculator</a></body></html>")
-                   .arg(QLatin1String(title))
+                              "href=\"home.htm\">Home</a></body></html>")
+                   .arg(QLatin1String(name))
                    .toUtf8());
+  }
+  auto* page = m_frame->findChild<frmDebt*>();
+  const auto shownPage = [this] {
+    auto* help = m_frame->findChild<HelpWindow*>();
+    return help && help->isVisible()
+               ? find<QTextBrowser>(help, "helpBrowser")->source().fileName()
+               : QString();
   };
-  writePage("home.htm", "Home");
-  writePage("calculator.htm", "The calculator");
-  // F1 from a box deep inside the frame: the debt page has no page of its own here.
-  QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_frame.get(),
-                  Qt::Key_F1);
-  auto* help = m_frame->findChild<HelpWindow*>();
-  QVERIFY(help && help->isVisible());
-  auto* browser = find<QTextBrowser>(help, "helpBrowser");
-  QCOMPARE(browser->source(), QUrl::fromLocalFile(m_places.helpFile));
-  QCOMPARE(help->windowTitle(), QStringLiteral("Marlowen Help - Home"));
-
-  // F1 in the calculator shows the calculator's page, in the same window.
-  toolButton("kCalc")->click();
-  auto* calc = m_frame->findChild<frmCalc*>();
-  QVERIFY(QTest::qWaitForWindowActive(calc));
-  QVERIFY(testkit::focusOn(find<controls::EditBox>(calc, "blkPV")));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-  QCOMPARE(browser->source().fileName(), QStringLiteral("calculator.htm"));
+  const auto pressF1In = [](QWidget* window) {
+    QVERIFY(testkit::showActive(window));
+    // The focus where the window keeps it, or in its first control.
+    QWidget* target = window->focusWidget();
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      if (target) break;
+      if (control->isVisible() && control->isEnabled() && control->focusPolicy() & Qt::TabFocus)
+        target = control;
+    }
+    QVERIFY(target && testkit::focusOn(target));
+    QTest::keyClick(target, Qt::Key_F1);
+  };
+  // F1 pressed in each window, as the user finds it.
+  const struct {
+    const char* opens;  // the menu entry that opens the window
+    const char* window;
+    const char* page;
+  } windows[] = {
+      {nullptr, "frmDebt", "debt-page.htm"},
+      {"mnuOption3", "frmCalc", "calculator.htm"},
+      {"mnuPayments", "frmPayments", "payments.htm"},
+      {"mnuCompareStrategies", "frmStrategies", "strategies.htm"},
+      {"mnuBalanceChart", "frmBalanceChart", "chart.htm"},
+  };
+  for (const auto& w : windows) {
+    QWidget* window = m_frame.get();
+    if (w.opens) {
+      entry(w.opens)->trigger();
+      for (QWidget* child : m_frame->findChildren<QWidget*>())
+        if (child->isWindow() && child->inherits(QByteArray("torvane::") + w.window)) window = child;
+    }
+    QVERIFY2(window != m_frame.get() || !w.opens, w.window);
+    pressF1In(window);
+    QCOMPARE(shownPage(), QLatin1String(w.page));
+    // Escape closes the help window. (Offscreen the window stays the active one, and its own
+    // Escape would answer first.)
+    if (w.opens) window->close();
+    auto* help = m_frame->findChild<HelpWindow*>();
+    QTest::keyClick(find<QTextBrowser>(help, "helpBrowser"), Qt::Key_Escape);
+    QVERIFY2(!help->isVisible(), w.window);
+  }
   QCOMPARE(m_frame->findChildren<HelpWindow*>().size(), 1);
 
-  // Back and Forward, with the mouse.
+  // In the modal New Debt window, whose page can be read before the window is left.
+  QString fromDialog;
+  QVERIFY(testkit::showActive(m_frame.get()));
+  QVERIFY(testkit::driveModal(
+      [&] { testkit::click(find<QPushButton>(page, "btnNew")); },
+      [&](QDialog& dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("New Debt"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        fromDialog = shownPage();
+        auto* help = m_frame->findChild<HelpWindow*>();
+        QVERIFY(help && help->isVisible());
+        // A window of the dialog's, which the dialog does not block.
+        QCOMPARE(help->parentWidget(), &dialog);
+        QTest::mouseClick(find<QToolButton>(help, "helpHome"), Qt::LeftButton);
+        QCOMPARE(shownPage(), QStringLiteral("home.htm"));
+        help->close();
+        QVERIFY(testkit::showActive(&dialog));
+        testkit::click(find<QPushButton>(&dialog, "CancelButton"));
+      }));
+  QCOMPARE(fromDialog, QStringLiteral("new-debt.htm"));
+
+  // Back and Forward, with the mouse, in a help window opened again from the frame.
+  pressF1In(m_frame.get());
+  auto* help = m_frame->findChild<HelpWindow*>();
+  QVERIFY(help);
+  auto* browser = find<QTextBrowser>(help, "helpBrowser");
+  QCOMPARE(browser->source(), QUrl::fromLocalFile(m_folder.filePath("help/debt-page.htm")));
+  QCOMPARE(help->windowTitle(), QStringLiteral("Marlowen Help - debt-page.htm"));
+  QTest::mouseClick(find<QToolButton>(help, "helpHome"), Qt::LeftButton);
   auto* back = find<QToolButton>(help, "helpBack");
   auto* forward = find<QToolButton>(help, "helpForward");
   QVERIFY(!forward->isEnabled());
   QTest::mouseClick(back, Qt::LeftButton);
-  QCOMPARE(browser->source().fileName(), QStringLiteral("home.htm"));
+  QCOMPARE(browser->source().fileName(), QStringLiteral("debt-page.htm"));
   QTest::mouseClick(forward, Qt::LeftButton);
-  QCOMPARE(browser->source().fileName(), QStringLiteral("calculator.htm"));
+  QCOMPARE(browser->source().fileName(), QStringLiteral("home.htm"));
   // No browser was needed, and nothing went wrong.
   QVERIFY(m_opened.isEmpty());
   QVERIFY(m_boxes.shown().isEmpty());
+}
+
+void MainWindowTest::everyMenuHasUniqueMnemonics() {
+  m_frame = openPlan();
+  QVERIFY(m_frame);
+  // Alt and a letter must reach one entry only, in the menu bar and in each menu.
+  const std::function<void(const QList<QAction*>&, const QString&)> walk =
+      [&](const QList<QAction*>& entries, const QString& where) {
+        QHash<QChar, QString> taken;
+        for (QAction* entry : entries) {
+          if (entry->isSeparator() || !entry->isVisible()) continue;
+          const QString text = entry->text();
+          const qsizetype amp = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+          if (amp >= 0) {
+            const QChar key = text.at(amp + 1).toLower();
+            QVERIFY2(!taken.contains(key),
+                     qPrintable(where + ": " + taken.value(key) + " and " + text + " share " + key));
+            taken.insert(key, text);
+          }
+          if (entry->menu()) walk(entry->menu()->actions(), where + " > " + text);
+        }
+      };
+  walk(m_frame->menuBar()->actions(), QStringLiteral("menu bar"));
+  QVERIFY(!m_frame->menuBar()->actions().isEmpty());
 }
 
 void MainWindowTest::aboutShowsTheCardWithItsButton() {
@@ -704,7 +904,7 @@ void MainWindowTest::menusCarryTheirCaptionsAndShortcuts() {
   QCOMPARE(file.indexOf(entry("mnuExportSchedule")), file.size() - 3);
   QCOMPARE(file.indexOf(entry("mnuFile5")), file.size() - 5);
   QCOMPARE(entry("mnuRestoreBackup")->text(), QStringLiteral("&Restore from Backup..."));
-  QCOMPARE(entry("mnuPayments")->text(), QStringLiteral("&Payments..."));
+  QCOMPARE(entry("mnuPayments")->text(), QStringLiteral("P&ayments..."));
   QCOMPARE(entry("mnuExportSchedule")->text(), QStringLiteral("&Export Schedule..."));
   const QList<QAction*> options = find<QMenu>(m_frame.get(), "mnuMain1")->actions();
   QCOMPARE(options.back(), entry("mnuCompareStrategies"));

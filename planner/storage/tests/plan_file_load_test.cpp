@@ -400,6 +400,13 @@ TEST_F(PlanFileTest, OlderFilesWithoutAClosingLineLoadAsBefore) {
                                                             "VER=2.1"),
        true},
       {"a closing line that counts other lines", withHeader({"D0=A,1,-1,0", "END=5"}), false},
+      // Made by hand: no version line, nine header lines and a debt.
+      {"a file without a version line", [] {
+         auto lines = withHeader({"D0=Visa,1500,-45,0.18"});
+         lines.erase(lines.begin() + 1);
+         return lines;
+       }(),
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -370,3 +370,22 @@ TEST_F(PlanFileTest, APlanFileThatIsALinkStaysALink) {
   LoadInfo(reread, real);
   EXPECT_EQ(reread.GetIncome(), 1234);
 }
+
+TEST_F(PlanFileTest, AFileKeptAsideIsAByteForByteCopyUnderAFreeName) {
+  writeBytes("not read whole\r\n\x01\xff");
+  const fs::path first = PlanFile::asideName(file());
+  EXPECT_EQ(first.filename(), "tvpl.ifo.damaged");
+  std::string why;
+  ASSERT_TRUE(PlanFile::keepAside(file(), first, &why)) << why;
+  EXPECT_EQ(PlanFile::asideName(file()).filename(), "tvpl.ifo.damaged-2");
+  std::ifstream kept(first, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), readBytes());
+  EXPECT_EQ(fs::status(first).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  // A name taken meanwhile is never written over.
+  writeBytes("another");
+  EXPECT_FALSE(PlanFile::keepAside(file(), first, &why));
+  EXPECT_NE(why.find("File exists"), std::string::npos) << why;
+  std::ifstream still(first, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(still), {}), "not read whole\r\n\x01\xff");
+}

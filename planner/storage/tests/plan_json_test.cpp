@@ -80,4 +80,21 @@ TEST(PlanJson, PlanWithoutOverridesWritesEmptyLists) {
   EXPECT_EQ(o[QStringLiteral("start")].toString(), QStringLiteral("2027-09"));
 }
 
+// Payments are recorded by a debt's name, so a plan never holds one name twice; names that
+// differ by a byte are different names, as the payment log takes them.
+TEST(PlanJson, ADebtNameTakenAlreadyIsRefused) {
+  Cinfo info;
+  info.SetStartDate(2027y / September / 1d);
+  for (const char* name : {"Visa", "visa", "Visa ", "Car", "Visa"}) info.AddDebt(name, 100, -10, 0);
+  try {
+    planFromJson(QJsonDocument(planToJson(info)).toJson());
+    ADD_FAILURE() << "a second Visa was read";
+  } catch (const PlanJsonError& e) {
+    EXPECT_STREQ(e.what(), "debts[4].name: \"Visa\" is the name of debts[0] already; each debt "
+                           "needs a name of its own");
+  }
+  info.DeleteDebt(4);
+  EXPECT_EQ(planFromJson(QJsonDocument(planToJson(info)).toJson()).GetDebtCount(), 4);
+}
+
 }  // namespace

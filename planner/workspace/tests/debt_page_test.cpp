@@ -88,6 +88,7 @@ class DebtPageTest : public QObject {
   void deleteAsksAndKeepsTheLastDebt();
   void renameTakesTheDebtsPaymentsAlong();
   void addNewDebtShowsTheDialogAgainUntilPayable();
+  void addNewDebtRefusesANameTheListHolds();
   void addNewDebtRefusedPastThePlanFileLimit();
   void takeHomePayRefreshesOnlyTheRatio();
   void growthRulesDifferByPlan_data();
@@ -156,10 +157,12 @@ void DebtPageTest::enter(EditBox* target, const QString& typed) {
 
 void DebtPageTest::fillNewDebt(const QList<QStringList>& entries) {
   auto showing = std::make_shared<int>(0);
+  // Typing waits for the focus, and the timer may fire meanwhile: one entry at a time.
+  auto busy = std::make_shared<bool>(false);
   auto* poll = new QTimer(m_page.get());
-  connect(poll, &QTimer::timeout, poll, [poll, showing, entries] {
+  connect(poll, &QTimer::timeout, poll, [poll, showing, busy, entries] {
     auto* dialog = qobject_cast<frmNewDebt*>(QApplication::activeModalWidget());
-    if (!dialog || QApplication::activeWindow() != dialog) return;
+    if (*busy || !dialog || QApplication::activeWindow() != dialog) return;
     if (*showing >= entries.size()) {
       dialog->reject();
       poll->deleteLater();
@@ -167,8 +170,9 @@ void DebtPageTest::fillNewDebt(const QList<QStringList>& entries) {
     }
     const QStringList& entry = entries[(*showing)++];
     const char* names[] = {"blkName", "blkBalance", "blkPay", "blkRate"};
-    for (int i = 0; i < 4; ++i)
-      QVERIFY(testkit::typeInto(find<EditBox>(dialog, names[i]), entry[i]));
+    *busy = true;
+    for (int i = 0; i < 4; ++i) QVERIFY(testkit::typeInto(find<EditBox>(dialog, names[i]), entry[i]));
+    *busy = false;
     testkit::click(find<QPushButton>(dialog, "OKButton"));
   });
   poll->start(10);
@@ -532,6 +536,22 @@ void DebtPageTest::changeChecksInOrder_data() {
                                           << "12000"
                                           << "100"
                                           << "12" << never << "Marlowen" << 0.0;
+  // Payments are recorded by name: another debt's name is refused; a name that differs in a
+  // letter's case is another name, as the payment log takes it.
+  QTest::newRow("another debt's name") << "Visa"
+                                       << "1000"
+                                       << "50"
+                                       << "5"
+                                       << "The plan has a debt named \"Visa\" already.  Please "
+                                          "give each debt a name of its own: payments are "
+                                          "recorded by the debt's name."
+                                       << "Error" << 0.0;
+  QTest::newRow("another name by its case") << "VISA"
+                                            << "1000"
+                                            << "50"
+                                            << "5"
+                                            << ""
+                                            << "" << 0.05;
   QTest::newRow("rate with sign") << "A"
                                   << "1000"
                                   << "50"
@@ -668,6 +688,19 @@ void DebtPageTest::addNewDebtShowsTheDialogAgainUntilPayable() {
   fillNewDebt({});
   testkit::click(child<QPushButton>("btnNew"));
   QCOMPARE(m_info.GetDebtCount(), 4);
+}
+
+void DebtPageTest::addNewDebtRefusesANameTheListHolds() {
+  // Payments are recorded by name: the dialog refuses one the plan holds and stays open.
+  fillNewDebt({{"Car", "500", "50", "0"}, {"Car 2", "500", "50", "0"}});
+  testkit::click(child<QPushButton>("btnNew"));
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>({{.text = QStringLiteral("The plan has a debt named \"Car\" already.  "
+                                                   "Please give each debt a name of its own: "
+                                                   "payments are recorded by the debt's name."),
+                            .title = QStringLiteral("Error")}}));
+  QCOMPARE(m_info.GetDebtCount(), 4);
+  QCOMPARE(m_info.GetDebt(3, Cinfo::kDebtName).text(), "Car 2");
 }
 
 void DebtPageTest::addNewDebtRefusedPastThePlanFileLimit() {
@@ -831,15 +864,9 @@ void DebtPageTest::movingTheRowsUnderABoxWritesNothing_data() {
     s->setSliderPosition(3);
     s->setSliderDown(false);
   });
-  QTest::newRow("slider keys") << RowMove([](QWidget* page) {
-    auto* s = find<controls::Slider>(page, "sToday");
-    QTest::keyClick(s, Qt::Key_Right);
-    QTest::keyClick(s, Qt::Key_End);
-  });
+  // The slider's keys and wheel move nothing while a box has the focus (wheel_and_keys_test).
   QTest::newRow("wheel on the scroll bar")
       << RowMove([](QWidget* page) { wheel(find<QScrollBar>(page, "sFM1"), -120); });
-  QTest::newRow("wheel on the slider")
-      << RowMove([](QWidget* page) { wheel(find<controls::Slider>(page, "sToday"), 120); });
 }
 
 void DebtPageTest::movingTheRowsUnderABoxWritesNothing() {

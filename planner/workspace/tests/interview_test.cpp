@@ -255,9 +255,18 @@ void InterviewTest::debtsAreAddedCheckedAndDeleted() {
   QCOMPARE(grid->rows(), 3);
   QCOMPARE(grid->cellText(2, 1), QStringLiteral("Loan"));
 
-  // Cancel adds nothing.
-  QVERIFY(addDebt(
-      {[](QDialog& dialog) { testkit::click(find<QPushButton>(&dialog, "CancelButton")); }}));
+  // A name listed already is refused in the dialog, which stays open for another.
+  m_boxes.clear();
+  QVERIFY(addDebt({[](QDialog& dialog) {
+    enterDebt("Loan", "500", "50", "0")(dialog);
+    QVERIFY(dialog.isVisible());
+    testkit::click(find<QPushButton>(&dialog, "CancelButton"));
+  }}));
+  QCOMPARE(m_boxes.shown(),
+           QList<Message>({{.text = QStringLiteral("The plan has a debt named \"Loan\" already.  "
+                                                   "Please give each debt a name of its own: "
+                                                   "payments are recorded by the debt's name."),
+                            .title = QStringLiteral("Error")}}));
   QCOMPARE(grid->rows(), 3);
 
   grid->setCurrentRow(1);

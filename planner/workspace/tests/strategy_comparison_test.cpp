@@ -31,6 +31,7 @@ class StrategyComparisonTest : public QObject {
   void yourOrderByMovingDebts();
   void goalForThePickedMonth();
   void goalBecomesTheAttackMoneyOnlyWhenAsked();
+  void goalBeyondTheTakeHomePayIsSaid();
   void refusedPlanShowsNoFigures();
   void everyControlIsNamedAndEscapeCloses();
 
@@ -163,6 +164,29 @@ void StrategyComparisonTest::goalForThePickedMonth() {
   QCOMPARE(m_window->goal().outcome, AttackMoneyGoal::Outcome::OutOfReach);
   QVERIFY2(text->text().contains(QStringLiteral("no sooner than Dec 2027")), qPrintable(text->text()));
   QVERIFY(!button("btnUseGoal")->isEnabled());
+}
+
+void StrategyComparisonTest::goalBeyondTheTakeHomePayIsSaid() {
+  auto* picker = find<controls::MonthPicker>(m_window.get(), "dtGoal");
+  auto* text = find<QLabel>(m_window.get(), "txtGoal");
+  const QString beyond = QStringLiteral("more than the take-home pay");
+  picker->setDate(QDate(2028, 1, 1));  // four months
+  QVERIFY(!text->text().contains(beyond));  // no take-home pay entered
+  const double attack = m_window->goal().attackMoney;
+  const double outlay = attack + 200 + 120 + 15;  // with the minimum payments
+  // The minimums count: the last pay covers the Attack Money alone, not with them.
+  for (const double pay : {4200.0, outlay, attack + 100}) {
+    m_info.SetIncome(pay);
+    m_window->SetPlan(m_info, true);
+    QCOMPARE(m_window->goal().attackMoney, attack);
+    const QString said =
+        QStringLiteral("With the minimum payments that is %1 a month, more than the take-home "
+                       "pay of %2.")
+            .arg(QString::fromStdString(m_regional.currencyText(outlay, 0)),
+                 QString::fromStdString(m_regional.currencyText(pay, 0)));
+    QCOMPARE(text->text().endsWith(said), outlay > pay);
+    QCOMPARE(text->text().contains(beyond), outlay > pay);
+  }
 }
 
 void StrategyComparisonTest::goalBecomesTheAttackMoneyOnlyWhenAsked() {
