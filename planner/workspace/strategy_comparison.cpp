@@ -186,7 +186,7 @@ void frmStrategies::compare() {
   try {
     m_results.clear();
     for (PayoffRule rule : {PayoffRule::Plan, PayoffRule::Rate, PayoffRule::Balance}) {
-      m_results.push_back(CompareOrder(m_info, m_option1, RuleOrder(m_info, rule)));
+      m_results.push_back(CompareRule(m_info, m_option1, rule));
     }
     if (m_custom.empty()) m_custom = m_results.front().order;
     m_results.push_back(CompareOrder(m_info, m_option1, m_custom));
