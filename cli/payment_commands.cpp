@@ -18,8 +18,11 @@
 #include "planner/core/rounding.h"
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
+#include "planner/regional/regional.h"
 #include "planner/storage/data_folder.h"
+#include "planner/storage/output_file.h"
 #include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
 #include "planner/storage/plan_json.h"
@@ -57,15 +60,22 @@ Arguments parse(const std::vector<std::string>& args, std::initializer_list<cons
   return parsed;
 }
 
+// The value of a file option; an option given with an empty name is refused rather than taken
+// to mean the planner's own file.
+std::string fileOption(const Arguments& a, const std::string& name) {
+  if (a.options.count(name) && a.option(name).empty()) throw UsageError(name + " needs a file name");
+  return a.option(name);
+}
+
 // --db FILE, or the log beside the planner's plan.
 fs::path logPath(const Arguments& a, std::string& why) {
-  const std::string given = a.option("--db");
+  const std::string given = fileOption(a, "--db");
   return given.empty() ? paymentLogPath(&why) : fs::path(given);
 }
 
 // The plan payments are checked against: --plan-file, or the planner's own.
 std::optional<Cinfo> planForLog(const Arguments& a, std::string& why) {
-  std::string path = a.option("--plan-file");
+  std::string path = fileOption(a, "--plan-file");
   if (path.empty()) {
     const fs::path own = planFilePath(&why);
     if (own.empty()) return std::nullopt;
@@ -74,86 +84,118 @@ std::optional<Cinfo> planForLog(const Arguments& a, std::string& why) {
   return readPlanArgument(path, why);
 }
 
+// A name two debts of the plan share: payments for it could belong to either. Empty when none.
+std::optional<std::string> sharedName(const Cinfo& plan) {
+  std::map<std::string, int> count;
+  for (int16_t d = 0; d < plan.GetDebtCount(); ++d)
+    if (++count[plan.GetDebt(d, Cinfo::kDebtName).text()] == 2)
+      return plan.GetDebt(d, Cinfo::kDebtName).text();
+  return std::nullopt;
+}
+
+std::string ambiguous(const std::string& name) {
+  return "the plan holds more than one debt named \"" + name +
+         "\": their payments cannot be told apart; rename one first";
+}
+
 // One payment as typed, checked against the plan; empty when sound, else what is wrong.
 std::string checkPayment(const Cinfo& plan, int lastMonth, const std::string& debt,
                          const std::string& month, const std::string& amount, PaymentEntry& out) {
-  bool known = false;
-  for (int16_t d = 0; d < plan.GetDebtCount() && !known; ++d)
-    known = plan.GetDebt(d, Cinfo::kDebtName).text() == debt;
-  if (!known) return "no debt named \"" + debt + "\" in the plan";
+  int named = 0;
+  for (int16_t d = 0; d < plan.GetDebtCount(); ++d)
+    named += plan.GetDebt(d, Cinfo::kDebtName).text() == debt;
+  if (named == 0) return "no debt named \"" + debt + "\" in the plan";
+  if (named > 1)
+    return "the plan holds " + std::to_string(named) + " debts named \"" + debt +
+           "\": rename one so that its payments can be told apart";
   const auto index = MonthIndex(plan.GetStartDate(), month);
   if (!index) return "\"" + month + "\" is not a month (YYYY-MM)";
   if (*index < 0)
     return month + " is before the plan's start (" + MonthKey(plan.GetStartDate(), 0) + ")";
   if (*index > lastMonth)
     return month + " is after the plan's end (" + MonthKey(plan.GetStartDate(), lastMonth) + ")";
-  const std::optional<double> value = parseNumber(amount);
-  if (!value || !std::isfinite(*value)) return "\"" + amount + "\" is not an amount";
-  if (*value < 0) return "an amount cannot be below 0";
-  if (*value > 1e12) return "\"" + amount + "\" is too large an amount";
+  // Plain decimal text, read without locale (scripts type "1234.56").
+  static const Regional plain("en_US");
+  const std::optional<int64_t> cents = plain.readCents(amount);
+  if (!cents) return "\"" + amount + "\" is not an amount";
+  if (*cents < 0) return "an amount cannot be below 0";
+  if (*cents > kMaxPaymentCents) return "\"" + amount + "\" is too large an amount";
   out.debt = debt;
   out.month = month;
-  out.cents = std::llround(roundCents(*value) * 100);
+  out.cents = *cents;
   return {};
 }
 
-// Fields of one CSV line; quotes as spreadsheets write them ("a, b" and "" for a quote inside).
-std::optional<std::vector<std::string>> csvFields(std::string_view line) {
-  std::vector<std::string> fields(1);
+// One record of a CSV and the line it starts on.
+struct CsvRecord {
+  int line = 1;
+  std::vector<std::string> fields{1};
+};
+
+// The records of a CSV as spreadsheets write them: "a, b" quoted, "" for a quote inside, and
+// line breaks inside quotes. Blank lines are left out. Throws with the line of a quote left open.
+std::vector<CsvRecord> csvRecords(std::string_view text, const std::string& path) {
+  std::vector<CsvRecord> records;
+  CsvRecord record;
   bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char ch = line[i];
+  int line = 1;
+  const auto finish = [&] {
+    if (record.fields.size() > 1 || !record.fields.front().empty()) records.push_back(record);
+    record = CsvRecord{line};
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char ch = text[i];
+    if (ch == '\n') ++line;
     if (quoted) {
-      if (ch == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
+      if (ch == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        record.fields.back() += '"';
         ++i;
       } else if (ch == '"') {
         quoted = false;
       } else {
-        fields.back() += ch;
+        record.fields.back() += ch;
       }
-    } else if (ch == '"' && fields.back().empty()) {
+    } else if (ch == '"' && record.fields.back().empty()) {
       quoted = true;
     } else if (ch == ',') {
-      fields.emplace_back();
+      record.fields.emplace_back();
+    } else if (ch == '\n' || (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+      if (ch == '\r') ++i, ++line;
+      finish();
     } else {
-      fields.back() += ch;
+      record.fields.back() += ch;
     }
   }
-  if (quoted) return std::nullopt;
-  return fields;
+  if (quoted)
+    throw std::runtime_error(path + ": line " + std::to_string(record.line) +
+                             ": a quote opened here is never closed");
+  finish();
+  return records;
 }
 
 // Every row of the CSV, or the first wrong row's reason and nothing.
 std::vector<PaymentEntry> readCsv(const std::string& path, const Cinfo& plan, int lastMonth) {
   std::string text, why;
-  if (!PlanFile::readWhole(path, text, why)) throw std::runtime_error(path + ": " + why);
+  if (!PlanFile::readWhole(path, text, why, kMaxPaymentCsvBytes))
+    throw std::runtime_error(path + ": " + why);
+  if (text.empty()) throw std::runtime_error(path + ": the file is empty");
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  const std::vector<CsvRecord> records = csvRecords(text, path);
+  const std::vector<std::string> header{"debt", "month", "amount"};
+  if (records.empty() || records.front().line != 1 || records.front().fields != header)
+    throw std::runtime_error(path + ": line 1: the header must be \"debt,month,amount\"");
   std::vector<PaymentEntry> rows;
-  size_t start = 0;
-  for (int line = 1; start < text.size(); ++line) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view content(text.data() + start, end - start);
-    start = end + 1;
-    if (content.ends_with('\r')) content.remove_suffix(1);
-    const std::string where = path + ": line " + std::to_string(line) + ": ";
-    if (line == 1) {
-      if (content != "debt,month,amount")
-        throw std::runtime_error(where + "the header must be \"debt,month,amount\"");
-      continue;
-    }
-    if (content.empty()) continue;
-    const auto fields = csvFields(content);
-    if (!fields || fields->size() != 3)
+  for (size_t r = 1; r < records.size(); ++r) {
+    const CsvRecord& row = records[r];
+    const std::string where = path + ": line " + std::to_string(row.line) + ": ";
+    if (row.fields.size() != 3)
       throw std::runtime_error(where + "a row holds three fields: debt,month,amount");
     PaymentEntry entry;
-    const std::string wrong = checkPayment(plan, lastMonth, (*fields)[0], (*fields)[1],
-                                           (*fields)[2], entry);
+    const std::string wrong =
+        checkPayment(plan, lastMonth, row.fields[0], row.fields[1], row.fields[2], entry);
     if (!wrong.empty()) throw std::runtime_error(where + wrong);
     rows.push_back(std::move(entry));
   }
-  if (start == 0 && text.empty()) throw std::runtime_error(path + ": the file is empty");
   return rows;
 }
 
@@ -169,15 +211,6 @@ QJsonArray listJson(const std::vector<PaymentEntry>& log) {
   return out;
 }
 
-// What the user names as an output is replaced only when it is a regular file or absent.
-bool writableOutput(const fs::path& out, std::string& why) {
-  std::error_code ec;
-  const auto type = fs::status(out, ec).type();
-  if (type == fs::file_type::not_found || type == fs::file_type::regular) return true;
-  why = out.string() + ": not a regular file";
-  return false;
-}
-
 int payments(const std::vector<std::string>& args) {
   const Arguments a = parse(args, {"--db", "--plan-file", "--note"});
   if (a.words.empty()) throw UsageError("add, remove, list or import?");
@@ -189,6 +222,7 @@ int payments(const std::vector<std::string>& args) {
   if (what != "add" && what != "remove" && what != "list" && what != "import")
     throw UsageError("unknown payments command \"" + what + "\"");
   if (what != "add" && a.options.count("--note")) throw UsageError("--note goes with add only");
+  fileOption(a, "--plan-file");
 
   std::string why;
   const fs::path file = logPath(a, why);
@@ -234,7 +268,7 @@ int payments(const std::vector<std::string>& args) {
       return failJson(e.what());
     }
   }
-  if (!writableOutput(file, why)) return failJson(why);
+  if (!mayWriteOutput(file, why)) return failJson(why);
   PaymentLog(file).addAll(entries);
   return 0;
 }
@@ -257,11 +291,12 @@ int runProgress(const std::vector<std::string>& args) {
   std::string why;
   const std::optional<Cinfo> plan = readPlanArgument(a.words[0], why);
   if (!plan) return failJson(why);
+  if (const auto name = sharedName(*plan)) return failJson(ambiguous(*name));
   const fs::path file = logPath(a, why);
   if (file.empty()) return failJson(why);
   try {
     Cdyninfo dyn;
-    Ccalc().SnowBall(*plan, dyn, planNo == "1");
+    ComputePlan(*plan, dyn, planNo == "1");
     const PlanProgress progress = ReplayPayments(*plan, dyn, RecordedFor(*plan, ReadPaymentLog(file)));
     QJsonArray debts;
     for (const DebtProgress& d : progress.debts) {
@@ -297,8 +332,9 @@ int runReplan(const std::vector<std::string>& args) {
   std::string why;
   const std::optional<Cinfo> plan = readPlanArgument(a.words[0], why);
   if (!plan) return failJson(why);
+  if (const auto name = sharedName(*plan)) return failJson(ambiguous(*name));
   const fs::path out = a.words[1];
-  if (!writableOutput(out, why)) return failJson(why);
+  if (!mayWriteOutput(out, why)) return failJson(why);
   const fs::path file = logPath(a, why);
   if (file.empty()) return failJson(why);
   try {
@@ -315,7 +351,9 @@ int runReplan(const std::vector<std::string>& args) {
     Cinfo next = ReplanFrom(*plan, RecordedFor(*plan, ReadPaymentLog(file)), *from);
     if (out.extension() == ".json") {
       QSaveFile save(QString::fromStdString(out.string()));
+      // A plan in any form is private.
       if (!save.open(QIODevice::WriteOnly) ||
+          !save.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
           save.write(QJsonDocument(planToJson(next)).toJson(QJsonDocument::Indented)) < 0 ||
           !save.commit())
         return failJson(out.string() + ": " + save.errorString().toStdString());

@@ -73,10 +73,16 @@ std::vector<double> ReplayedOwed(const Cinfo& CurInfo, const std::vector<Recorde
 std::vector<double> ReplayDebt(const Cinfo& CurInfo, int16_t debt,
                                const std::vector<double>& paidByMonth, int through);
 
+// What a debt owes in month `month` before its payment: the balance the payments of months 0 to
+// month - 1 (`paidByMonth`) leave, with the month's interest, under the replay's rule.
+double OwedInMonth(const Cinfo& CurInfo, int16_t debt, const std::vector<double>& paidByMonth,
+                   int month);
+
 // The plan again from month `from` (an index from the start month, 1 or more): that month becomes
 // the start, each debt's balance is its replayed balance entering it, paid-off debts are left
 // out, overrides move with the start (those before it are dropped) and each Attack Money plan
-// starts from the amount its growth had reached by then. Throws PlanError when every debt is paid
+// starts from the amount its growth had reached by then, plus the minimums the paid-off debts
+// freed: the new plan pays out what the old one did in that month. Throws PlanError when every debt is paid
 // off or the new plan cannot be computed.
 Cinfo ReplanFrom(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payments, int from);
 

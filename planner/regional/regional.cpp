@@ -118,7 +118,8 @@ struct Regional::Data {
   int secondaryGroup = 0;  // digits in each group further left
 
   Data(icu::Locale loc, const std::u16string& currencyCode);
-  std::optional<double> read(std::string_view text) const;
+  // The typed number as plain decimal text, "-123456.78"; empty when it is not a number.
+  std::optional<std::string> read(std::string_view text) const;
   bool readDigits(std::string_view body, std::string& ascii) const;
 };
 
@@ -223,7 +224,7 @@ bool Regional::Data::readDigits(std::string_view body, std::string& ascii) const
   return true;
 }
 
-std::optional<double> Regional::Data::read(std::string_view original) const {
+std::optional<std::string> Regional::Data::read(std::string_view original) const {
   if (original.find('%') != std::string_view::npos) return std::nullopt;
   const std::string cleaned = withoutDirectionMarks(std::string(original));
   std::string_view text = trimSpaces(cleaned);
@@ -255,10 +256,7 @@ std::optional<double> Regional::Data::read(std::string_view original) const {
 
   std::string ascii = negative ? "-" : "";
   if (!readDigits(text, ascii)) return std::nullopt;
-  double value = 0;
-  const auto result = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-  if (result.ec != std::errc() || result.ptr != ascii.data() + ascii.size()) return std::nullopt;
-  return value == 0 ? 0.0 : value;  // "(0.00)" is plain zero
+  return ascii;
 }
 
 Regional Regional::fromEnvironment() {
@@ -334,7 +332,52 @@ std::string Regional::reportDate(std::chrono::year_month_day d) const {
 }
 
 std::optional<double> Regional::readNumber(std::string_view text) const {
-  return data_->read(text);
+  const std::optional<std::string> ascii = data_->read(text);
+  if (!ascii) return std::nullopt;
+  double value = 0;
+  const auto result = std::from_chars(ascii->data(), ascii->data() + ascii->size(), value);
+  if (result.ec != std::errc() || result.ptr != ascii->data() + ascii->size()) return std::nullopt;
+  return value == 0 ? 0.0 : value;  // "(0.00)" is plain zero
+}
+
+std::optional<int64_t> Regional::readCents(std::string_view text) const {
+  const std::optional<std::string> ascii = data_->read(text);
+  return ascii ? decimalCents(*ascii) : std::nullopt;
+}
+
+std::optional<int64_t> decimalCents(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digits = [](std::string_view s) {
+    for (const char c : s)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  if (whole.size() + fraction.size() == 0 || !digits(whole) || !digits(fraction))
+    return std::nullopt;
+  // Past 10^17 cents an amount is only "too large": it stays there, so callers can say so.
+  constexpr int64_t kCeiling = 100'000'000'000'000'000;
+  int64_t cents = 0;
+  for (const char c : whole) cents = std::min(kCeiling, cents * 10 + (c - '0'));
+  for (size_t i = 0; i < 2; ++i)
+    cents = std::min(kCeiling, cents * 10 + (i < fraction.size() ? fraction[i] - '0' : 0));
+  // Half to even on the decimal value: what follows the cents decides, an exact half goes to
+  // the even cent.
+  if (fraction.size() > 2 && cents < kCeiling) {
+    const std::string_view rest = fraction.substr(2);
+    const bool overHalf = rest.front() > '5' ||
+                          (rest.front() == '5' && rest.find_first_not_of('0', 1) != rest.npos);
+    const bool half = rest.front() == '5' && !overHalf;
+    if (overHalf || (half && cents % 2 == 1)) ++cents;
+  }
+  return negative ? -cents : cents;
 }
 
 bool Regional::isNumber(std::string_view text) const {

@@ -3,6 +3,7 @@
 // numbers typed by the user, over ICU. Plan files use the locale-independent file form below.
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,10 +44,18 @@ class Regional {
   // places, the locale's decimal sign. No exponents, no text with "%". Empty means not a number.
   std::optional<double> readNumber(std::string_view text) const;
   bool isNumber(std::string_view text) const;
+  // The same text read as an amount: whole cents, rounded half to even on the decimal value as
+  // typed (0.015 -> 2, 0.025 -> 2), never through binary floating point.
+  std::optional<int64_t> readCents(std::string_view text) const;
 
  private:
   struct Data;
   std::shared_ptr<const Data> data_;
 };
+
+// Plain decimal text ("-12.345", "+7", ".5": digits and one '.', no grouping) as whole cents,
+// rounded half to even on the decimal value. An amount of 10^15 or more reads as 10^15 (in
+// cents 10^17), so callers can refuse it as too large. Empty when the text is not such a number.
+std::optional<int64_t> decimalCents(std::string_view text);
 
 }  // namespace torvane

@@ -142,6 +142,9 @@ MDImain::MDImain(const ProgramPlaces& places, const Regional& regional,
     if (m_chart->isVisible()) m_chart->SetPlan(m_info);
   });
   connect(m_payments, &frmPayments::replanned, this, &MDImain::replan);
+  connect(m_debtPage, &frmDebt::paymentsRenamed, this, [this](const QString& from, const QString& to) {
+    m_logRenames.emplace_back(from.toStdString(), to.toStdString());
+  });
   connect(m_debtPage, &frmDebt::monthShown, m_chart, &frmBalanceChart::ShowMonth);
   m_strategies = new frmStrategies(m_regional, m_boxes, this);
   m_strategies->setWindowFlag(Qt::Window);
@@ -388,6 +391,7 @@ void MDImain::keyPressEvent(QKeyEvent* event) {
 
 void MDImain::closeEvent(QCloseEvent* event) {
   if (!m_endingWithoutSave && m_info.IsUpdated()) saveBeforeClosing();
+  undoLogRenames();
   UnloadAll();
   event->accept();
 }
@@ -409,6 +413,28 @@ void MDImain::saveBeforeClosing() {
     if (retry != Answer::Yes) return;
   }
   m_planFileCut = false;
+  planSaved();
+}
+
+void MDImain::planSaved() {
+  m_logRenames.clear();
+}
+
+void MDImain::undoLogRenames() {
+  const std::filesystem::path log = m_places.planFile.parent_path() / kPaymentLogName;
+  for (auto rename = m_logRenames.rbegin(); rename != m_logRenames.rend(); ++rename) {
+    try {
+      PaymentLog(log).renameDebt(rename->second, rename->first);
+    } catch (const PaymentLogError& e) {
+      m_boxes.show(this, {.text = tr("The plan was not saved, but the payments of \"%1\" could "
+                                     "not take back the name \"%2\".\n%3")
+                                      .arg(QString::fromStdString(rename->second),
+                                           QString::fromStdString(rename->first),
+                                           QString::fromStdString(e.what())),
+                          .title = tr(kError)});
+    }
+  }
+  m_logRenames.clear();
 }
 
 bool MDImain::mayReplacePlanFile() {
@@ -427,6 +453,7 @@ void MDImain::save() {
   std::string why;
   if (SaveInfo(m_info, m_places.planFile, &why)) {
     m_planFileCut = false;
+    planSaved();
     m_boxes.show(this, {.text = tr("Changes have been saved."),
                         .title = tr("Saved")});
   } else {
@@ -493,7 +520,9 @@ void MDImain::replan(const Cinfo& next) {
     return;
   }
   m_info = next;
-  if (!SaveInfo(m_info, m_places.planFile, &why)) {
+  if (SaveInfo(m_info, m_places.planFile, &why)) {
+    planSaved();
+  } else {
     // The new plan stays in the record, marked unsaved, so Save and the exit prompt can keep it.
     m_boxes.show(this, {.text = tr("The plan could not be saved.\n") +
                                 QString::fromStdString(why),

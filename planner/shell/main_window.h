@@ -100,6 +100,10 @@ class MDImain : public QMainWindow {
 
   // The plan is saved, or the user chose to close without saving it.
   void saveBeforeClosing();
+  // The plan was saved, its debts' names with it: the log's renames stand.
+  void planSaved();
+  // The plan is left unsaved: the log's renames since the last save are taken back.
+  void undoLogRenames();
   // False when the plan file was found cut short and the user will not have it replaced.
   bool mayReplacePlanFile();
   void applyHeight(int heightTwips);
@@ -139,6 +143,9 @@ class MDImain : public QMainWindow {
   bool m_endingWithoutSave = false;
   // The plan file was cut short when it was loaded: saving over it asks first.
   bool m_planFileCut = false;
+  // Debts renamed with their payments since the plan was last saved, oldest first: the log's
+  // renames are kept with the plan's save and taken back when the plan is not saved.
+  std::vector<std::pair<std::string, std::string>> m_logRenames;
 };
 
 // The suggested least screen height in pixels; only the height is tested.

@@ -20,6 +20,7 @@
 #include "planner/storage/output_file.h"
 #include "planner/storage/password_hash.h"
 #include "planner/storage/seal_key.h"
+#include "planner/storage/terms_file.h"
 #include "planner/storage/text_encoding.h"
 
 namespace torvane {
@@ -265,7 +266,8 @@ PlanFileReading PlanFile::readBytes(Cinfo& info, std::string_view bytes) {
   return done;
 }
 
-bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& why) {
+bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& why,
+                         size_t limit) {
   const auto fail = [&](const std::string& what) {
     why = what;
     return false;
@@ -284,10 +286,13 @@ bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& wh
   } closer{fd};
   if (::fstat(fd, &st) != 0) return cannotRead();
   if (!S_ISREG(st.st_mode)) return fail("not a regular file");
-  const auto tooLarge = [&] { return fail("larger than 1 MiB, far more than any plan"); };
-  if (static_cast<uintmax_t>(st.st_size) > kMaxPlanFileBytes) return tooLarge();
+  const auto tooLarge = [&] {
+    return fail("larger than " + std::to_string(limit >> 20) + " MiB" +
+                (limit == kMaxPlanFileBytes ? ", far more than any plan" : ""));
+  };
+  if (static_cast<uintmax_t>(st.st_size) > limit) return tooLarge();
   // One byte more than allowed tells a file that grew since fstat.
-  out.resize(kMaxPlanFileBytes + 1);
+  out.resize(static_cast<size_t>(st.st_size) + 1);
   size_t got = 0;
   while (got < out.size()) {
     const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
@@ -295,8 +300,10 @@ bool PlanFile::readWhole(const fs::path& file, std::string& out, std::string& wh
     if (n < 0) return cannotRead();
     if (n == 0) break;
     got += static_cast<size_t>(n);
+    // Grown since fstat: read on, up to one byte past the limit.
+    if (got == out.size() && out.size() <= limit) out.resize(std::min(limit + 1, 2 * out.size()));
   }
-  if (got > kMaxPlanFileBytes) return tooLarge();
+  if (got > limit) return tooLarge();
   out.resize(got);
   return true;
 }
@@ -312,7 +319,13 @@ PlanFileReading PlanFile::read(Cinfo& info, const fs::path& file) {
   std::string bytes, why;
   // A file that is there but unreadable is damage, never a new plan that a save would put over it.
   if (!readWhole(file, bytes, why)) return {-10, 0, {}, why};
-  return readBytes(info, bytes);
+  PlanFileReading reading = readBytes(info, bytes);
+  // Terms that cannot be read make the plan unreadable too: saving it would drop them.
+  if (reading.result == -1 && !reading.cut && !readTermsFile(info, file, why)) {
+    reading.result = -10;
+    reading.reason = why;
+  }
+  return reading;
 }
 
 bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
@@ -420,6 +433,15 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
 bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
   std::string text;
   if (!sealedText(info, text, why)) return false;
+  // The terms first: a plan with terms is never on disk without them.
+  if (!writeTermsFile(info, given, why)) return false;
+  if (!replace(given, text, why)) return false;
+  if (!info.HasTerms() && !removeTermsFile(given, why)) return false;
+  info.MarkSaved();
+  return true;
+}
+
+bool PlanFile::replace(const fs::path& given, const std::string& text, std::string* why) {
   // A plan file that is a link stays one: the file it points at is replaced.
   std::error_code ec;
   fs::path file = given;
@@ -479,7 +501,6 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
     ::close(dir);
   }
   removeLeftTemporaries(folder, file.filename().string());
-  info.MarkSaved();
   return true;
 }
 

@@ -107,8 +107,27 @@ void DebtEditRules::changeDebt(Cinfo& info, int16_t debt) {
     return;
   }
   const std::string oldName = info.GetDebt(debt, Cinfo::kDebtName).text();
-  if (oldName != name.toStdString() && !renamePayments(oldName, name.toStdString())) return;
-  m_apply([&] { info.UpdateDebt(debt, name.toStdString(), balance, payment, rate); });
+  const std::string newName = name.toStdString();
+  // Payments under a name two debts share belong to neither for sure: they stay where they are.
+  bool shared = false;
+  for (int16_t d = 0; d < info.GetDebtCount(); ++d)
+    shared = shared || (d != debt && info.GetDebt(d, Cinfo::kDebtName).text() == oldName);
+  const std::optional<int> moved =
+      oldName == newName || shared ? 0 : renamePayments(oldName, newName);
+  if (!moved) return;
+  if (m_apply([&] { info.UpdateDebt(debt, newName, balance, payment, rate); })) {
+    if (*moved > 0) emit paymentsRenamed(QString::fromStdString(oldName), name);
+  } else if (*moved > 0) {
+    // The plan keeps the old name: so do its payments.
+    try {
+      PaymentLog(m_paymentLog).renameDebt(newName, oldName);
+    } catch (const PaymentLogError& e) {
+      m_boxes.show(&m_window, {tr("The payments of \"%1\" could not take back its name.\n%2")
+                                   .arg(QString::fromStdString(oldName),
+                                        QString::fromStdString(e.what())),
+                               tr("Error")});
+    }
+  }
 }
 
 void DebtEditRules::deleteDebt(Cinfo& info, int16_t debt) {
@@ -207,28 +226,31 @@ void DebtEditRules::attackMoneyEntered(Cinfo& info, const AttackMoneyEntry& entr
   m_apply([&] { info.AddFM(month, value, planOne, true); });
 }
 
-bool DebtEditRules::renamePayments(const std::string& from, const std::string& to) {
+std::optional<int> DebtEditRules::renamePayments(const std::string& from, const std::string& to) {
   std::error_code ec;
-  if (m_paymentLog.empty() || !std::filesystem::exists(m_paymentLog, ec)) return true;
+  if (m_paymentLog.empty() || !std::filesystem::exists(m_paymentLog, ec)) return 0;
   try {
     PaymentLog log(m_paymentLog);
     const int count = log.countFor(from);
-    if (count == 0) return true;
-    const QString payments =
-        count == 1 ? tr("1 recorded payment") : tr("%1 recorded payments").arg(count);
+    if (count == 0) return 0;
+    const QString fromName = QString::fromStdString(from), toName = QString::fromStdString(to);
+    const QString text =
+        count == 1 ? tr("\"%1\" has 1 recorded payment. Renaming it to \"%2\" renames the "
+                        "payment too.\n\nRename the debt and its payment?")
+                         .arg(fromName, toName)
+                   : tr("\"%1\" has %3 recorded payments. Renaming it to \"%2\" renames them "
+                        "too.\n\nRename the debt and its payments?")
+                         .arg(fromName, toName, QString::number(count));
     const controls::Message ask{
-        tr("\"%1\" has %2. Renaming it to \"%3\" renames them too.\n\n"
-           "Rename the debt and its payments?")
-            .arg(QString::fromStdString(from), payments, QString::fromStdString(to)),
+        text,
         tr("Rename Debt"), controls::Message::Buttons::YesNo};
-    if (m_boxes.show(&m_window, ask) != controls::Answer::Yes) return false;
-    log.renameDebt(from, to);
-    return true;
+    if (m_boxes.show(&m_window, ask) != controls::Answer::Yes) return std::nullopt;
+    return log.renameDebt(from, to);
   } catch (const PaymentLogError& e) {
     m_boxes.show(&m_window, {tr("The debt keeps its name: its payments could not be renamed.\n%1")
                                  .arg(QString::fromStdString(e.what())),
                              tr("Error")});
-    return false;
+    return std::nullopt;
   }
 }
 

@@ -59,13 +59,18 @@ class DebtEditRules : public QObject {
   void growthEntered(Cinfo& info, controls::EditBox* growth, const QString& onEntry, bool planOne);
   void attackMoneyEntered(Cinfo& info, const AttackMoneyEntry& entry, bool planOne);
 
+ signals:
+  // A debt's recorded payments took its new name in the log; the plan's save keeps that, a
+  // discard moves them back.
+  void paymentsRenamed(const QString& from, const QString& to);
+
  private:
   void nextDebtBox();
   std::optional<double> number(const QString& text) const;
   bool neverPaidOff(double balance, double payment, double rate) const;
-  // Moves a renamed debt's recorded payments to its new name, asking first. False when the
-  // user said no or they could not be moved: the debt keeps its name then.
-  bool renamePayments(const std::string& from, const std::string& to);
+  // Moves a renamed debt's recorded payments to its new name, asking first: how many moved, or
+  // empty when the user said no or they could not be moved (the debt keeps its name then).
+  std::optional<int> renamePayments(const std::string& from, const std::string& to);
 
   controls::ChildWindow& m_window;
   const Regional& m_regional;

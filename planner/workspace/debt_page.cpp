@@ -223,6 +223,7 @@ void frmDebt::createAmortizationPage(QWidget* page) {
 }
 
 void frmDebt::connectParts() {
+  connect(m_rules, &DebtEditRules::paymentsRenamed, this, &frmDebt::paymentsRenamed);
   connect(m_timeline, &DebtTimeline::dragged, this, &frmDebt::showPayment);
   connect(m_timeline, &DebtTimeline::moved, this, [this](int payment) {
     // During a build the rows are not yet those of the new plan; the build shows payment 1.

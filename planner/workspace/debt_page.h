@@ -54,6 +54,8 @@ class frmDebt : public controls::ChildWindow {
   void pageBuilt();
   // The month index whose figures the debt list shows.
   void monthShown(int16_t month);
+  // A renamed debt's payments took its new name in the payment log.
+  void paymentsRenamed(const QString& from, const QString& to);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

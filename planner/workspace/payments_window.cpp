@@ -1,17 +1,20 @@
 #include "planner/workspace/payments_window.h"
 
 #include <QAbstractTableModel>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
-#include <limits>
 #include <unordered_map>
 
 #include "planner/controls/edit_box.h"
@@ -26,10 +29,9 @@ namespace torvane {
 
 namespace {
 
-constexpr double kNothing = std::numeric_limits<double>::quiet_NaN();
-
-// Typing in a cell goes through the house's entry box; a cell left with the text it showed
-// changes nothing, so stepping through the grid never records the grey planned amounts.
+// Typing in a cell goes through the house's entry box; a cell left without typing changes
+// nothing, so stepping through the grid never records the grey planned amounts, while typing the
+// planned amount itself records it.
 class MoneyDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
@@ -42,14 +44,12 @@ class MoneyDelegate : public QStyledItemDelegate {
   }
   void setEditorData(QWidget* editor, const QModelIndex& index) const override {
     auto* box = static_cast<controls::EditBox*>(editor);
-    const QString text = index.data(Qt::EditRole).toString();
-    box->setText(text);
-    box->setProperty("startText", text);
+    box->setText(index.data(Qt::EditRole).toString());
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model,
                     const QModelIndex& index) const override {
     auto* box = static_cast<controls::EditBox*>(editor);
-    if (box->text() != box->property("startText").toString()) model->setData(index, box->text());
+    if (box->isModified()) model->setData(index, box->text());
   }
 };
 
@@ -84,6 +84,8 @@ class PaymentGridModel : public QAbstractTableModel {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
       case Qt::AccessibleDescriptionRole:
         return paid ? QObject::tr("paid") : QObject::tr("planned");
+      case Qt::ToolTipRole:
+        return m_window.note(debt, month).isEmpty() ? QVariant() : m_window.note(debt, month);
       default:
         return {};
     }
@@ -125,6 +127,9 @@ frmPayments::frmPayments(Regional regional, controls::MessageBoxService& boxes, 
       m_grid(new QTableView),
       m_status(new QTableWidget(0, 6)),
       m_problem(new QLabel),
+      m_note(new controls::EditBox),
+      m_watcher(new QFileSystemWatcher(this)),
+      m_follow(new QTimer(this)),
       m_markMonth(new QPushButton(tr("&Mark Month as Paid as Planned"))),
       m_replan(new QPushButton(tr("&Re-plan from This Month..."))) {
   setWindowTitle(tr("Payments"));
@@ -139,8 +144,11 @@ frmPayments::frmPayments(Regional regional, controls::MessageBoxService& boxes, 
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
   m_grid->setTabKeyNavigation(false);  // one Tab stop; the arrows move between cells
   m_grid->horizontalHeader()->setDefaultSectionSize(96);
-  connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          &frmPayments::updateButtons);
+  m_grid->installEventFilter(this);
+  connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+    updateButtons();
+    showNote();
+  });
 
   m_status->setObjectName(QStringLiteral("grdStatus"));
   m_status->setAccessibleName(tr("Standing against the plan"));
@@ -156,6 +164,22 @@ frmPayments::frmPayments(Regional regional, controls::MessageBoxService& boxes, 
   auto* statusLabel = new QLabel(tr("&Standing against the plan"));
   statusLabel->setBuddy(m_status);
 
+  m_note->setObjectName(QStringLiteral("txtNote"));
+  m_note->setMaxLength(static_cast<int>(PaymentLog::kMaxNoteChars));
+  m_note->setAccessibleName(tr("Note of the selected payment"));
+  auto* noteLabel = new QLabel(tr("&Note of the selected payment:"));
+  noteLabel->setBuddy(m_note);
+  // Enter, or leaving the box, keeps a note typed.
+  const auto keepNote = [this] {
+    const QModelIndex at = m_grid->currentIndex();
+    if (!m_note->isModified() || !at.isValid()) return;
+    m_note->setModified(false);
+    SetNote(static_cast<int16_t>(at.column()), at.row(), m_note->text());
+  };
+  m_note->setHandlesEnter(true);
+  connect(m_note, &controls::EditBox::enterPressed, this, keepNote);
+  connect(m_note, &QLineEdit::editingFinished, this, keepNote);
+
   m_problem->setObjectName(QStringLiteral("lblProblem"));
   m_problem->setWordWrap(true);
   m_problem->setStyleSheet(QStringLiteral("color: #a00000"));
@@ -169,6 +193,16 @@ frmPayments::frmPayments(Regional regional, controls::MessageBoxService& boxes, 
   connect(m_replan, &QPushButton::clicked, this, [this] { ReplanFromMonth(currentMonth()); });
   connect(close, &QPushButton::clicked, this, &QWidget::close);
 
+  // Payments recorded elsewhere (torvane-cli, another window) show up while the window is open.
+  m_follow->setSingleShot(true);
+  m_follow->setInterval(150);
+  connect(m_follow, &QTimer::timeout, this, &frmPayments::followLog);
+  connect(m_watcher, &QFileSystemWatcher::fileChanged, m_follow, qOverload<>(&QTimer::start));
+  connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_follow, qOverload<>(&QTimer::start));
+
+  auto* note = new QHBoxLayout;
+  note->addWidget(noteLabel);
+  note->addWidget(m_note, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(m_markMonth);
   buttons->addWidget(m_replan);
@@ -178,11 +212,13 @@ frmPayments::frmPayments(Regional regional, controls::MessageBoxService& boxes, 
   layout->addWidget(m_problem);
   layout->addWidget(gridLabel);
   layout->addWidget(m_grid, 3);
+  layout->addLayout(note);
   layout->addWidget(statusLabel);
   layout->addWidget(m_status, 2);
   layout->addLayout(buttons);
-  resize(820, 560);
+  resize(820, 580);
   updateButtons();
+  showNote();
 }
 
 frmPayments::~frmPayments() {
@@ -192,6 +228,19 @@ frmPayments::~frmPayments() {
 
 void frmPayments::SetLog(const std::filesystem::path& file) {
   m_log = file;
+  watchLog();
+}
+
+void frmPayments::watchLog() {
+  if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
+  if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
+  if (m_log.empty()) return;
+  // The folder tells when the log or its write-ahead file appears; the files when they change.
+  const QString log = QString::fromStdString(m_log.string());
+  QStringList paths{QString::fromStdString(m_log.parent_path().string())};
+  for (const QString& file : {log, log + QStringLiteral("-wal")})
+    if (QFileInfo::exists(file)) paths.append(file);
+  m_watcher->addPaths(paths);
 }
 
 void frmPayments::SetPlan(const Cinfo& CurInfo, bool IsOption1) {
@@ -207,18 +256,40 @@ QString frmPayments::problem() const {
 void frmPayments::showProblem(const QString& text) {
   m_valid = false;
   m_lastMonth = -1;
-  m_paid.clear();
+  m_cells.clear();
   m_progress = {};
   m_model->resetAll();
   m_status->setRowCount(0);
   m_problem->setText(text);
   m_problem->show();
   updateButtons();
+  showNote();
+}
+
+void frmPayments::followLog() {
+  watchLog();
+  if (!m_valid || !isVisible()) return;
+  // What the user is typing is not swept away; the write checks against what was shown.
+  bool typing = m_note->hasFocus();
+  // A cell's entry box lives on the grid's viewport while it is open.
+  for (const auto* box : m_grid->viewport()->findChildren<controls::EditBox*>())
+    typing = typing || box->isVisible();
+  if (typing) {
+    m_follow->start();
+    return;
+  }
+  readLogAgain();
+}
+
+void frmPayments::readLogAgain() {
+  const QModelIndex at = m_grid->currentIndex();
+  reload();
+  if (at.isValid() && at.row() < m_model->rowCount() && at.column() < m_model->columnCount())
+    m_grid->setCurrentIndex(m_model->index(at.row(), at.column()));
 }
 
 void frmPayments::reload() {
-  m_open.reset();
-  std::vector<RecordedPayment> payments;
+  std::vector<PaymentEntry> log;
   if (!m_plan.GetStartDate().ok()) {
     showProblem(tr("This plan has no start month yet."));
     return;
@@ -226,7 +297,7 @@ void frmPayments::reload() {
   try {
     Ccalc().SnowBall(m_plan, m_dyn, m_isOption1);
     m_lastMonth = LastPlanMonth(m_plan);
-    payments = RecordedFor(m_plan, ReadPaymentLog(m_log));
+    log = ReadPaymentLog(m_log);
   } catch (const PlanError& e) {
     showProblem(tr("This plan cannot be computed: %1").arg(QString::fromStdString(e.what())));
     return;
@@ -239,36 +310,52 @@ void frmPayments::reload() {
   std::unordered_map<std::string, int16_t> positions;
   for (int16_t d = m_plan.GetDebtCount() - 1; d >= 0; --d)
     positions[m_plan.GetDebt(d, Cinfo::kDebtName).text()] = d;
-  m_paid.assign(static_cast<size_t>(m_plan.GetDebtCount()),
-                std::vector<double>(static_cast<size_t>(m_lastMonth + 1), kNothing));
-  for (const RecordedPayment& p : payments) {
-    const auto found = positions.find(p.debt);
-    if (found != positions.end() && p.month >= 0 && p.month <= m_lastMonth)
-      m_paid[static_cast<size_t>(found->second)][static_cast<size_t>(p.month)] = p.amount;
+  m_cells.assign(static_cast<size_t>(m_plan.GetDebtCount()),
+                 std::vector<std::optional<PaymentRecord>>(static_cast<size_t>(m_lastMonth + 1)));
+  for (const PaymentEntry& e : log) {
+    const auto found = positions.find(e.debt);
+    const auto month = MonthIndex(m_plan.GetStartDate(), e.month);
+    if (found != positions.end() && month && *month >= 0 && *month <= m_lastMonth)
+      m_cells[static_cast<size_t>(found->second)][static_cast<size_t>(*month)] =
+          PaymentRecord{e.cents, e.note};
   }
   m_model->resetAll();
   replay();
   updateButtons();
+  showNote();
+}
+
+const std::optional<PaymentRecord>& frmPayments::cell(int16_t debt, int month) const {
+  return m_cells[static_cast<size_t>(debt)][static_cast<size_t>(month)];
 }
 
 std::optional<double> frmPayments::recorded(int16_t debt, int month) const {
-  const double v = m_paid[static_cast<size_t>(debt)][static_cast<size_t>(month)];
-  if (std::isnan(v)) return std::nullopt;
-  return v;
+  const auto& held = cell(debt, month);
+  if (!held) return std::nullopt;
+  return static_cast<double>(held->cents) / 100;
+}
+
+QString frmPayments::note(int16_t debt, int month) const {
+  const auto& held = cell(debt, month);
+  return held ? QString::fromStdString(held->note) : QString();
 }
 
 double frmPayments::planned(int16_t debt, int month) const {
   return PlannedPayment(m_plan, m_dyn, debt, month);
 }
 
-void frmPayments::replay() {
+std::vector<RecordedPayment> frmPayments::shownPayments(int last) const {
   std::vector<RecordedPayment> payments;
   for (int16_t d = 0; d < m_plan.GetDebtCount(); ++d) {
     const std::string name = m_plan.GetDebt(d, Cinfo::kDebtName).text();
-    for (int k = 0; k <= m_lastMonth; ++k)
+    for (int k = 0; k <= last && k <= m_lastMonth; ++k)
       if (const auto paid = recorded(d, k)) payments.push_back({name, k, *paid});
   }
-  m_progress = ReplayPayments(m_plan, m_dyn, payments);
+  return payments;
+}
+
+void frmPayments::replay() {
+  m_progress = ReplayPayments(m_plan, m_dyn, shownPayments(m_lastMonth));
   const auto money = [&](double v) {
     return QString::fromStdString(m_regional.currencyText(v, 2));
   };
@@ -298,71 +385,156 @@ QString frmPayments::StatusCell(int16_t debt) const {
   return tr("on track");
 }
 
-bool frmPayments::write(const std::function<void(PaymentLog&)>& change) {
+bool frmPayments::write(const std::vector<PaymentChange>& changes) {
   try {
-    // Kept open between edits: opening checks the whole file.
-    if (!m_open) m_open = std::make_unique<PaymentLog>(m_log);
-    change(*m_open);
+    // Opened for each write, so each is checked against the file as it is now.
+    PaymentLog(m_log).apply(changes);
+    watchLog();
     return true;
+  } catch (const PaymentLogChanged& e) {
+    reload();
+    m_boxes.show(this, {tr("Nothing was recorded: a payment was recorded or removed elsewhere "
+                           "since the window showed it.\n%1\n\nThe window now shows the payment "
+                           "log as it is.")
+                            .arg(QString::fromStdString(e.what())),
+                        tr("Payments Changed")});
   } catch (const PaymentLogError& e) {
     m_boxes.show(this, {tr("The payment could not be recorded: %1").arg(QString::fromStdString(e.what())),
                         tr("Error")});
-    return false;
   }
+  return false;
+}
+
+bool frmPayments::ambiguous(int16_t debt) {
+  const std::string name = m_plan.GetDebt(debt, Cinfo::kDebtName).text();
+  for (int16_t d = 0; d < m_plan.GetDebtCount(); ++d) {
+    if (d == debt || m_plan.GetDebt(d, Cinfo::kDebtName).text() != name) continue;
+    m_boxes.show(this, {tr("Two debts are named \"%1\": their payments could not be told apart. "
+                           "Give one of them another name on the debt page first.")
+                            .arg(QString::fromStdString(name)),
+                        tr("Error")});
+    return true;
+  }
+  return false;
 }
 
 bool frmPayments::SetPayment(int16_t debt, int month, const QString& typed) {
-  if (!m_valid) return false;
+  if (!m_valid || ambiguous(debt)) return false;
   const std::string name = m_plan.GetDebt(debt, Cinfo::kDebtName).text();
   const std::string key = MonthKey(m_plan.GetStartDate(), month);
-  double& cell = m_paid[static_cast<size_t>(debt)][static_cast<size_t>(month)];
+  const std::optional<PaymentRecord> seen = cell(debt, month);
+  std::optional<PaymentRecord> next;
   if (typed.trimmed().isEmpty()) {
-    if (std::isnan(cell)) return true;
-    if (!write([&](PaymentLog& log) { log.remove(name, key); })) return false;
-    cell = kNothing;
+    if (!seen) return true;
   } else {
-    const std::optional<double> amount = entry::readNumber(m_regional, typed);
-    if (!amount || *amount < 0 || *amount > 1e12) {
+    const std::optional<int64_t> cents = m_regional.readCents(typed.toStdString());
+    if (cents && *cents > kMaxPaymentCents) {
+      m_boxes.show(this, {tr("%1 is too large for a payment.").arg(typed.trimmed()), tr("Error")});
+      return false;
+    }
+    if (!cents || *cents < 0) {
       m_boxes.show(this, {tr("Please type an amount of 0 or more, or nothing to remove the "
                              "month's payment."),
                           tr("Error")});
       return false;
     }
-    const double paid = roundCents(*amount) + 0.0;
-    const auto cents = static_cast<int64_t>(std::llround(paid * 100));
-    if (!write([&](PaymentLog& log) { log.add({name, key, cents, {}, {}}); })) return false;
-    cell = paid;
+    // More than the debt owes that month is most likely a slip of the keys.
+    std::vector<double> paid(static_cast<size_t>(month), 0.0);
+    for (int k = 0; k < month; ++k) paid[static_cast<size_t>(k)] = recorded(debt, k).value_or(0);
+    const double owed = OwedInMonth(m_plan, debt, paid, month);
+    if (static_cast<double>(*cents) > std::round(owed * 100)) {
+      const auto money = [&](double v) { return QString::fromStdString(m_regional.currencyText(v, 2)); };
+      const controls::Message ask{
+          tr("%1 is more than \"%2\" owes in %3 (%4).\n\nRecord it anyway?")
+              .arg(money(static_cast<double>(*cents) / 100), QString::fromStdString(name),
+                   QString::fromStdString(m_regional.monthText(
+                       std::chrono::year_month{m_plan.GetStartDate().year(),
+                                               m_plan.GetStartDate().month()} +
+                       std::chrono::months{month})),
+                   money(owed)),
+          tr("Payment Above the Balance"), controls::Message::Buttons::YesNo};
+      if (m_boxes.show(this, ask) != controls::Answer::Yes) return false;
+    }
+    next = PaymentRecord{*cents, seen ? seen->note : std::string()};
   }
+  if (!write({{name, key, seen, next}})) return false;
+  m_cells[static_cast<size_t>(debt)][static_cast<size_t>(month)] = next;
   m_model->monthChanged(month);
   replay();
+  showNote();
   emit paymentsChanged();
+  return true;
+}
+
+bool frmPayments::SetNote(int16_t debt, int month, const QString& text) {
+  if (!m_valid) return false;
+  const std::optional<PaymentRecord> seen = cell(debt, month);
+  if (!seen || QString::fromStdString(seen->note) == text || ambiguous(debt)) return false;
+  const PaymentRecord next{seen->cents, text.toStdString()};
+  if (!write({{m_plan.GetDebt(debt, Cinfo::kDebtName).text(),
+               MonthKey(m_plan.GetStartDate(), month), seen, next}})) {
+    showNote();
+    return false;
+  }
+  m_cells[static_cast<size_t>(debt)][static_cast<size_t>(month)] = next;
+  m_model->monthChanged(month);
   return true;
 }
 
 bool frmPayments::MarkMonthAsPlanned(int month) {
   if (!m_valid || month < 0 || month > m_lastMonth) return false;
-  std::vector<PaymentEntry> entries;
-  std::vector<std::pair<int16_t, double>> cells;
+  // What was recorded elsewhere is kept: the month is read again before it is filled.
+  readLogAgain();
+  if (!m_valid) return false;
+  std::vector<PaymentChange> changes;
+  std::vector<std::pair<int16_t, PaymentRecord>> cells;
+  QStringList shared;
   for (int16_t d = 0; d < m_plan.GetDebtCount(); ++d) {
     const double amount = planned(d, month);
     if (recorded(d, month) || amount <= 0) continue;
-    entries.push_back({m_plan.GetDebt(d, Cinfo::kDebtName).text(),
-                       MonthKey(m_plan.GetStartDate(), month),
-                       static_cast<int64_t>(std::llround(amount * 100)), {}, {}});
-    cells.emplace_back(d, amount);
+    const std::string name = m_plan.GetDebt(d, Cinfo::kDebtName).text();
+    bool twin = false;
+    for (int16_t o = 0; o < m_plan.GetDebtCount(); ++o)
+      twin = twin || (o != d && m_plan.GetDebt(o, Cinfo::kDebtName).text() == name);
+    if (twin) {
+      shared.append(QString::fromStdString(name));
+      continue;
+    }
+    const PaymentRecord next{static_cast<int64_t>(std::llround(amount * 100)), {}};
+    changes.push_back({name, MonthKey(m_plan.GetStartDate(), month), std::nullopt, next});
+    cells.emplace_back(d, next);
   }
-  if (entries.empty()) return true;
-  if (!write([&](PaymentLog& log) { log.addAll(entries); })) return false;
-  for (const auto& [d, amount] : cells)
-    m_paid[static_cast<size_t>(d)][static_cast<size_t>(month)] = amount;
+  if (!shared.isEmpty()) {
+    shared.removeDuplicates();
+    m_boxes.show(this, {tr("Not marked: %1. Two debts share each of these names, so their "
+                           "payments could not be told apart; give them names of their own first.")
+                            .arg(shared.join(QStringLiteral(", "))),
+                        tr("Mark Month as Paid as Planned")});
+  }
+  if (changes.empty()) return true;
+  if (!write(changes)) return false;
+  for (const auto& [d, next] : cells)
+    m_cells[static_cast<size_t>(d)][static_cast<size_t>(month)] = next;
   m_model->monthChanged(month);
   replay();
+  showNote();
   emit paymentsChanged();
   return true;
 }
 
 void frmPayments::ReplanFromMonth(int month) {
   if (!m_valid || month < 0 || month > m_lastMonth) return;
+  // The re-plan is made from the log as it is: payments recorded elsewhere are shown first.
+  const auto shown = m_cells;
+  readLogAgain();
+  if (!m_valid) return;
+  if (m_cells != shown) {
+    m_boxes.show(this, {tr("Payments were recorded or removed elsewhere since the window showed "
+                           "them. The window now shows the payment log as it is: look it over, "
+                           "then re-plan again."),
+                        tr("Payments Changed")});
+    return;
+  }
   const auto start = m_plan.GetStartDate();
   const QString when = QString::fromStdString(m_regional.monthText(
       std::chrono::year_month{start.year(), start.month()} + std::chrono::months{month}));
@@ -373,14 +545,8 @@ void frmPayments::ReplanFromMonth(int month) {
           .arg(when),
       tr("Re-plan"), controls::Message::Buttons::YesNo};
   if (m_boxes.show(this, ask) != controls::Answer::Yes) return;
-  std::vector<RecordedPayment> payments;
-  for (const DebtProgress& p : m_progress.debts) {
-    const std::string name = m_plan.GetDebt(p.position, Cinfo::kDebtName).text();
-    for (int k = 0; k < month; ++k)
-      if (const auto paid = recorded(p.position, k)) payments.push_back({name, k, *paid});
-  }
   try {
-    emit replanned(ReplanFrom(m_plan, payments, month));
+    emit replanned(ReplanFrom(m_plan, shownPayments(month - 1), month));
   } catch (const PlanError& e) {
     m_boxes.show(this, {tr("The plan cannot be made again from %1: %2")
                             .arg(when, QString::fromStdString(e.what())),
@@ -397,6 +563,35 @@ void frmPayments::updateButtons() {
   const bool month = m_valid && currentMonth() >= 0;
   m_markMonth->setEnabled(month);
   m_replan->setEnabled(month);
+}
+
+void frmPayments::showNote() {
+  const QModelIndex at = m_grid->currentIndex();
+  const bool held = m_valid && at.isValid() && cell(static_cast<int16_t>(at.column()), at.row());
+  m_note->setText(held ? note(static_cast<int16_t>(at.column()), at.row()) : QString());
+  m_note->setModified(false);
+  m_note->setEnabled(held);
+  m_note->setPlaceholderText(held ? QString() : tr("Record a payment to give it a note"));
+}
+
+bool frmPayments::eventFilter(QObject* watched, QEvent* event) {
+  // Delete or Backspace on a cell clears its record, as in a spreadsheet. While a cell is being
+  // typed in, its entry box has the keys.
+  if (watched == m_grid && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const QModelIndex at = m_grid->currentIndex();
+    if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && at.isValid()) {
+      SetPayment(static_cast<int16_t>(at.column()), at.row(), QString());
+      return true;
+    }
+  }
+  return controls::ChildWindow::eventFilter(watched, event);
+}
+
+void frmPayments::changeEvent(QEvent* event) {
+  // Back in the window after recording elsewhere: show the log as it is now.
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_follow->start();
+  controls::ChildWindow::changeEvent(event);
 }
 
 void frmPayments::keyPressEvent(QKeyEvent* event) {

@@ -138,10 +138,11 @@ TEST(PaymentReplay, ReplanStartsFromTheReplayedBalances) {
   EXPECT_EQ(next.GetDebt(0, Cinfo::kDebtName).text(), "B");
   EXPECT_DOUBLE_EQ(next.GetDebt(0, Cinfo::kDebtBalance).number(), 3000 - 13 * 150);
   EXPECT_DOUBLE_EQ(next.GetDebt(0, Cinfo::kDebtPayment).number(), -150);
-  // A year of growth had raised Plan 1 to 110; Plan 2 has none.
-  EXPECT_DOUBLE_EQ(next.GetFM(0, Cinfo::kFMBase, true).number(), 110);
+  // A year of growth had raised Plan 1 to 110; Plan 2 has none. A's freed minimum of 100 stays
+  // in both: the old plan paid out 100 + 150 + 110 in March 2028, the new one 150 + 210.
+  EXPECT_DOUBLE_EQ(next.GetFM(0, Cinfo::kFMBase, true).number(), 210);
   EXPECT_DOUBLE_EQ(next.GetFM(0, Cinfo::kFMGrowth, true).number(), 0.10);
-  EXPECT_DOUBLE_EQ(next.GetFM(0, Cinfo::kFMBase, false).number(), 50);
+  EXPECT_DOUBLE_EQ(next.GetFM(0, Cinfo::kFMBase, false).number(), 150);
   EXPECT_EQ(next.GetFMIndex(true), std::vector<int16_t>{6});
   EXPECT_DOUBLE_EQ(next.GetFM(0, Cinfo::kFMAmount, true).number(), 500);
   EXPECT_EQ(next.GetFMIndex(false), std::vector<int16_t>{-1});

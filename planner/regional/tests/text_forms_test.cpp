@@ -167,6 +167,42 @@ TEST(RegionalTest, ReadNumber) {
   }
 }
 
+// Amounts are read as the decimal typed and rounded half to even on that, never through a double:
+// 0.015 is the double 0.01499999..., 0.025 the double 0.02500000...1.
+TEST(RegionalTest, AmountsReadAsDecimalCents) {
+  const struct {
+    const char* locale;
+    const char* text;
+    std::optional<int64_t> cents;
+  } rows[] = {
+      {"en_US", "0.015", 2},
+      {"en_US", "0.025", 2},
+      {"en_US", "0.035", 4},
+      {"en_US", "0.0250001", 3},
+      {"en_US", "1.005", 100},
+      {"en_US", "2.675", 268},
+      {"en_US", "$1,234.565", 123456},
+      {"en_US", "-0.015", -2},
+      {"en_US", "(0.025)", -2},
+      {"en_US", ".5", 50},
+      {"en_US", "140", 14000},
+      {"en_US", "140.", 14000},
+      {"de_DE", "0,025 €", 2},
+      {"de_DE", "1.234,565", 123456},
+      {"en_US", "12345678901234567890", 100'000'000'000'000'000},
+      {"en_US", "99999999999999.999", 10'000'000'000'000'000},
+      {"en_US", "ten", std::nullopt},
+      {"en_US", "1e3", std::nullopt},
+      {"en_US", "", std::nullopt},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(Regional(row.locale).readCents(row.text), row.cents)
+        << row.locale << " \"" << row.text << "\"";
+  EXPECT_EQ(decimalCents("+7.5"), 750);
+  EXPECT_EQ(decimalCents("1,5"), std::nullopt);
+  EXPECT_EQ(decimalCents("."), std::nullopt);
+}
+
 TEST(RegionalTest, NegativeZeroReadsAsZero) {
   const auto value = Regional("en_US").readNumber("($0.00)");
   ASSERT_TRUE(value);

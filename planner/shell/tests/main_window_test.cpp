@@ -33,6 +33,7 @@
 #include "planner/controls/grid.h"
 #include "planner/controls/month_picker.h"
 #include "planner/controls/testkit/scripted_message_boxes.h"
+#include "planner/controls/tab_control.h"
 #include "planner/controls/testkit/window_driver.h"
 #include "planner/controls/toolbar_band.h"
 #include "planner/controls/twips.h"
@@ -43,6 +44,7 @@
 #include "planner/shell/help_window.h"
 #include "planner/shell/settings.h"
 #include "planner/storage/password.h"
+#include "planner/storage/payment_log.h"
 #include "planner/storage/plan_file.h"
 #include "planner/workspace/balance_chart.h"
 #include "planner/workspace/debt_page.h"
@@ -118,6 +120,7 @@ class MainWindowTest : public QObject {
   void exportScheduleWritesThePlanOnView();
   void paymentsWindowReplansAndKeepsTheOldPlan();
   void replanThatCannotKeepTheOldPlanSaysSoTranslated();
+  void aDebtsPaymentsKeepTheNameThePlanIsSavedWith();
 
  private:
   std::unique_ptr<MDImain> makeFrame();
@@ -904,4 +907,33 @@ void MainWindowTest::replanThatCannotKeepTheOldPlanSaysSoTranslated() {
 }
 
 QTEST_MAIN(MainWindowTest)
+void MainWindowTest::aDebtsPaymentsKeepTheNameThePlanIsSavedWith() {
+  const std::filesystem::path log = m_folder.filePath("payments.sqlite").toStdString();
+  // Answered No at exit the plan keeps "Visa", and so do its payments; answered Yes, both take
+  // the new name.
+  for (const Answer save : {Answer::No, Answer::Yes}) {
+    m_boxes.clear();
+    std::filesystem::remove(log);
+    m_frame = openPlan();
+    QVERIFY(m_frame);
+    PaymentLog(log).addAll({{"Visa", "2027-01", 50'00, {}, {}}, {"Visa", "2027-02", 50'00, {}, {}}});
+    find<controls::TabControl>(m_frame.get(), "SSTab3")->setCurrentIndex(1);
+    find<controls::EditBox>(m_frame.get(), "blkName")->setText(QStringLiteral("Visa Card"));
+    m_boxes.answerNext(Answer::Yes);  // rename the payments too
+    testkit::click(find<QPushButton>(m_frame.get(), "btnChange"));
+    QCOMPARE(m_frame->info().GetDebt(0, Cinfo::kDebtName).text(), std::string("Visa Card"));
+    QCOMPARE(PaymentLog(log).countFor("Visa Card"), 2);
+
+    m_boxes.answerNext(save);
+    testkit::click(toolButton("kExit"));
+    QVERIFY(!m_frame->isVisible());
+    Cinfo reread;
+    LoadInfo(reread, m_places.planFile);
+    const std::string name = save == Answer::Yes ? "Visa Card" : "Visa";
+    QCOMPARE(reread.GetDebt(0, Cinfo::kDebtName).text(), name);
+    QCOMPARE(PaymentLog(log).countFor(name), 2);
+    QCOMPARE(m_boxes.shown().size(), 2);  // the rename, then Save Changes?
+  }
+}
+
 #include "main_window_test.moc"

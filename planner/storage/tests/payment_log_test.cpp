@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,4 +215,138 @@ TEST_F(PaymentLogTest, AKilledWriterLosesAtMostTheWriteInFlight) {
     for (size_t k = 0; k < all.size(); ++k) ASSERT_EQ(all[k].cents, static_cast<int64_t>(k));
     written = static_cast<int>(all.size());
   }
+}
+
+TEST_F(PaymentLogTest, AStrayWriteAheadFileIsRefusedAndNothingIsReplayed) {
+  { PaymentLog(file()).addAll({payment("Visa", "2027-01", 100), payment("Car", "2027-01", 200)}); }
+  ASSERT_FALSE(fs::exists(file().string() + "-wal"));
+  // Another program's database, its write-ahead file taken while it is still open.
+  const fs::path other = m_folder / "other.db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                         "CREATE TABLE t(x); INSERT INTO t VALUES (randomblob(5000));",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  fs::copy_file(other.string() + "-wal", file().string() + "-wal");
+  sqlite3_close(db);
+
+  const std::string log = bytesOf(file()), wal = bytesOf(file().string() + "-wal");
+  EXPECT_THROW(PaymentLog{file()}, PaymentLogError);
+  EXPECT_THROW(ReadPaymentLog(file()), PaymentLogError);
+  EXPECT_EQ(bytesOf(file()), log);
+  EXPECT_EQ(bytesOf(file().string() + "-wal"), wal);
+  EXPECT_FALSE(fs::exists(file().string() + "-shm"));
+  // Without the stray file the log is whole.
+  fs::remove(file().string() + "-wal");
+  EXPECT_EQ(ReadPaymentLog(file()).size(), 2u);
+}
+
+TEST_F(PaymentLogTest, ALogWhoseSchemaIsNotExactlyOursIsRefusedUntouched) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"trigger emptying the log",
+       "CREATE TRIGGER t AFTER INSERT ON payment BEGIN DELETE FROM payment; END;", "not Torvane's"},
+      {"trigger dropping writes",
+       "CREATE TRIGGER t BEFORE INSERT ON payment BEGIN SELECT raise(ignore); END;",
+       "not Torvane's"},
+      {"extra index", "CREATE INDEX i ON payment(note);", "not Torvane's"},
+      {"view", "CREATE VIEW v AS SELECT * FROM payment;", "not Torvane's"},
+      {"extra table", "CREATE TABLE notes(x);", "not Torvane's"},
+      {"negative version", "PRAGMA user_version = -1;", "newer version"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(m_folder);
+    fs::create_directory(m_folder);
+    { PaymentLog(file()).add(payment("Visa", "2027-01", 100)); }
+    makeDatabase(c.sql);
+    const std::string before = bytesOf(file());
+    for (const auto& open : std::initializer_list<std::function<void()>>{
+             [&] { PaymentLog{file()}; }, [&] { ReadPaymentLog(file()); }}) {
+      try {
+        open();
+        ADD_FAILURE() << "opened";
+      } catch (const PaymentLogError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      }
+    }
+    EXPECT_EQ(bytesOf(file()), before);
+  }
+}
+
+TEST_F(PaymentLogTest, ReadingWritesNothingAndLeavesNoCompanionFiles) {
+  EXPECT_THROW(ReadPaymentLog(""), PaymentLogError);
+  EXPECT_THROW(PaymentLog{""}, PaymentLogError);
+  // An empty file stays empty: reading it is reading an empty log.
+  std::ofstream(file()).close();
+  EXPECT_TRUE(ReadPaymentLog(file()).empty());
+  EXPECT_EQ(fs::file_size(file()), 0u);
+  { PaymentLog(file()).add(payment("Visa", "2027-01", 100)); }
+  const std::string before = bytesOf(file());
+  ASSERT_EQ(ReadPaymentLog(file()).size(), 1u);
+  EXPECT_EQ(bytesOf(file()), before);
+  for (const char* companion : {"-wal", "-shm", "-journal"})
+    EXPECT_FALSE(fs::exists(file().string() + companion)) << companion;
+}
+
+TEST_F(PaymentLogTest, AChangeAppliesOnlyOverWhatWasSeen) {
+  PaymentLog log(file());
+  log.add(payment("Visa", "2027-09", 500'00, "paid by phone"));
+  const PaymentRecord phone{500'00, "paid by phone"};
+  // Seen empty, but recorded elsewhere since: refused, and nothing of the batch is written.
+  EXPECT_THROW(log.apply({{"Car", "2027-09", std::nullopt, PaymentRecord{300'00, ""}},
+                          {"Visa", "2027-09", std::nullopt, PaymentRecord{145'00, ""}}}),
+               PaymentLogChanged);
+  EXPECT_THROW(log.apply({{"Visa", "2027-09", PaymentRecord{500'00, ""}, std::nullopt}}),
+               PaymentLogChanged);
+  ASSERT_EQ(log.list().size(), 1u);
+  EXPECT_EQ(log.list()[0].note, "paid by phone");
+  log.apply({{"Visa", "2027-09", phone, PaymentRecord{500'00, "paid by phone, late"}},
+             {"Car", "2027-09", std::nullopt, PaymentRecord{300'00, ""}}});
+  log.apply({{"Car", "2027-09", PaymentRecord{300'00, ""}, std::nullopt}});
+  ASSERT_EQ(log.list().size(), 1u);
+  EXPECT_EQ(log.list()[0].note, "paid by phone, late");
+}
+
+TEST_F(PaymentLogTest, ConcurrentWritersAndReadersLoseNothingAndRefuseNothing) {
+  { PaymentLog(file()).add(payment("Start", "2027-01", 1)); }
+  constexpr int kWriters = 3, kEach = 40;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters + 1; ++w) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child != 0) {
+      children.push_back(child);
+      continue;
+    }
+    try {
+      if (w == kWriters) {
+        // A reader while the others write: every read is whole.
+        for (int r = 0; r < 60; ++r)
+          if (ReadPaymentLog(file()).empty()) _exit(5);
+        _exit(0);
+      }
+      for (int k = 0; k < kEach; ++k) {
+        PaymentLog log(file());
+        log.add(payment("Writer " + std::to_string(w), "2027-01", k + 1));
+        log.add(payment("Writer " + std::to_string(w) + " month " + std::to_string(k), "2027-02", k));
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "child %d: %s\n", w, e.what());
+      _exit(3);
+    }
+    _exit(0);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child failed";
+  }
+  EXPECT_EQ(ReadPaymentLog(file()).size(), size_t{1 + kWriters + kWriters * kEach});
 }

@@ -603,6 +603,24 @@ void DebtPageTest::renameTakesTheDebtsPaymentsAlong() {
   QCOMPARE(m_info.GetDebt(2, Cinfo::kDebtName).text(), std::string("Store"));
   QCOMPARE(PaymentLog(log).countFor("Store"), 2);
   QCOMPARE(PaymentLog(log).countFor("Store card"), 0);
+
+  // A plan that already holds two debts named "Store": renaming one leaves the payments, which
+  // could be either's, where they are, without asking.
+  const auto named = [&](const std::string& name) {
+    int count = 0;
+    for (int16_t d = 0; d < m_info.GetDebtCount(); ++d)
+      count += m_info.GetDebt(d, Cinfo::kDebtName).text() == name;
+    return count;
+  };
+  Cinfo twins = m_info;
+  twins.AddDebt("Store", 100, -10, 0);
+  build(twins);
+  showTab("SSTab3", 1);
+  rename(QStringLiteral("Shop"), std::nullopt);
+  QVERIFY(m_boxes.shown().isEmpty());
+  QCOMPARE(named("Shop"), 1);
+  QCOMPARE(named("Store"), 1);
+  QCOMPARE(PaymentLog(log).countFor("Store"), 2);
 }
 
 void DebtPageTest::deleteAsksAndKeepsTheLastDebt() {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -33,6 +34,12 @@ class PaymentsWindowTest : public QObject {
   void aLogThatCannotBeReadEmptiesTheWindow();
   void replanAsksFirst();
   void escapeCloses();
+  void typingThePlannedAmountRecordsIt();
+  void deleteOrBackspaceClearsARecordedCell();
+  void aNoteIsShownAndEdited();
+  void theWindowFollowsTheLogAndNeverWritesOverWhatItDidNotShow();
+  void anAmountAboveTheBalanceOrTooLargeIsAskedOrRefused();
+  void aNameTwoDebtsShareIsNotRecorded();
 
  private:
   QAbstractItemModel* model() const { return m_window->grid()->model(); }
@@ -202,6 +209,142 @@ void PaymentsWindowTest::escapeCloses() {
   m_window->grid()->setFocus();
   QTest::keyClick(m_window->grid(), Qt::Key_Escape);
   QVERIFY(!m_window->isVisible());
+}
+
+void PaymentsWindowTest::typingThePlannedAmountRecordsIt() {
+  QTableView* grid = m_window->grid();
+  // A's September shows the plan's $200.00 in grey; typing 200 over it is a payment all the same.
+  QCOMPARE(model()->index(0, 0).data().toString(), QStringLiteral("$200.00"));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(model()->index(0, 0)).center());
+  // Typed as a person types: the first key opens the cell's entry box, the rest go to it.
+  for (const QChar key : QStringLiteral("200"))
+    QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_COMPARE(logged().size(), size_t(2));
+  QCOMPARE(logged()[0].debt, std::string("A"));
+  QCOMPARE(logged()[0].cents, int64_t(200'00));
+  QCOMPARE(model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+  QCOMPARE(m_window->StatusCell(0), QStringLiteral("on track"));
+  // Amounts typed are read as decimals, halves to the even cent.
+  QVERIFY(m_window->SetPayment(0, 1, QStringLiteral("0.025")));
+  QCOMPARE(logged()[2].cents, int64_t(2));
+}
+
+void PaymentsWindowTest::deleteOrBackspaceClearsARecordedCell() {
+  QTableView* grid = m_window->grid();
+  QVERIFY(m_window->SetPayment(0, 1, QStringLiteral("75")));
+  QCOMPARE(logged().size(), size_t(2));
+  const std::pair<int, int> cells[] = {{0, 1}, {1, 0}};
+  const Qt::Key keys[] = {Qt::Key_Delete, Qt::Key_Backspace};
+  for (int i = 0; i < 2; ++i) {
+    const QModelIndex at = model()->index(cells[i].first, cells[i].second);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+    QTest::keyClick(grid, keys[i]);
+    QCOMPARE(logged().size(), size_t(1 - i));
+    QCOMPARE(at.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+  }
+  QCOMPARE(m_boxes.shown().size(), qsizetype(0));
+}
+
+void PaymentsWindowTest::aNoteIsShownAndEdited() {
+  PaymentLog(log()).add({"B", "2027-10", 150'00, "paid by phone", {}});
+  m_window->SetPlan(m_info, true);
+  QTableView* grid = m_window->grid();
+  auto* note = testkit::find<QLineEdit>(m_window.get(), "txtNote");
+  // A cell with nothing recorded has no note to edit.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(model()->index(1, 0)).center());
+  QVERIFY(!note->isEnabled());
+  const QModelIndex b1 = model()->index(1, 1);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(b1).center());
+  QVERIFY(note->isEnabled());
+  QCOMPARE(note->text(), QStringLiteral("paid by phone"));
+  QCOMPARE(b1.data(Qt::ToolTipRole).toString(), QStringLiteral("paid by phone"));
+
+  QTest::mouseClick(note, Qt::LeftButton);
+  QTest::keyClick(note, Qt::Key_End);
+  QTest::keyClicks(note, QStringLiteral(", late"));
+  QTest::keyClick(note, Qt::Key_Return);
+  QCOMPARE(logged()[1].note, std::string("paid by phone, late"));
+  QCOMPARE(logged()[1].cents, int64_t(150'00));
+  // A new amount keeps the note.
+  QVERIFY(m_window->SetPayment(1, 1, QStringLiteral("160")));
+  QCOMPARE(logged()[1].note, std::string("paid by phone, late"));
+}
+
+void PaymentsWindowTest::theWindowFollowsTheLogAndNeverWritesOverWhatItDidNotShow() {
+  // Recorded elsewhere while the window is open, as torvane-cli does.
+  PaymentLog(log()).addAll(
+      {{"A", "2027-09", 500'00, "paid by phone", {}}, {"B", "2027-09", 130'00, {}, {}}});
+  // Typed over the B of $120.00 the window showed: refused, and the log keeps what it holds.
+  QVERIFY(!m_window->SetPayment(1, 0, QStringLiteral("140")));
+  QCOMPARE(m_boxes.shown().size(), qsizetype(1));
+  QCOMPARE(m_boxes.shown().front().title, QStringLiteral("Payments Changed"));
+  QCOMPARE(logged()[1].cents, int64_t(130'00));
+  QCOMPARE(model()->index(0, 1).data().toString(), QStringLiteral("$130.00"));
+  m_boxes.clear();
+
+  // Without a click the window shows what is recorded elsewhere.
+  PaymentLog(log()).add({"B", "2027-10", 10'00, {}, {}});
+  QTRY_COMPARE(model()->index(1, 1).data().toString(), QStringLiteral("$10.00"));
+
+  // Marking October fills A, the month's one empty cell, and leaves B's $10.00 alone;
+  // September's A as recorded elsewhere stays, note and all.
+  m_window->grid()->setCurrentIndex(model()->index(1, 1));
+  testkit::click(testkit::find<QPushButton>(m_window.get(), "btnMarkMonth"));
+  const auto all = logged();
+  QCOMPARE(all.size(), size_t(4));
+  QCOMPARE(all[0].cents, int64_t(500'00));
+  QCOMPARE(all[0].note, std::string("paid by phone"));
+  QCOMPARE(all[2].debt, std::string("A"));
+  QCOMPARE(all[2].cents, std::llround(m_window->planned(0, 1) * 100));
+  QCOMPARE(all[3].cents, int64_t(10'00));
+
+  // Re-plan made from a log that changed since it was shown says so and asks nothing.
+  PaymentLog(log()).remove("B", "2027-10");
+  std::vector<Cinfo> replanned;
+  connect(m_window.get(), &frmPayments::replanned, this,
+          [&](const Cinfo& next) { replanned.push_back(next); });
+  m_window->ReplanFromMonth(2);
+  QCOMPARE(replanned.size(), size_t(0));
+  QCOMPARE(m_boxes.shown().size(), qsizetype(1));
+  QCOMPARE(m_boxes.shown().front().title, QStringLiteral("Payments Changed"));
+  QCOMPARE(model()->index(1, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::gray));
+}
+
+void PaymentsWindowTest::anAmountAboveTheBalanceOrTooLargeIsAskedOrRefused() {
+  QVERIFY(!m_window->SetPayment(0, 1, QStringLiteral("12345678901234567890")));
+  QVERIFY(m_boxes.shown().front().text.contains(QStringLiteral("too large")));
+  m_boxes.clear();
+  // A owes 1000 + 10 in September: a cent more is asked about.
+  m_boxes.answerNext(controls::Answer::No);
+  QVERIFY(!m_window->SetPayment(0, 0, QStringLiteral("1010.01")));
+  QVERIFY(m_boxes.shown().front().text.contains(QStringLiteral("more than \"A\" owes in Sep 2027 ($1,010.00)")));
+  QCOMPARE(logged().size(), size_t(1));
+  m_boxes.clear();
+  m_boxes.answerNext(controls::Answer::Yes);
+  QVERIFY(m_window->SetPayment(0, 0, QStringLiteral("1010.01")));
+  QCOMPARE(logged().size(), size_t(2));
+  m_boxes.clear();
+  QVERIFY(m_window->SetPayment(0, 0, QStringLiteral("1010")));
+  QCOMPARE(m_boxes.shown().size(), qsizetype(0));
+}
+
+void PaymentsWindowTest::aNameTwoDebtsShareIsNotRecorded() {
+  m_info.AddDebt("B", 500, -50, 0);
+  m_window->SetPlan(m_info, true);
+  QVERIFY(!m_window->SetPayment(2, 1, QStringLiteral("50")));
+  QVERIFY(m_boxes.shown().front().text.contains(QStringLiteral("Two debts are named \"B\"")));
+  m_boxes.clear();
+  m_window->grid()->setCurrentIndex(model()->index(1, 0));
+  testkit::click(testkit::find<QPushButton>(m_window.get(), "btnMarkMonth"));
+  // A is marked; neither B is.
+  const auto all = logged();
+  QCOMPARE(all.size(), size_t(2));
+  QCOMPARE(all[1].debt, std::string("A"));
+  QCOMPARE(all[1].month, std::string("2027-10"));
+  QVERIFY(m_boxes.shown().front().text.contains(QStringLiteral("Not marked: B")));
 }
 
 QTEST_MAIN(PaymentsWindowTest)
