@@ -1,5 +1,6 @@
 #include "viewer/page_renderer.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
@@ -92,6 +93,14 @@ QFont makeFont(const QString& face, double points, int16_t style) {
   return font;
 }
 
+// A PDF also carries the characters each run was shaped from.
+void drawRun(QPainter& p, const QPointF& origin, const QGlyphRun& run, const RunText&) {
+  p.drawGlyphRun(origin, run);
+}
+void drawRun(PdfPainter& p, const QPointF& origin, const QGlyphRun& run, const RunText& text) {
+  p.drawGlyphRun(origin, run, &text);
+}
+
 // Painter: a QPainter, or a PdfPainter, which offers the same calls.
 template <class Painter>
 class PagePainter {
@@ -158,11 +167,13 @@ class PagePainter {
                   std::isfinite(r.spacing) && std::abs(r.spacing) <= kMaxFontPoints ? r.spacing : 0;
             },
             [&](const PictureFileRecord& r) {
-              if (usable(r.x1, r.y1, r.x2, r.y2))
-                picture(m_filePicture(jobText(r.fileName)), r.x1, r.y1, r.x2, r.y2);
+              if (!usable(r.x1, r.y1, r.x2, r.y2)) return;
+              const QString name = jobText(r.fileName);
+              picture(m_filePicture(name), r.x1, r.y1, r.x2, r.y2, name);
             },
             [&](const PictureDataRecord& r) {
-              if (usable(r.x1, r.y1, r.x2, r.y2)) picture(m_dataPicture(r), r.x1, r.y1, r.x2, r.y2);
+              if (usable(r.x1, r.y1, r.x2, r.y2))
+                picture(m_dataPicture(r), r.x1, r.y1, r.x2, r.y2, QString());
             },
             [&](const StretchModeRecord& r) { m_state.stretchMode = r.mode; },
             [&](const ArcRecord& r) { arc(r); },
@@ -247,7 +258,8 @@ class PagePainter {
     if (drawnFromShape(bytes)) {
       const ShapedTexts::Shape& shape = m_texts.shape(m_state.font, m_p.device(), bytes);
       const QPointF baseline(leftEnd(px, shape.width, alignment), py + shape.ascent);
-      for (const QGlyphRun& run : shape.runs) m_p.drawGlyphRun(baseline, run);
+      for (qsizetype i = 0; i < shape.runs.size(); ++i)
+        drawRun(m_p, baseline, shape.runs[i], shape.texts[i]);
       return;
     }
     const QString s = jobText(bytes);
@@ -279,8 +291,9 @@ class PagePainter {
     m_p.restore();
   }
 
-  // A picture that cannot be decoded leaves its rectangle outlined and empty.
-  void picture(const QImage& image, double x1, double y1, double x2, double y2) {
+  // A picture that cannot be read leaves its rectangle outlined, with a note saying so in it.
+  void picture(const QImage& image, double x1, double y1, double x2, double y2,
+               const QString& fileName) {
     const QRectF box = rect(x1, y1, x2, y2);
     if (box.isEmpty()) return;
     m_p.save();
@@ -288,6 +301,18 @@ class PagePainter {
       m_p.setPen(QPen(Qt::darkGray, 0.75 * m_dpiX / 72));
       m_p.setBrush(Qt::NoBrush);
       m_p.drawRect(box);
+      QFont small("Arial");
+      small.setPointSizeF(7);
+      m_p.setFont(small);
+      m_p.setClipRect(box, Qt::IntersectClip);
+      const QString note =
+          fileName.isEmpty()
+              ? QCoreApplication::translate("PageRenderer", "Picture cannot be read")
+              : QCoreApplication::translate("PageRenderer", "Picture cannot be read: %1")
+                    .arg(QFileInfo(fileName).fileName());
+      const QFontMetricsF fm(small, m_p.device());
+      m_p.drawText(box.topLeft() + QPointF(fm.averageCharWidth() / 2, fm.ascent() + fm.leading()),
+                   note);
       m_p.restore();
       return;
     }
@@ -505,6 +530,7 @@ const ShapedTexts::Shape& ShapedTexts::shape(const QFont& font, const QPaintDevi
   shape.width = line.advance;
   shape.ascent = QFontMetricsF(m_resolved, device).ascent();
   shape.runs = std::move(line.runs);
+  shape.texts = std::move(line.texts);
   ++m_count;
   return m_current->emplace(text, std::move(shape)).first->second;
 }

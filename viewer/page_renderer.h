@@ -22,6 +22,7 @@
 #include <utility>
 
 #include "docengine/jobfile/job_reader.h"
+#include "viewer/text_line.h"
 
 class QPaintDevice;
 class QPainter;
@@ -58,6 +59,7 @@ class ShapedTexts {
  public:
   struct Shape {
     QList<QGlyphRun> runs;  // positions relative to the left end of the baseline
+    QList<RunText> texts;   // by run
     qreal width = 0;
     qreal ascent = 0;
   };

@@ -309,18 +309,24 @@ PdfPainter::FontEntry& PdfPainter::fontFor(const QRawFont& font) {
   // A page sets its texts in one or two fonts, run after run.
   if (m_lastEntry && font == m_lastFont) return *m_lastEntry;
   m_lastFont = font;
+  for (const auto& [engine, entry] : m_fontsByEngine)
+    if (engine == font) return *(m_lastEntry = entry);
   m_lastEntry = &fontEntry(font);
+  m_fontsByEngine.emplace_back(font, m_lastEntry);
   return *m_lastEntry;
 }
 
+// One entry per font file, whatever the sizes it is drawn at: the font is known by its own
+// header and names. A font without tables (the boxes Qt draws where no font has the
+// character, a Type 1 or bitmap face) carries no program and is known by its engine alone.
 PdfPainter::FontEntry& PdfPainter::fontEntry(const QRawFont& font) {
-  const QString key = font.familyName() + QChar(0) + font.styleName() + QChar(0) +
-                      QString::number(font.weight()) + QChar(0) +
-                      QString::number(static_cast<int>(font.style()));
+  const QByteArray head = font.fontTable("head");
+  const QByteArray key = head.isEmpty() ? "engine " + QByteArray::number(m_fontsByEngine.size())
+                                        : head + font.fontTable("name");
   auto found = m_fonts.find(key);
   if (found != m_fonts.end()) return found->second;
   FontEntry entry;
-  entry.font = PdfFont::load(font);
+  if (!head.isEmpty()) entry.font = PdfFont::load(font);
   if (entry.font) {
     entry.id = m_file.reserve();
     entry.name = "F" + std::to_string(m_fonts.size());
@@ -329,23 +335,97 @@ PdfPainter::FontEntry& PdfPainter::fontEntry(const QRawFont& font) {
   return m_fonts.emplace(key, std::move(entry)).first->second;
 }
 
-void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
+// Glyphs of a font the file cannot carry: their outlines, filled in the text's colour ('f'
+// fills nonzero, as Qt fills glyphs); glyphs without outlines as a picture drawn by Qt, as the
+// preview draws them.
+void PdfPainter::drawWithoutProgram(const QPointF& origin, const QGlyphRun& run) {
+  const QRawFont font = run.rawFont();
+  const QList<quint32> glyphs = run.glyphIndexes();
+  const QList<QPointF> positions = run.positions();
+  if (font.pixelSize() <= 0) {
+    // Qt's boxes for characters no font has: its outlines are frames a device pixel wide,
+    // too thin to see at the PDF's resolution, so each is drawn with a pen of a point or so.
+    const QPen keptPen = m_state.pen;
+    const QBrush keptBrush = m_state.brush;
+    m_state.brush = Qt::NoBrush;
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      const QRectF frame = font.pathForGlyph(glyphs[i]).boundingRect();
+      if (frame.isEmpty()) continue;
+      const double width = frame.height() / 16;
+      m_state.pen = QPen(keptPen.color(), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+      drawRect(frame.adjusted(width, width, -width, -width).translated(origin + positions[i]));
+    }
+    m_state.pen = keptPen;
+    m_state.brush = keptBrush;
+    return;
+  }
+  const QBrush kept = m_state.brush;
+  m_state.brush = m_state.pen.color();
+  // A glyph without an outline that Qt draws ink for; its place spans the line's height.
+  QRectF box;
+  QList<quint32> pictured;
+  QList<QPointF> places;
+  const QList<QPointF> advances = font.advancesForGlyphIndexes(glyphs);
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    const QPainterPath outline = font.pathForGlyph(glyphs[i]);
+    if (!outline.isEmpty()) {
+      path(outline.translated(origin + positions[i]), true, false);
+    } else if (!font.alphaMapForGlyph(glyphs[i]).isNull()) {
+      pictured.append(glyphs[i]);
+      places.append(positions[i]);
+      box |= font.boundingRect(glyphs[i]).translated(positions[i]);
+      box |= QRectF(positions[i].x(), positions[i].y() - font.ascent(),
+                    i < advances.size() ? advances[i].x() : 0, font.ascent() + font.descent());
+    }
+  }
+  m_state.brush = kept;
+  if (box.isEmpty()) return;
+  const auto key = std::pair(glyphs.constData(), m_state.pen.color().rgba());
+  auto found = m_glyphPictures.find(key);
+  if (found == m_glyphPictures.end()) {
+    if (m_glyphPictures.size() >= kMaxGlyphPictures) m_glyphPictures.clear();
+    GlyphPicture picture;
+    picture.run = run;
+    // At a quarter of the page's resolution (300 dpi), at most a few million pixels.
+    const double scale = std::min(0.25, 2048 / std::max({box.width(), box.height(), 1.0}));
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(box.width() * scale))),
+                       std::max(1, static_cast<int>(std::ceil(box.height() * scale))));
+    picture.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    picture.image.fill(Qt::transparent);
+    {
+      // Drawn at the picture's size, not scaled: Qt draws no colour glyph through a scaling.
+      QRawFont small = font;
+      small.setPixelSize(font.pixelSize() * scale);
+      for (QPointF& place : places) place = (place - box.topLeft()) * scale;
+      QGlyphRun part = run;
+      part.setRawFont(small);
+      part.setGlyphIndexes(pictured);
+      part.setPositions(places);
+      QPainter painter(&picture.image);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(m_state.pen.color());
+      painter.drawGlyphRun(QPointF(), part);
+    }
+    picture.box = box;
+    found = m_glyphPictures.emplace(key, std::move(picture)).first;
+  }
+  const bool smooth = m_state.smooth;
+  m_state.smooth = true;
+  drawImage(found->second.box.translated(origin), found->second.image);
+  m_state.smooth = smooth;
+}
+
+void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run, const RunText* text) {
   const QList<quint32> glyphs = run.glyphIndexes();
   const QList<QPointF> positions = run.positions();
   if (glyphs.isEmpty() || glyphs.size() != positions.size()) return;
   const QRawFont font = run.rawFont();
   FontEntry& entry = fontFor(font);
-  useFill(m_state.pen.color());
   if (!entry.font) {
-    // No font program to carry: the glyphs' outlines, filled in the text's colour ('f' fills
-    // nonzero, as Qt fills glyphs).
-    const QBrush kept = m_state.brush;
-    m_state.brush = m_state.pen.color();
-    for (qsizetype i = 0; i < glyphs.size(); ++i)
-      path(font.pathForGlyph(glyphs[i]).translated(origin + positions[i]), true, false);
-    m_state.brush = kept;
+    drawWithoutProgram(origin, run);
     return;
   }
+  useFill(m_state.pen.color());
 
   const double size = font.pixelSize();
   if (size <= 0) return;
@@ -358,23 +438,47 @@ void PdfPainter::drawGlyphRun(const QPointF& origin, const QGlyphRun& run) {
     m_content += " Tf ";
   }
   // One TJ per baseline.
-  for (qsizetype first = 0, next = 0; first < glyphs.size(); first = next) {
+  qsizetype next = 1;
+  while (next < glyphs.size() && std::abs(positions[next].y() - positions[0].y()) <= kSlack) ++next;
+  if (next == glyphs.size()) {
+    moveText(origin + positions[0]);
+    m_content += writtenRun(run, glyphs, positions, *entry.font, size, text);
+    return;
+  }
+  const QString spelled = mapRun(*entry.font, glyphs, text);
+  if (!spelled.isEmpty()) m_content += "/Span <</ActualText " + pdfTextString(spelled) + ">> BDC ";
+  for (qsizetype first = 0; first < glyphs.size(); first = next) {
     next = first + 1;
     while (next < glyphs.size() && std::abs(positions[next].y() - positions[first].y()) <= kSlack)
       ++next;
     moveText(origin + positions[first]);
-    if (first == 0 && next == glyphs.size())
-      m_content += writtenRun(run, glyphs, positions, *entry.font, size);
-    else
-      appendTextArray(m_content, glyphs, positions, first, next, *entry.font, size);
+    appendTextArray(m_content, glyphs, positions, first, next, *entry.font, size);
   }
+  if (!spelled.isEmpty()) m_content += "EMC\n";
+}
+
+// Tells the font what each glyph of the run stands for. The run's text when glyphs alone
+// cannot say it: a cluster of several glyphs, or a glyph that stands for other characters
+// elsewhere; else nothing.
+QString PdfPainter::mapRun(PdfFont& font, const QList<quint32>& glyphs, const RunText* text) {
+  if (!text) return {};
+  bool spell = !text->spelledOut.isEmpty();
+  QString all;
+  for (qsizetype i = 0; i < glyphs.size() && i < text->clusters.size(); ++i) {
+    const QString& cluster = text->clusters[i];
+    if (cluster.isEmpty()) continue;
+    all += cluster;
+    if (!font.mapText(glyphs[i], cluster)) spell = true;
+  }
+  if (!spell) return {};
+  return text->spelledOut.isEmpty() ? all : text->spelledOut;
 }
 
 // The run's TJ from the glyphs' places relative to one another, so it holds wherever the run is
 // drawn: a report draws the same amounts, dates and headings many times over.
 const std::string& PdfPainter::writtenRun(const QGlyphRun& run, const QList<quint32>& glyphs,
                                           const QList<QPointF>& positions, PdfFont& font,
-                                          double size) {
+                                          double size, const RunText* text) {
   // The entry keeps its run, so the glyph and position lists it is known by stay allocated and
   // their addresses cannot come back for another run; the widths it was written with are the
   // font's at that size.
@@ -384,13 +488,17 @@ const std::string& PdfPainter::writtenRun(const QGlyphRun& run, const QList<quin
       written.run.glyphIndexes().constData() != glyphs.constData()) {
     if (m_writtenRuns.size() > kMaxWrittenRuns) {
       m_writtenRuns.clear();
-      return writtenRun(run, glyphs, positions, font, size);
+      return writtenRun(run, glyphs, positions, font, size, text);
     }
     written.run = run;
     written.font = &font;
     written.size = size;
     written.operators.clear();
+    const QString spelled = mapRun(font, glyphs, text);
+    if (!spelled.isEmpty())
+      written.operators = "/Span <</ActualText " + pdfTextString(spelled) + ">> BDC ";
     appendTextArray(written.operators, glyphs, positions, 0, glyphs.size(), font, size);
+    if (!spelled.isEmpty()) written.operators += "EMC\n";
   }
   return written.operators;
 }
@@ -414,7 +522,7 @@ void PdfPainter::appendTextArray(std::string& out, const QList<quint32>& glyphs,
     }
     if (!inString) out += '(';
     inString = true;
-    appendGlyph(out, glyphs[i]);
+    appendGlyph(out, font.code(glyphs[i]));
     font.use(glyphs[i]);
     x += font.width(glyphs[i]) * size / 1000;
   }
@@ -457,7 +565,7 @@ void PdfPainter::moveText(const QPointF& p) {
 
 void PdfPainter::drawText(const QPointF& baseline, const QString& text) {
   const TextLine line = layOutLine(text, m_state.font, &m_measure);
-  for (const QGlyphRun& run : line.runs) drawGlyphRun(baseline, run);
+  for (qsizetype i = 0; i < line.runs.size(); ++i) drawGlyphRun(baseline, line.runs[i], &line.texts[i]);
   if (!m_state.font.underline() && !m_state.font.strikeOut()) return;
   // The lines QPainter adds: under the baseline, and through the lower case letters.
   const QFontMetricsF metrics(m_state.font, &m_measure);

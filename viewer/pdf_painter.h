@@ -26,6 +26,7 @@
 
 #include "viewer/pdf_file.h"
 #include "viewer/pdf_font.h"
+#include "viewer/text_line.h"
 
 namespace vemo::viewer {
 
@@ -61,7 +62,8 @@ class PdfPainter {
   void drawPie(const QRectF& rect, int startSixteenths, int spanSixteenths);
   void drawArc(const QRectF& rect, int startSixteenths, int spanSixteenths);
   void drawImage(const QRectF& target, const QImage& image);
-  void drawGlyphRun(const QPointF& origin, const QGlyphRun& run);
+  // text: the characters the run was shaped from, for search and copy.
+  void drawGlyphRun(const QPointF& origin, const QGlyphRun& run, const RunText* text = nullptr);
   // The current font's text with its left end at the baseline point, as QPainter::drawText.
   void drawText(const QPointF& baseline, const QString& text);
 
@@ -93,10 +95,19 @@ class PdfPainter {
   // Runs written so far, by their glyph list; emptied past this many.
   static constexpr std::size_t kMaxWrittenRuns = 20000;
   struct FontEntry {
-    std::optional<PdfFont> font;  // nothing: drawn as outlines
+    std::optional<PdfFont> font;  // nothing: drawn as outlines, or as pictures
     int id = 0;
     std::string name;
   };
+  // Glyphs without outlines (bitmap faces, colour emoji, the boxes drawn where no font has the
+  // character) drawn as a picture, by the run's glyph list and colour. The entry keeps its run,
+  // so the list's address cannot come back for another run.
+  struct GlyphPicture {
+    QGlyphRun run;
+    QImage image;
+    QRectF box;  // relative to the run's origin
+  };
+  static constexpr std::size_t kMaxGlyphPictures = 256;
 
   void endPage();
   void beginText();
@@ -107,7 +118,10 @@ class PdfPainter {
   void useFill(const QColor& colour);
   void useStroke(const QPen& pen);
   const std::string& writtenRun(const QGlyphRun& run, const QList<quint32>& glyphs,
-                                const QList<QPointF>& positions, PdfFont& font, double size);
+                                const QList<QPointF>& positions, PdfFont& font, double size,
+                                const RunText* text);
+  static QString mapRun(PdfFont& font, const QList<quint32>& glyphs, const RunText* text);
+  void drawWithoutProgram(const QPointF& origin, const QGlyphRun& run);
   static void appendTextArray(std::string& out, const QList<quint32>& glyphs,
                               const QList<QPointF>& positions, qsizetype first, qsizetype end,
                               PdfFont& font, double size);
@@ -126,11 +140,13 @@ class PdfPainter {
   State m_state;
   Written m_written;
   std::vector<std::pair<State, Written>> m_saved;
-  std::map<QString, FontEntry> m_fonts;  // map nodes stay put: m_lastEntry stays valid
+  std::map<QByteArray, FontEntry> m_fonts;  // map nodes stay put: m_lastEntry stays valid
+  std::vector<std::pair<QRawFont, FontEntry*>> m_fontsByEngine;
   QRawFont m_lastFont;
   FontEntry* m_lastEntry = nullptr;
   std::unordered_map<const quint32*, WrittenRun> m_writtenRuns;
   std::map<qint64, std::pair<int, std::string>> m_images;  // by QImage::cacheKey
+  std::map<std::pair<const quint32*, QRgb>, GlyphPicture> m_glyphPictures;
   bool m_cff = false;
 };
 

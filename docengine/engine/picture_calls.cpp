@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <string>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -63,7 +65,15 @@ void vpGraphic(int16_t doc, float x1, float y1, float x2, float y2, const char* 
   Document* d = findDocument(doc);
   const std::string_view name = trimSpaces(textArg(file));
   if (!d || name.empty()) return;
-  d->write([&](jf::Bytes& out) { jf::appendGraphic(out, x1, y1, x2, y2, name); });
+  // The viewer runs elsewhere: a name without a full path is kept as the caller meant it, in
+  // the caller's working folder.
+  std::string full(name);
+  if (full.front() != '/') {
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (!error) full = (here / full).string();
+  }
+  d->write([&](jf::Bytes& out) { jf::appendGraphic(out, x1, y1, x2, y2, full); });
 }
 
 int16_t vpEmbedGraphic(int16_t doc, float x1, float y1, float x2, float y2, const char* file) {

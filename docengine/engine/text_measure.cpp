@@ -12,7 +12,7 @@ TextMeasure::TextMeasure(const Document& doc) {
     status_ = Status::NoFont;
     return;
   }
-  dpiX_ = printer->dpiX;
+  dpi_ = printer->dpiY;
   status_ = Status::Ready;
 }
 

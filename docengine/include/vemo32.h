@@ -89,6 +89,17 @@
 #define VM_DEADLINE (-8)        /* the session outlasted 2 minutes + 1 s per 32 KiB of message */
 #define VM_BAD_ATTACHMENT (-9)  /* an attachment is missing, unreadable or not a regular file */
 #define VM_PART_FILE (-10)      /* an attachment's part file could not be written (temp folder) */
+/* The security the mail options ask for could not be had: the server does not offer STARTTLS,
+ * or the TLS handshake failed. Nothing was sent in the clear. */
+#define VM_TLS_REFUSED (-11)
+/* The server's certificate was refused: not signed by a trusted authority, made out for another
+ * name, expired or not yet valid. */
+#define VM_CERTIFICATE_REJECTED (-12)
+/* The server refused the login (user name or password), or offers no login this mailer speaks
+ * (AUTH PLAIN or LOGIN). A password kept for this run is forgotten. */
+#define VM_LOGIN_REFUSED (-13)
+/* A login over a connection without TLS that the mail options do not allow. */
+#define VM_PLAIN_LOGIN (-14)
 #define VM_NETWORK_ERROR 10000  /* plus errno: a network failure (10111 refused, 10110 timed out) */
 
 #ifdef __cplusplus
@@ -455,7 +466,11 @@ VEMO_API int32_t rsHangUpConnection(int32_t connection);
 
 /* Mail options live in a section of a profile file: file "" is win.ini, a name without "/" lies
  * beside it (~/.config/vemo/), section "" is "vmsmtp". Keys smtpServer, smtpPort, smtpReply,
- * smtpUseRas (Y/N), smtpRasEntry, smtpRasUser, smtpRasPassword. A file holding a password is
+ * smtpUseRas (Y/N), smtpRasEntry, smtpRasUser, smtpRasPassword, smtpSecurity (none, starttls,
+ * tls), smtpUser (the mail login; its password is kept in the desktop's Secret Service, or for
+ * the run, never in the file) and smtpPlainLogin (Y: the user allowed a login without TLS).
+ * Options without a server are new: they read as starttls on port 587; options with a server
+ * and no smtpSecurity read as none (port 25 when none is stored). A file holding a password is
  * kept readable by its owner only. */
 
 /* The "SMTP EMail Options" dialog over ownerWindow: 1 when the user saved, 0 when cancelled. */
@@ -498,12 +513,21 @@ VEMO_API int32_t vmSendBlindEx(int32_t reserved, const char* server, const char*
                                const char* recipients, const char* subject, const char* note,
                                const char* files, const char* names, int32_t reserved2);
 /* Sends with the mail options of file and section (the server on the stored port), asking for
- * them first when incomplete; with showDialog, the "Send Internet EMail" dialog comes first. */
+ * them first when incomplete; with showDialog, the "Send Internet EMail" dialog comes first.
+ * The options' security and login apply: the certificate is checked against the system's
+ * trusted authorities (or those of the PEM file $VEMO_SMTP_CA_FILE names) and the server's
+ * name; a login's password not kept in the Secret Service is asked for once a run (cancelled:
+ * VM_CANCELLED). vmSendMailEx and vmSendBlindEx send without TLS and without a login. */
 VEMO_API int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file,
                             const char* section, const char* subject, const char* note,
                             const char* files, const char* names, int32_t showDialog);
+/* What went wrong in the last send of this process, in words (for a message to the user); the
+ * empty text after a send that succeeded. Valid until the next send or call. */
+VEMO_API const char* vmSMTPLastErrorZ(void);
 /* Encodes input as one Base64 attachment part into output, ended by boundaryLine, with progress
- * in the progress window given. 1 when written completely; 0 when input is not a readable
+ * in the progress window given (0: no window, nothing to cancel; a closed window reads as
+ * cancelled). A name beyond ASCII is written as RFC 2231 parameters. 1 when written
+ * completely; 0 when input is not a readable
  * regular file, output exists and is not a regular file or is input itself, the name holds a
  * line break, a file could not be written, or the user cancelled. Output is not touched unless
  * every check passed; a part left unfinished is removed. */

@@ -4,6 +4,7 @@
 #include "docengine/dialup/dialup_service.h"
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/mail_dialogs.h"
+#include "docengine/mail/mail_password.h"
 #include "docengine/platform/counted_text.h"
 
 namespace mail = vemo::mail;
@@ -23,9 +24,11 @@ std::string saveEntry(const mail::OptionsEntry& entry, const std::string& file,
                       const std::string& section) {
   if (std::string message = mail::checkOptionsEntry(entry); !message.empty()) return message;
   std::string error;
-  if (!mail::saveMailOptions(mail::optionsPlace(file, section), mail::optionsFromEntry(entry),
-                             error))
+  const mail::MailOptions options = mail::optionsFromEntry(entry);
+  if (!mail::saveMailOptions(mail::optionsPlace(file, section), options, error))
     return "The options could not be saved: " + error;
+  if (!options.login.empty() && !entry.loginPassword.empty())
+    mail::keepPassword({options.server, options.port, options.login}, entry.loginPassword);
   return {};
 }
 
@@ -40,6 +43,8 @@ int32_t vmSMTPOptions(int32_t ownerWindow, const char* file, const char* section
   request.section = mail::trimSpaces(textOf(section));
   request.entries = vemo::dialup::entryNames();
   request.options = mail::loadMailOptions(mail::optionsPlace(request.file, request.section));
+  const mail::MailOptions& o = request.options;
+  request.passwordKept = !o.login.empty() && mail::findPassword({o.server, o.port, o.login});
   request.save = saveEntry;
   auto* ui = mail::mailUi("SMTP EMail Options dialog");
   return ui && ui->optionsDialog(request) ? 1 : 0;

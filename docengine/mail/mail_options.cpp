@@ -16,6 +16,8 @@ constexpr std::size_t kTextLimit = 300;  // server, reply address, dial-up entry
 constexpr std::size_t kUserLimit = 99;   // dial-up user and password
 constexpr int64_t kHighestPort = 65000;
 
+constexpr int32_t kNewProfilePort = 587;  // mail submission, with STARTTLS
+
 std::string readValue(const OptionsPlace& place, std::string_view key, std::string_view fallback) {
   const auto value = platform::readProfileString(place.path, place.section, key);
   return trimSpaces(cutCharacters(value ? *value : std::string(fallback), kReadLimit));
@@ -60,11 +62,35 @@ OptionsPlace optionsPlace(std::string_view file, std::string_view section) {
   return {platform::profilePath(name.empty() ? "win.ini" : name), part.empty() ? "vmsmtp" : part};
 }
 
+const char* securityName(Security security) {
+  switch (security) {
+    case Security::None:
+      return "none";
+    case Security::StartTls:
+      return "starttls";
+    case Security::Tls:
+      return "tls";
+  }
+  return "none";
+}
+
 MailOptions loadMailOptions(const OptionsPlace& place) {
   MailOptions o;
+  // A profile that names no server yet is new: it starts on mail submission with STARTTLS.
+  // One that names a server but no security was saved before there was a choice: plain, as
+  // it was sent then.
+  const bool fresh = !platform::readProfileString(place.path, place.section, "smtpServer");
   o.server = cutCharacters(readValue(place, "smtpServer", ""), kTextLimit);
-  const int64_t port = leadingWholeNumber(readValue(place, "smtpPort", "25"));
-  o.port = port > 0 && port <= INT32_MAX ? static_cast<int32_t>(port) : 25;
+  const int32_t fallback = fresh ? kNewProfilePort : 25;
+  const int64_t port =
+      leadingWholeNumber(readValue(place, "smtpPort", std::to_string(fallback)));
+  o.port = port > 0 && port <= INT32_MAX ? static_cast<int32_t>(port) : fallback;
+  const std::string security = readValue(place, "smtpSecurity", fresh ? "starttls" : "none");
+  o.security = security == "tls"        ? Security::Tls
+               : security == "starttls" ? Security::StartTls
+                                        : Security::None;
+  o.login = cutCharacters(readValue(place, "smtpUser", ""), kTextLimit);
+  o.plainLogin = (readValue(place, "smtpPlainLogin", "N") + "N").front() == 'Y';
   o.reply = cutCharacters(readValue(place, "smtpReply", ""), kTextLimit);
   const char flag = (readValue(place, "smtpUseRas", "N") + "N").front();
   o.dial = flag == 'Y' || flag == '1';
@@ -91,9 +117,12 @@ bool saveMailOptions(const OptionsPlace& place, const MailOptions& o, std::strin
       {"smtpRasEntry", o.dial ? value(o.entry) : ""},
       {"smtpRasUser", o.dial ? value(o.user) : ""},
       {"smtpRasPassword", o.dial ? value(o.password) : ""},
+      {"smtpSecurity", securityName(o.security)},
+      {"smtpUser", value(o.login)},
+      {"smtpPlainLogin", o.plainLogin ? "Y" : "N"},
   };
   return platform::writeProfileStrings(place.path, place.section, entries,
-                                       !entries.back().second.empty(), error);
+                                       !entries[6].second.empty(), error);
 }
 
 std::string checkOptionsEntry(const OptionsEntry& e) {
@@ -112,8 +141,15 @@ std::string checkOptionsEntry(const OptionsEntry& e) {
   return {};
 }
 
+bool asksForPlainLogin(const OptionsEntry& e) {
+  return e.security == Security::None && !trimSpaces(e.login).empty();
+}
+
 MailOptions optionsFromEntry(const OptionsEntry& e) {
   MailOptions o;
+  o.security = e.security;
+  o.login = trimSpaces(e.login);
+  o.plainLogin = asksForPlainLogin(e) && e.plainLogin;
   o.server = trimSpaces(e.server);
   o.port = static_cast<int32_t>(leadingWholeNumber(trimSpaces(e.port)));
   o.reply = trimSpaces(e.reply);

@@ -8,6 +8,11 @@
 
 namespace vemo::mail {
 
+// How the connection to the mail server is secured.
+enum class Security { None, StartTls, Tls };
+// "none", "starttls", "tls" as kept in the profile.
+const char* securityName(Security security);
+
 struct MailOptions {
   std::string server;
   int32_t port = 25;
@@ -16,6 +21,9 @@ struct MailOptions {
   std::string entry;
   std::string user;
   std::string password;
+  Security security = Security::None;
+  std::string login = {};   // the mail account's user name; empty for no login
+  bool plainLogin = false;  // the user allowed a login without TLS
 };
 
 // Where options live: a profile file and a section. "" means "win.ini" and "vmsmtp".
@@ -37,7 +45,14 @@ struct OptionsEntry {
   std::string server, port, reply;
   bool dial = false;
   std::string entry, user, password;
+  Security security = Security::StartTls;
+  std::string login = {};
+  std::string loginPassword = {};  // empty keeps the one kept before
+  bool plainLogin = false;
 };
+// True when saving the entry would have a password cross the network without TLS: the user
+// has to allow that first.
+bool asksForPlainLogin(const OptionsEntry& entry);
 // The message of the first check that fails, else empty.
 std::string checkOptionsEntry(const OptionsEntry& entry);
 // The options an entry that passed the checks stands for.

@@ -18,7 +18,9 @@ struct OptionsDialogRequest {
   std::string file, section;  // as given, trimmed; Save writes to them
   std::vector<std::string> entries;
   MailOptions options;
-  // Checks and saves the boxes: empty when saved, else the message to show.
+  bool passwordKept = false;  // a login password is kept for the stored account
+  // Checks and saves the boxes (a login password typed goes to the keyring, never the file):
+  // empty when saved, else the message to show.
   std::function<std::string(const OptionsEntry&, const std::string& file,
                             const std::string& section)>
       save;
@@ -42,6 +44,9 @@ class MailUi {
   virtual void createEmailDialog(const EmailDialogRequest& request) = 0;
   // Shows the created dialog modally and disposes of it: true after Send, with sent set.
   virtual bool runEmailDialog(EmailFields& sent) = 0;
+  // Asks for a password, shown masked: true after OK, with password set.
+  virtual bool askPassword(int32_t owner, const std::string& title, const std::string& prompt,
+                           std::string& password) = 0;
 };
 
 }  // namespace vemo::mail

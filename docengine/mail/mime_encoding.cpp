@@ -12,6 +12,7 @@
 
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/mail_options.h"
+#include "docengine/mail/mime_headers.h"
 #include "docengine/platform/file_io.h"
 #include "docengine/platform/folders.h"
 
@@ -25,19 +26,6 @@ namespace {
 constexpr std::size_t kBlockBytes = 57;  // one Base64 line of 76 characters
 constexpr int kBlocksPerCheck = 20;
 constexpr std::size_t kIoBytes = kBlockBytes * 1152;  // about 64 KiB, whole blocks
-
-void base64Line(const unsigned char* in, std::size_t n, std::string& out) {
-  static constexpr char kAlphabet[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  out.clear();
-  for (std::size_t i = 0; i < n; i += 3) {
-    const unsigned v = in[i] << 16 | (i + 1 < n ? in[i + 1] << 8 : 0) | (i + 2 < n ? in[i + 2] : 0);
-    out += kAlphabet[v >> 18 & 63];
-    out += kAlphabet[v >> 12 & 63];
-    out += i + 1 < n ? kAlphabet[v >> 6 & 63] : '=';
-    out += i + 2 < n ? kAlphabet[v & 63] : '=';
-  }
-}
 
 // The name shown for a file without a display name: what follows its last "/".
 std::string baseName(const std::string& path) {
@@ -101,10 +89,7 @@ Encoded encodePart(int in, uint64_t size, const std::string& path, const std::st
                    const std::string& boundaryLine, int32_t progress, PartWriter& out) {
   zqProgressSetZ(progress, 0, ("Encoding " + path).c_str());
   const auto total = static_cast<long long>(std::llround(static_cast<double>(size) / kBlockBytes));
-  const std::string quoted = quotedParameter(name);
-  out.line("Content-Type: application/octet-stream; name=" + quoted);
-  out.line("Content-Transfer-Encoding: base64");
-  out.line("Content-Disposition: attachment; filename=" + quoted);
+  for (const auto& header : attachmentHeaders(name)) out.line(header);
   out.line("");
   std::string buffer(kIoBytes, '\0');
   std::string line;
@@ -115,7 +100,8 @@ Encoded encodePart(int in, uint64_t size, const std::string& path, const std::st
     if (got < 0) return Encoded::ReadFailed;
     for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += kBlockBytes, ++b) {
       if (b % kBlocksPerCheck == 0) {
-        if (zqProgressIsCancelled(progress)) return Encoded::Cancelled;
+        // Handle 0 is no window at all: nothing to cancel it.
+        if (progress != 0 && zqProgressIsCancelled(progress)) return Encoded::Cancelled;
         if (!out.ok()) return Encoded::WriteFailed;
         // The window follows whole percents; redrawing it more often costs more than encoding.
         const int percent = total > 0 ? static_cast<int>(std::llround(100.0 * b / total)) : 0;
@@ -128,7 +114,7 @@ Encoded encodePart(int in, uint64_t size, const std::string& path, const std::st
         }
       }
       const std::size_t n = std::min(kBlockBytes, static_cast<std::size_t>(got) - at);
-      base64Line(reinterpret_cast<const unsigned char*>(buffer.data() + at), n, line);
+      base64Into(reinterpret_cast<const unsigned char*>(buffer.data() + at), n, line);
       out.line(line);
     }
     if (static_cast<std::size_t>(got) < buffer.size()) break;
@@ -234,6 +220,19 @@ std::vector<std::string> splitList(const std::string& list) {
   }
 }
 
+void base64Into(const unsigned char* in, std::size_t n, std::string& out) {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  out.clear();
+  for (std::size_t i = 0; i < n; i += 3) {
+    const unsigned v = in[i] << 16 | (i + 1 < n ? in[i + 1] << 8 : 0) | (i + 2 < n ? in[i + 2] : 0);
+    out += kAlphabet[v >> 18 & 63];
+    out += kAlphabet[v >> 12 & 63];
+    out += i + 1 < n ? kAlphabet[v >> 6 & 63] : '=';
+    out += i + 2 < n ? kAlphabet[v & 63] : '=';
+  }
+}
+
 std::string quotedParameter(std::string_view value) {
   std::string quoted = "\"";
   for (const char c : value) {
@@ -289,8 +288,8 @@ int32_t checkAttachments(const std::string& files) {
 int32_t composeBody(const std::string& note, const std::string& files,
                     const std::string& displayNames, int32_t progress, MessageBody& body) {
   const std::string separator = std::string("--") + kBoundary;
-  for (const char* line : {separator.c_str(), "Content-Type: text/plain; charset=\"us-ascii\"",
-                           "Content-Transfer-Encoding: 7bit", ""})
+  for (const char* line : {separator.c_str(), "Content-Type: text/plain; charset=utf-8",
+                           "Content-Transfer-Encoding: quoted-printable", ""})
     body.addLine(line);
   // Line ends (CR LF, CR, LF) become CR in one pass, so "\r\n\n" stays two of them.
   const std::string trimmed = trimSpaces(note);
@@ -299,12 +298,14 @@ int32_t composeBody(const std::string& note, const std::string& files,
     if (trimmed[i] == '\r' && i + 1 < trimmed.size() && trimmed[i + 1] == '\n') ++i;
     text += trimmed[i] == '\n' ? '\r' : trimmed[i];
   }
+  std::vector<std::string> encoded;
   for (std::size_t start = 0;;) {
     const auto end = text.find('\r', start);
-    body.addLine(text.substr(start, end - start));
+    appendQuotedPrintable(std::string_view(text).substr(start, end - start), encoded);
     if (end == std::string::npos) break;
     start = end + 1;
   }
+  for (auto& line : encoded) body.addLine(std::move(line));
 
   const auto names = splitList(displayNames);
   std::vector<std::pair<std::string, std::string>> attached;

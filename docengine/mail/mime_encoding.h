@@ -51,7 +51,8 @@ class MessageBody {
 
 // ZQFILETOMIME: writes one attachment part of input to output (lines ended by CR LF): the part
 // headers, the file in Base64 lines of 57 bytes each, an empty line and boundaryLine. Progress
-// shows in the progress window `progress`, whose cancel stops the encoding. Nothing is opened
+// shows in the progress window `progress`, whose cancel stops the encoding; 0 encodes without
+// a window. Nothing is opened
 // for writing until every check passed (input a readable regular file, output absent or a
 // regular file other than input, no line break in the name). False when refused, when a file
 // could not be written, or when the user cancelled; an unfinished output is removed.
@@ -71,6 +72,9 @@ int32_t composeBody(const std::string& note, const std::string& files,
 
 // Items of a list separated by ";" or ",", each trimmed of spaces (empty ones kept).
 std::vector<std::string> splitList(const std::string& list);
+
+// Standard Base64 of n bytes in place of out's text.
+void base64Into(const unsigned char* in, std::size_t n, std::string& out);
 
 // A MIME parameter value as a quoted string: "\" and the double quote escaped by "\".
 std::string quotedParameter(std::string_view value);

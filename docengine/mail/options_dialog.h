@@ -30,6 +30,9 @@ class OptionsDialog : public dialogs::UnitDialog {
   QComboBox* entries_;
   QLineEdit* user_;
   QLineEdit* password_;
+  QComboBox* security_;
+  QLineEdit* login_;
+  QLineEdit* loginPassword_;
 };
 
 }  // namespace vemo::mail

@@ -1,5 +1,8 @@
 #include "docengine/mail/qt_mail_ui.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
+
 #include "docengine/mail/options_dialog.h"
 
 namespace vemo::mail {
@@ -20,6 +23,19 @@ bool QtMailUi::runEmailDialog(EmailFields& sent) {
   const std::unique_ptr<EmailDialog> dialog = std::move(email_);
   if (dialog->exec() != QDialog::Accepted) return false;
   sent = dialog->sent();
+  return true;
+}
+
+bool QtMailUi::askPassword(int32_t owner, const std::string& title, const std::string& prompt,
+                           std::string& password) {
+  QInputDialog dialog(dialogs::ownerWidget(owner));
+  dialog.setObjectName(QStringLiteral("passwordPrompt"));
+  dialog.setWindowTitle(dialogs::qtText(title));
+  dialog.setLabelText(dialogs::qtText(prompt));
+  dialog.setTextEchoMode(QLineEdit::Password);
+  if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setAccessibleName(dialogs::qtText(prompt));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  password = dialog.textValue().toStdString();
   return true;
 }
 

@@ -13,6 +13,8 @@ class QtMailUi final : public MailUi {
   bool optionsDialog(const OptionsDialogRequest& request) override;
   void createEmailDialog(const EmailDialogRequest& request) override;
   bool runEmailDialog(EmailFields& sent) override;
+  bool askPassword(int32_t owner, const std::string& title, const std::string& prompt,
+                   std::string& password) override;
 
   // The dialog made by createEmailDialog and not yet shown (for tests to look at).
   EmailDialog* pendingEmailDialog() const { return email_.get(); }

@@ -1,11 +1,13 @@
 // The exported senders and the attachment encoder.
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/email_fields.h"
 #include "docengine/mail/mail_dialogs.h"
 #include "docengine/mail/mail_options.h"
+#include "docengine/mail/mail_password.h"
 #include "docengine/mail/mime_encoding.h"
 #include "docengine/mail/smtp_session.h"
 #include "docengine/platform/counted_text.h"
@@ -59,17 +61,62 @@ int32_t refusal(const std::string& reply, const mail::EmailFields& fields,
   return mail::checkAttachments(fields.attachments);
 }
 
+// What went wrong in the last send, in words.
+std::string& lastError() {
+  static std::string text;
+  return text;
+}
+
+// The words for a result the session gave none for.
+std::string describe(int32_t result) {
+  switch (result) {
+    case VM_OK:
+      return {};
+    case VM_NO_OPTIONS:
+      return "The mail options are not complete.";
+    case VM_CANCELLED:
+      return "The mail was cancelled.";
+    case VM_NO_ENTRY:
+      return "The dial-up entry does not exist.";
+    case VM_DIAL_FAILED:
+      return "Dialling failed.";
+    case VM_LINE_BREAK:
+      return "The reply address, subject or an attachment name holds a line break.";
+    case VM_NOT_SMTP:
+      return "The server did not answer as a mail server.";
+    case VM_REPLY_TOO_LONG:
+      return "The server's reply was too long.";
+    case VM_DEADLINE:
+      return "The server took too long.";
+    case VM_BAD_ATTACHMENT:
+      return "An attachment is missing or cannot be read.";
+    case VM_PART_FILE:
+      return "An attachment could not be prepared in the temporary folder.";
+    default:
+      if (result >= VM_NETWORK_ERROR)
+        return "The network failed: " + std::string(std::strerror(result - VM_NETWORK_ERROR)) + ".";
+      return "The server refused the mail (" + std::to_string(result) + ").";
+  }
+}
+
+int32_t finished(int32_t result, std::string why = {}) {
+  lastError() = why.empty() ? describe(result) : std::move(why);
+  return result;
+}
+
 int32_t composeAndSend(SendRun& run, mail::SmtpMessage& message, const mail::EmailFields& fields,
                        const std::string& names) {
   run.show(20, "Preparing Attachments");
   if (const int32_t refused =
           mail::composeBody(fields.note, fields.attachments, names, run.progress(), message.body);
       refused != 0)
-    return refused;
+    return finished(refused);
   run.show(60, "Sending");
   message.recipients = fields.recipients;
   message.subject = fields.subject;
-  return mail::runSmtpSession(message, run.progress());
+  std::string why;
+  const int32_t result = mail::runSmtpSession(message, run.progress(), &why);
+  return finished(result, why);
 }
 
 int32_t sendEx(const char* server, const char* reply, const char* entry, const char* user,
@@ -83,21 +130,21 @@ int32_t sendEx(const char* server, const char* reply, const char* entry, const c
   message.reply = mail::trimSpaces(textOf(reply));
   message.showRecipients = showRecipients;
   if (const int32_t refused = refusal(message.reply, fields, displayNames); refused != 0)
-    return refused;
+    return finished(refused);
 
   SendRun run;
   run.show(0, "Validating E-Mail Options");
   if (const std::string dial = mail::trimSpaces(textOf(entry)); !dial.empty()) {
     run.show(0, "Dialing Connection " + dial + " ...");
     const int32_t position = rsValidEntry(dial.c_str());
-    if (position == 0) return VM_NO_ENTRY;
+    if (position == 0) return finished(VM_NO_ENTRY);
     if (rsActiveConnections() == 0) {
       const int32_t connection = rsDialEntryEx(position, user, password);
-      if (connection == 0) return VM_DIAL_FAILED;
+      if (connection == 0) return finished(VM_DIAL_FAILED);
       run.dialled(connection);
     }
   }
-  if (run.cancelled()) return VM_CANCELLED;
+  if (run.cancelled()) return finished(VM_CANCELLED);
   return composeAndSend(run, message, fields, displayNames);
 }
 
@@ -126,14 +173,14 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
   const mail::OptionsPlace place = mail::optionsPlace(textOf(file), textOf(section));
   if (!mail::optionsComplete(mail::loadMailOptions(place)) &&
       vmSMTPOptions(ownerWindow, file, section) == 0)
-    return VM_NO_OPTIONS;
+    return finished(VM_NO_OPTIONS);
   mail::EmailFields& fields = mail::lastEmailFields();
   std::string displayNames = textOf(names);
   if (showDialog != 0) {
     mail::createEmailDialog(ownerWindow, mail::trimSpaces(textOf(file)),
                             mail::trimSpaces(textOf(section)),
                             {textOf(recipients), textOf(subject), textOf(note), textOf(files)});
-    if (!mail::showEmailDialog()) return VM_CANCELLED;
+    if (!mail::showEmailDialog()) return finished(VM_CANCELLED);
     // Names pair with files by position; a changed list leaves them unmatched.
     if (!vemo::platform::sameNameIgnoringCase(mail::trimSpaces(fields.attachments),
                                               mail::trimSpaces(textOf(files))))
@@ -149,11 +196,14 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
   message.server = mail::trimSpaces(options.server);
   message.port = options.port;
   message.reply = mail::trimSpaces(options.reply);
+  message.security = options.security;
+  message.login = options.login;
+  message.plainLogin = options.plainLogin;
   if (const int32_t refused = refusal(message.reply, fields, displayNames); refused != 0)
-    return refused;
+    return finished(refused);
   if (options.dial) {
     const int32_t position = rsValidEntry(options.entry.c_str());
-    if (position == 0) return VM_NO_ENTRY;
+    if (position == 0) return finished(VM_NO_ENTRY);
     if (rsActiveConnections() == 0) {
       std::string password = options.password;
       if (password.empty()) {
@@ -164,17 +214,46 @@ int32_t vmSendMail(int32_t ownerWindow, const char* recipients, const char* file
             ZQINPUTBOX(ownerWindow, "Password Needed", prompt.c_str(), "", &typed, 1);
         password = std::string(vemo::platform::countedTextView(typed));
         vpFreeText(typed);
-        if (ok == 0) return VM_CANCELLED;
+        if (ok == 0) return finished(VM_CANCELLED);
       }
       run.show(0, "Dialing " + options.entry + "...");
       const int32_t connection = rsDialEntryEx(position, options.user.c_str(), password.c_str());
       std::fill(password.begin(), password.end(), '\0');
-      if (connection == 0) return VM_DIAL_FAILED;
+      if (connection == 0) return finished(VM_DIAL_FAILED);
       run.dialled(connection);
     }
   }
-  if (run.cancelled()) return VM_CANCELLED;
-  return composeAndSend(run, message, fields, displayNames);
+  if (run.cancelled()) return finished(VM_CANCELLED);
+  const mail::MailAccount account{message.server, message.port, message.login};
+  if (!message.login.empty()) {
+    // Refused before a password is asked for that could not be used.
+    if (message.security == mail::Security::None && !message.plainLogin)
+      return finished(VM_PLAIN_LOGIN,
+                      "The mail options ask for a login without TLS, which they do not allow.");
+    if (auto kept = mail::findPassword(account)) {
+      message.password = std::move(*kept);
+    } else {
+      // Asked once a run: what is typed here lives in this process only.
+      auto* ui = mail::mailUi("mail password prompt");
+      const std::string prompt =
+          "Please enter the password of " + message.login + " on " + message.server + ":";
+      if (!ui)
+        return finished(VM_CANCELLED, "No password is kept for " + message.login +
+                                          " and no window can ask for it.");
+      if (!ui->askPassword(ownerWindow, "Password Needed", prompt, message.password))
+        return finished(VM_CANCELLED);
+      mail::keepPasswordForRun(account, message.password);
+    }
+  }
+  const int32_t result = composeAndSend(run, message, fields, displayNames);
+  std::fill(message.password.begin(), message.password.end(), '\0');
+  // A refused password is of no use: the next send asks again.
+  if (result == VM_LOGIN_REFUSED) mail::forgetPassword(account);
+  return result;
+}
+
+const char* vmSMTPLastErrorZ(void) {
+  return lastError().c_str();
 }
 
 int32_t ZQFILETOMIME(const char* input, const char* output, const char* displayName,

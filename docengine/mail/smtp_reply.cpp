@@ -1,5 +1,7 @@
 #include "docengine/mail/smtp_reply.h"
 
+#include <utility>
+
 namespace vemo::mail {
 
 int replyLineCode(std::string_view line, bool& continued) {
@@ -20,22 +22,25 @@ ReplyParser::Reply ReplyParser::next() {
       // Only the new bytes are searched next time.
       m_searched = m_buffer.size();
       return {m_buffer.size() - m_replyStart > kReplyByteLimit ? Status::TooLong
-                                                                : Status::Incomplete};
+                                                                : Status::Incomplete,
+              0,
+              {}};
     }
     m_searched = end + 1;
     if (end + 1 - m_replyStart > kReplyByteLimit || ++m_lines > kReplyLineLimit)
-      return {Status::TooLong};
+      return {Status::TooLong, 0, {}};
     std::string_view line(m_buffer.data() + m_lineStart, end - m_lineStart);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     m_lineStart = end + 1;
     bool continued = false;
     const int code = replyLineCode(line, continued);
-    if (code == 0) return {Status::NotSmtp};
+    if (code == 0) return {Status::NotSmtp, 0, {}};
+    m_text.emplace_back(line.size() > 4 ? line.substr(4) : std::string_view());
     if (continued) continue;
     // Drop the reply read; what follows it stays for the next one.
     m_buffer.erase(0, m_lineStart);
     m_replyStart = m_lineStart = m_searched = m_lines = 0;
-    return {Status::Complete, code};
+    return {Status::Complete, code, std::exchange(m_text, {})};
   }
 }
 

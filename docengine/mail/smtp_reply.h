@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vemo::mail {
 
@@ -17,7 +18,8 @@ class ReplyParser {
   enum class Status { Incomplete, Complete, NotSmtp, TooLong };
   struct Reply {
     Status status = Status::Incomplete;
-    int code = 0;  // 100..599 when Complete
+    int code = 0;                    // 100..599 when Complete
+    std::vector<std::string> lines;  // the text of each line, after its code and separator
   };
 
   // Adds bytes as received.
@@ -25,6 +27,8 @@ class ReplyParser {
   // The next reply when a complete one is in (it is consumed); Incomplete when more bytes are
   // needed; NotSmtp or TooLong when the bytes cannot be a reply (the parser is spent then).
   Reply next();
+  // True while bytes past the last complete reply wait to be read.
+  bool pending() const { return !m_buffer.empty(); }
 
  private:
   std::string m_buffer;
@@ -32,6 +36,7 @@ class ReplyParser {
   std::size_t m_lineStart = 0;   // where its next line begins
   std::size_t m_searched = 0;    // bytes already searched for a line end
   std::size_t m_lines = 0;       // lines of the reply so far
+  std::vector<std::string> m_text;
 };
 
 // The code of one reply line (without its line end): 100..599, followed by nothing, a space

@@ -1,5 +1,7 @@
 #include "docengine/mail/smtp_session.h"
 
+#include <arpa/inet.h>
+#include <gnutls/gnutls.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,10 +10,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 #include "docengine/include/vemo32.h"
 #include "docengine/mail/mail_options.h"
+#include "docengine/mail/mime_headers.h"
 #include "docengine/mail/smtp_reply.h"
 
 namespace vemo::mail {
@@ -35,8 +39,15 @@ class Connection {
  public:
   explicit Connection(Clock::time_point deadline) : m_deadline(deadline) {}
   ~Connection() {
+    if (m_tls) {
+      gnutls_bye(m_tls, GNUTLS_SHUT_WR);
+      gnutls_deinit(m_tls);
+    }
+    if (m_credentials) gnutls_certificate_free_credentials(m_credentials);
     if (m_fd >= 0) ::close(m_fd);
   }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
 
   bool open(const std::string& host, const std::string& port) {
     addrinfo hints{};
@@ -66,9 +77,10 @@ class Connection {
   int reply() {
     if (!flush()) return 0;
     for (;;) {
-      const ReplyParser::Reply r = m_replies.next();
+      ReplyParser::Reply r = m_replies.next();
       switch (r.status) {
         case ReplyParser::Status::Complete:
+          m_lines = std::move(r.lines);
           return r.code;
         case ReplyParser::Status::NotSmtp:
           return fail(VM_NOT_SMTP);
@@ -78,15 +90,63 @@ class Connection {
           break;
       }
       char chunk[4096];
-      const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
-      if (n > 0) {
+      short wait = 0;
+      const ssize_t n = receive(chunk, sizeof chunk, wait);
+      if (n > 0)
         m_replies.add(std::string_view(chunk, static_cast<std::size_t>(n)));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && errno == EAGAIN) {
-        if (!waitFor(POLLIN)) return 0;
-      } else {
-        return fail(networkError(n < 0 ? errno : ECONNRESET));
+      else if (n < 0 && (wait == 0 || !waitFor(wait)))
+        return 0;
+    }
+  }
+
+  // The lines of the last complete reply.
+  const std::vector<std::string>& lines() const { return m_lines; }
+  // True when the server sent more than the reply read last (before TLS: bytes that must not
+  // be taken as said inside it).
+  bool spoke() const { return m_replies.pending(); }
+
+  // TLS over the open connection, the certificate checked against the trusted authorities
+  // ($VEMO_SMTP_CA_FILE in place of the system's) and host. False with failure() and why()
+  // set when refused.
+  bool startTls(const std::string& host) {
+    if (gnutls_certificate_allocate_credentials(&m_credentials) < 0)
+      return failWith(VM_TLS_REFUSED, "TLS could not be set up.");
+    const char* authority = std::getenv("VEMO_SMTP_CA_FILE");
+    const int trusted = authority && *authority
+                            ? gnutls_certificate_set_x509_trust_file(m_credentials, authority,
+                                                                     GNUTLS_X509_FMT_PEM)
+                            : gnutls_certificate_set_x509_system_trust(m_credentials);
+    if (trusted <= 0)
+      return failWith(VM_CERTIFICATE_REJECTED,
+                      "No trusted certificate authority could be read, so the server's "
+                      "certificate cannot be checked.");
+    if (gnutls_init(&m_tls, GNUTLS_CLIENT | GNUTLS_NONBLOCK) < 0 ||
+        gnutls_set_default_priority(m_tls) < 0 ||
+        gnutls_credentials_set(m_tls, GNUTLS_CRD_CERTIFICATE, m_credentials) < 0)
+      return failWith(VM_TLS_REFUSED, "TLS could not be set up.");
+    // A name goes out for the server to pick its certificate; an address is checked as it is.
+    unsigned char address[16];
+    if (::inet_pton(AF_INET, host.c_str(), address) != 1 &&
+        ::inet_pton(AF_INET6, host.c_str(), address) != 1)
+      gnutls_server_name_set(m_tls, GNUTLS_NAME_DNS, host.data(), host.size());
+    gnutls_session_set_verify_cert(m_tls, host.c_str(), 0);
+    gnutls_transport_set_int(m_tls, m_fd);
+    for (;;) {
+      const int r = gnutls_handshake(m_tls);
+      if (r == GNUTLS_E_SUCCESS) return true;
+      if (r == GNUTLS_E_AGAIN || r == GNUTLS_E_INTERRUPTED) {
+        if (!waitFor(gnutls_record_get_direction(m_tls) == 1 ? POLLOUT : POLLIN)) return false;
+      } else if (r == GNUTLS_E_CERTIFICATE_VERIFICATION_ERROR) {
+        gnutls_datum_t text{};
+        gnutls_certificate_verification_status_print(
+            gnutls_session_get_verify_cert_status(m_tls), GNUTLS_CRT_X509, &text, 0);
+        std::string reason = text.data ? reinterpret_cast<const char*>(text.data) : "";
+        gnutls_free(text.data);
+        return failWith(VM_CERTIFICATE_REJECTED,
+                        "The certificate of " + host + " was refused: " + reason);
+      } else if (gnutls_error_is_fatal(r)) {
+        return failWith(VM_TLS_REFUSED,
+                        "The TLS handshake with " + host + " failed: " + gnutls_strerror(r));
       }
     }
   }
@@ -94,27 +154,61 @@ class Connection {
   bool flush() {
     std::size_t done = 0;
     while (done < m_out.size()) {
-      const ssize_t n = ::send(m_fd, m_out.data() + done, m_out.size() - done, MSG_NOSIGNAL);
-      if (n > 0) {
+      short wait = 0;
+      const ssize_t n = transmit(m_out.data() + done, m_out.size() - done, wait);
+      if (n > 0)
         done += static_cast<std::size_t>(n);
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && errno == EAGAIN) {
-        if (!waitFor(POLLOUT)) return false;
-      } else {
-        return fail(networkError(n < 0 ? errno : ECONNRESET));
-      }
+      else if (wait == 0 || !waitFor(wait))
+        return false;
     }
     m_out.clear();
     return true;
   }
 
   int32_t failure() const { return m_failure; }
+  const std::string& why() const { return m_why; }
 
  private:
   bool fail(int32_t code) {
     if (m_failure == 0) m_failure = code;
     return false;
+  }
+  bool failWith(int32_t code, std::string why) {
+    if (m_failure == 0) m_why = std::move(why);
+    return fail(code);
+  }
+
+  // Bytes received, or -1 with wait set to the event to wait for (0 after a failure).
+  ssize_t receive(char* data, std::size_t size, short& wait) {
+    for (;;) {
+      const ssize_t n = m_tls ? gnutls_record_recv(m_tls, data, size) : ::recv(m_fd, data, size, 0);
+      if (n > 0) return n;
+      if (n < 0 && (m_tls ? n == GNUTLS_E_INTERRUPTED || n == GNUTLS_E_REHANDSHAKE
+                          : errno == EINTR))
+        continue;
+      if (n < 0 && (m_tls ? n == GNUTLS_E_AGAIN : errno == EAGAIN)) {
+        wait = m_tls && gnutls_record_get_direction(m_tls) == 1 ? POLLOUT : POLLIN;
+        return -1;
+      }
+      fail(networkError(n < 0 && !m_tls ? errno : ECONNRESET));
+      return -1;
+    }
+  }
+
+  // Bytes sent, or -1 as for receive.
+  ssize_t transmit(const char* data, std::size_t size, short& wait) {
+    for (;;) {
+      const ssize_t n = m_tls ? gnutls_record_send(m_tls, data, size)
+                              : ::send(m_fd, data, size, MSG_NOSIGNAL);
+      if (n > 0) return n;
+      if (n < 0 && (m_tls ? n == GNUTLS_E_INTERRUPTED : errno == EINTR)) continue;
+      if (n < 0 && (m_tls ? n == GNUTLS_E_AGAIN : errno == EAGAIN)) {
+        wait = m_tls && gnutls_record_get_direction(m_tls) == 0 ? POLLIN : POLLOUT;
+        return -1;
+      }
+      fail(networkError(n < 0 && !m_tls ? errno : ECONNRESET));
+      return -1;
+    }
   }
 
   bool connectWithin(const addrinfo* a) {
@@ -143,9 +237,30 @@ class Connection {
   Clock::time_point m_deadline;
   int m_fd = -1;
   int32_t m_failure = 0;
+  std::string m_why;
   std::string m_out;
   ReplyParser m_replies;
+  std::vector<std::string> m_lines;
+  gnutls_certificate_credentials_t m_credentials = nullptr;
+  gnutls_session_t m_tls = nullptr;
 };
+
+// True when an EHLO reply names the extension keyword (its lines after the first).
+bool offers(const std::vector<std::string>& ehlo, std::string_view keyword,
+            std::string_view argument = {}) {
+  const auto upper = [](std::string text) {
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+  };
+  for (std::size_t i = 1; i < ehlo.size(); ++i) {
+    const std::string line = upper(ehlo[i]) + " ";
+    if (line.rfind(std::string(keyword) + " ", 0) != 0) continue;
+    if (argument.empty() || line.find(" " + std::string(argument) + " ") != std::string::npos)
+      return true;
+  }
+  return false;
+}
 
 std::string hostName() {
   char name[256] = {};
@@ -203,7 +318,14 @@ std::vector<std::string> recipientAddresses(const std::string& recipients) {
   }
 }
 
-int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
+int32_t runSmtpSession(const SmtpMessage& m, int32_t progress, std::string* why) {
+  const auto refuse = [&](int32_t code, std::string text) {
+    if (why) *why = std::move(text);
+    return code;
+  };
+  if (!m.login.empty() && m.security == Security::None && !m.plainLogin)
+    return refuse(VM_PLAIN_LOGIN,
+                  "The mail options ask for a login without TLS, which they do not allow.");
   const auto addresses = recipientAddresses(m.recipients);
   if (zqProgressIsCancelled(progress)) return VM_CANCELLED;
   show(progress, 0, "Connecting to " + m.server);
@@ -216,7 +338,9 @@ int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
   const milliseconds limit =
       m.timeLimit.count() > 0 ? m.timeLimit : sessionTimeLimit(m.body.byteCount());
   Connection c(Clock::now() + limit);
+  const auto failure = [&] { return refuse(c.failure(), c.why()); };
   if (!c.open(host, port)) return c.failure();
+  if (m.security == Security::Tls && !c.startTls(host)) return failure();
   // Each command's reply: good, or the session ends with its code (or the failure).
   int32_t failed = 0;
   const auto command = [&](const std::string& line, bool dataReply = false) {
@@ -231,24 +355,80 @@ int32_t runSmtpSession(const SmtpMessage& m, int32_t progress) {
     if (c.send("RSET") && c.reply() != 0 && c.send("QUIT")) c.reply();
     return VM_CANCELLED;
   };
-  if (const int greeting = c.reply(); !good(greeting)) return greeting == 0 ? c.failure() : greeting;
-  if (!command("HELO " + hostName()) || !command("MAIL FROM:<" + m.reply + ">")) return failed;
+  // Ends a session the server cannot serve as asked, politely.
+  const auto quit = [&](int32_t code, std::string text) {
+    if (c.send("QUIT")) c.reply();
+    return refuse(code, std::move(text));
+  };
+  if (const int greeting = c.reply(); !good(greeting))
+    return greeting == 0 ? failure() : greeting;
+  if (m.security == Security::None && m.login.empty()) {
+    if (!command("HELO " + hostName())) return failed;
+  } else {
+    if (!command("EHLO " + hostName())) return failed;
+    if (m.security == Security::StartTls) {
+      if (!offers(c.lines(), "STARTTLS"))
+        return quit(VM_TLS_REFUSED, host + " does not offer STARTTLS, so the mail would go "
+                                           "unencrypted; it was not sent.");
+      const int code = c.send("STARTTLS") ? c.reply() : 0;
+      if (code == 0) return failure();
+      if (code != 220)
+        return quit(VM_TLS_REFUSED, host + " refused STARTTLS (" + std::to_string(code) + ").");
+      // Anything the server sent past its go-ahead came in the clear and is not trusted.
+      if (c.spoke())
+        return refuse(VM_TLS_REFUSED, host + " sent more than it should before TLS began.");
+      if (!c.startTls(host)) return failure();
+      if (!command("EHLO " + hostName())) return failed;
+    }
+    if (!m.login.empty()) {
+      int code = 0;
+      if (offers(c.lines(), "AUTH", "PLAIN")) {
+        code = c.send("AUTH PLAIN " + base64Text(std::string(1, '\0') + m.login + '\0' +
+                                                 m.password))
+                   ? c.reply()
+                   : 0;
+      } else if (offers(c.lines(), "AUTH", "LOGIN")) {
+        code = c.send("AUTH LOGIN") ? c.reply() : 0;
+        if (code == 334) code = c.send(base64Text(m.login)) ? c.reply() : 0;
+        if (code == 334) code = c.send(base64Text(m.password)) ? c.reply() : 0;
+      } else {
+        return quit(VM_LOGIN_REFUSED,
+                    host + " offers no login this mailer knows (AUTH PLAIN or LOGIN).");
+      }
+      if (code == 0) return failure();
+      if (code >= 500)
+        return quit(VM_LOGIN_REFUSED, host + " refused the login of " + m.login + " (" +
+                                          std::to_string(code) + "): check the user name and "
+                                          "password.");
+      if (!good(code)) return quit(code, {});
+    }
+  }
+  if (!command("MAIL FROM:<" + envelopeAddress(m.reply) + ">")) return failed;
   if (zqProgressIsCancelled(progress)) return reset();
   show(progress, 0, "Sending Recipient List ...");
   for (const auto& address : addresses)
-    if (const std::string a = trimSpaces(address); !a.empty() && !command("RCPT TO:<" + a + ">"))
+    if (const std::string a = envelopeAddress(address); !a.empty() && !command("RCPT TO:<" + a + ">"))
       return failed;
   if (zqProgressIsCancelled(progress)) return reset();
   show(progress, 0, "Sending EMail Header");
   if (!command("DATA", true)) return failed;
-  bool sent = c.send(dateHeader()) && c.send("From: " + m.reply) &&
-              c.send("X-Mailer: vmSMTP mailer for Windows") &&
-              c.send(m.showRecipients ? "To: " + withSemicolons(m.recipients)
-                                      : "To: <recipient.list.suppressed>") &&
-              c.send("Subject: " + m.subject) && c.send("MIME-Version: 1.0") &&
-              c.send(std::string("Content-Type: multipart/mixed; boundary=\"") + kBoundary +
-                     "\"") &&
-              c.send("");
+  std::vector<std::string> header = {dateHeader()};
+  // Plain ASCII goes out as given; text beyond it as encoded words.
+  const auto addressLines = [](const char* name, const std::string& text) {
+    return needsEncoding(text) ? addressHeader(name, recipientAddresses(text))
+                               : std::vector<std::string>{std::string(name) + ": " + text};
+  };
+  for (auto& line : addressLines("From", m.reply)) header.push_back(std::move(line));
+  header.emplace_back("X-Mailer: vmSMTP mailer for Windows");
+  for (auto& line : m.showRecipients ? addressLines("To", withSemicolons(m.recipients))
+                                     : std::vector<std::string>{"To: <recipient.list.suppressed>"})
+    header.push_back(std::move(line));
+  for (auto& line : textHeader("Subject", m.subject)) header.push_back(std::move(line));
+  header.emplace_back("MIME-Version: 1.0");
+  header.push_back(std::string("Content-Type: multipart/mixed; boundary=\"") + kBoundary + "\"");
+  header.emplace_back();
+  bool sent = true;
+  for (const auto& line : header) sent = sent && c.send(line);
   const std::size_t n = m.body.lineCount();
   std::size_t i = 0;
   int shown = -1;

@@ -78,7 +78,7 @@ class PdfWriterTest : public QObject {
           vpFont(doc, 0, 20, 0, "Arial");
           vpAngleText(doc, 7, 9, 30, "Turned");
           vpClipText(doc, 1, 7.5f, 1.5f, 0, "WWWWWWWWWWWWWWWWWWWW");
-          vpGraphic(doc, 4, 7.5f, 6, 9.5f, "half.png");
+          vpGraphic(doc, 4, 7.5f, 6, 9.5f, path("half.png").toUtf8().constData());
         },
         0));
     const PageRenderer pages = renderer("page.vmc");
@@ -142,11 +142,12 @@ class PdfWriterTest : public QObject {
     const PdfWord* visa = text.find("Visa");
     QVERIFY(std::abs(visa->xMin - 72) < 1);
     const QString fonts = pdffonts(path("fonts.pdf"));
-    QVERIFY2(fonts.contains(QRegularExpression("LiberationSans +CID TrueType +Identity-H +yes no +yes")),
+    // Each cut down to its glyphs, and named so.
+    QVERIFY2(fonts.contains(QRegularExpression("[A-Z]{6}\\+LiberationSans +CID TrueType +Identity-H +yes yes +yes")),
              qPrintable(fonts));
-    QVERIFY2(fonts.contains(QRegularExpression("LiberationSerif-Bold +CID TrueType +Identity-H +yes no +yes")),
+    QVERIFY2(fonts.contains(QRegularExpression("[A-Z]{6}\\+LiberationSerif-Bold +CID TrueType +Identity-H +yes yes +yes")),
              qPrintable(fonts));
-    QVERIFY2(fonts.contains(QRegularExpression("C059-Roman +CID Type 0C \\(OT\\) +Identity-H +yes no +yes")),
+    QVERIFY2(fonts.contains(QRegularExpression("[A-Z]{6}\\+C059-Roman +CID Type 0C \\(OT\\) +Identity-H +yes yes +yes")),
              qPrintable(fonts));
   }
 

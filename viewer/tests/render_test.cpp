@@ -191,7 +191,7 @@ TEST_F(RenderTest, EveryRecordKindRenders) {
         vpLine(doc, 1, 3, 5, 3, 1, 0);
         vpRect(doc, 1, 4, 2, 5, 1, 0xCCCCCC, 0);
         vpFont(doc, 3, 12, 0x0000FF, "Arial");
-        vpGraphic(doc, 5, 1, 6, 2, "green.png");
+        vpGraphic(doc, 5, 1, 6, 2, green.toUtf8().constData());
         EXPECT_EQ(1, vpEmbedGraphic(doc, 1, 1, 2, 2, red.toUtf8().constData()));
         vpSetScreenOptions(doc, 10, 10, 800, 600, 0);
         vpSetEMailOptions(doc, "a@b", "", "subject", "body", "", "", 0, 0);
@@ -248,7 +248,7 @@ TEST_F(RenderTest, StretchModesPlaceThePictureAsDocumented) {
         vpStretchMode(doc, VP_STRETCH_ACTUAL);
         vpDrawGraphic(doc, picture, 0.5f, 4, 1.5f, 6);  // one inch wide: cut to it
         vpStretchMode(doc, VP_STRETCH_FILL);
-        vpGraphic(doc, 3, 4, 5, 6, "broken.png");
+        vpGraphic(doc, 3, 4, 5, 6, path("broken.png").toUtf8().constData());
       },
       0));
   const ProcessResult r = runVemo({"--png", path("stretch"), path("stretch.vmc")});

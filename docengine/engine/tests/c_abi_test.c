@@ -87,7 +87,9 @@ int main(void) {
   CHECK(VM_OK == 0 && VM_NO_OPTIONS == -1 && VM_CANCELLED == -2 && VM_NO_ENTRY == -3 &&
         VM_DIAL_FAILED == -4 && VM_LINE_BREAK == -5 && VM_NOT_SMTP == -6 &&
         VM_REPLY_TOO_LONG == -7 && VM_DEADLINE == -8 && VM_BAD_ATTACHMENT == -9 &&
-        VM_PART_FILE == -10 && VM_NETWORK_ERROR == 10000);
+        VM_PART_FILE == -10 && VM_TLS_REFUSED == -11 && VM_CERTIFICATE_REJECTED == -12 &&
+        VM_LOGIN_REFUSED == -13 && VM_PLAIN_LOGIN == -14 && VM_NETWORK_ERROR == 10000);
+  CHECK(strcmp(vmSMTPLastErrorZ(), "") == 0);
   CHECK(vpSelfExtract("/nonexistent.vmc", "", out, NULL) == -5);
   CHECK(vpSelfExtract(job, picture, job, NULL) == -4);
   CHECK(vpSelfExtract(job, picture, out, NULL) == 0);

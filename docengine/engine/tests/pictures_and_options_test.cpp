@@ -94,11 +94,21 @@ TEST_F(PicturesAndOptions, PictureFilesThatCannotBeReadWriteNothing) {
   EXPECT_EQ(0, vpAddGraphic(doc, "/dev/zero"));                     // not a regular file
   vpNewPage(doc, 0, 0, 0);  // hands the buffered records to the file
   EXPECT_EQ(before + 12 + 19 + 10, fs::file_size(path("names.vmc")));
+  // A name without a full path means the caller's folder, wherever the viewer runs.
+  const fs::path caller = fs::current_path();
+  fs::current_path(tmpDir());
   vpGraphic(doc, 1, 1, 2, 2, "  logo.png ");
+  vpGraphic(doc, 1, 1, 2, 2, "img/logo.png");
+  fs::current_path(caller);
+  vpGraphic(doc, 1, 1, 2, 2, "/srv/pictures/logo.png");
   EXPECT_EQ(1, vpEmbedGraphic(doc, 1, 1, 2, 2, picture.c_str()));
   vpEndDoc(doc, 2);
   const jf::JobDocument job = read(path("names.vmc"));
-  EXPECT_EQ("logo.png", recordsOfKind<jf::PictureFileRecord>(job, job.pages.at(1)).at(0).fileName);
+  const auto named = recordsOfKind<jf::PictureFileRecord>(job, job.pages.at(1));
+  ASSERT_EQ(3u, named.size());
+  EXPECT_EQ(fs::path(tmpDir()) / "logo.png", fs::path(named[0].fileName));
+  EXPECT_EQ(fs::path(tmpDir()) / "img/logo.png", fs::path(named[1].fileName));
+  EXPECT_EQ("/srv/pictures/logo.png", named[2].fileName);
   const auto embedded = recordsOfKind<jf::PictureDataRecord>(job, job.pages[1]).at(0);
   EXPECT_EQ(std::string(10, 'p'), std::string(job.bytes.begin() + embedded.offset,
                                               job.bytes.begin() + embedded.offset + 10));

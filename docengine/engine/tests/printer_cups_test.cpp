@@ -9,6 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "docengine/include/vemo32.h"
@@ -105,6 +107,39 @@ TEST_F(PrinterCups, TheCupsDefaultPrinterIsMeasuredAtItsOwnResolution) {
   EXPECT_NEAR(atBuiltIn, atCupsDefault, 16.0 / 300.0);
   EXPECT_NEAR(0.0, std::remainder(atCupsDefault * 300.0, 1.0), 1e-3);  // whole 300-dpi pixels
   EXPECT_EQ(atCupsDefault, named);
+}
+
+// A printer whose resolutions differ measures the same inches as a square one: the font is
+// sized for the vertical resolution, so widths are counted in its pixels too.
+TEST_F(PrinterCups, APrinterOfUnequalResolutionsMeasuresTheSameInches) {
+  std::ifstream in(kPpd);
+  std::string ppd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string square = "*DefaultResolution: 300dpi";
+  ASSERT_NE(std::string::npos, ppd.find(square));
+  ppd.replace(ppd.find(square), square.size(),
+              "*DefaultResolution: 1200x600dpi\n*Resolution 1200x600dpi/1200x600 DPI: "
+              "\"<</HWResolution[1200 600]>>setpagedevice\"");
+  const std::string wide = root_ + "/wide.ppd";
+  std::ofstream(wide) << ppd;
+  ASSERT_EQ(0, run({"lpadmin", "-p", "Wide", "-v", "cups-pdf:/", "-E", "-P", wide}));
+
+  auto measure = [&](const std::string& profile) {
+    writeProfile(profile);
+    const int16_t doc = vpStartDoc(0, "t", "", 0, 0, 0, 0, 0);
+    vpFont(doc, 1, 12, 0, "Arial");
+    const float w = vpTextWidth(doc, "Payment Schedule");
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve";
+    vpWrapText(doc, 1, 1, 2.5f, 9, 0.2f, words.c_str());
+    const int32_t lines = vpWrapCount(doc);
+    vpEndDoc(doc, 6);
+    return std::pair(w, lines);
+  };
+  const auto [squareWidth, squareLines] = measure("[windows]\nDevice=Print to PDF,vemo,PDF:\n");
+  const auto [wideWidth, wideLines] = measure("[windows]\nDevice=Wide,cups-pdf,cups-pdf:/\n");
+  EXPECT_FLOAT_EQ(892.0f / 600.0f, squareWidth);
+  EXPECT_FLOAT_EQ(squareWidth, wideWidth);
+  EXPECT_GT(squareLines, 3);
+  EXPECT_EQ(squareLines, wideLines);
 }
 
 TEST_F(PrinterCups, PrinterListNamesAndChoosesCupsPrinters) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -81,6 +82,9 @@ class MailDialogsTest : public QObject {
     QVERIFY(home_.isValid());
     qputenv("XDG_CONFIG_HOME", home_.path().toUtf8());
     qputenv("VEMO_DIALUP_LAYER", STANDIN_LAYER);
+    // No Secret Service here: passwords are asked for and kept for the run.
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", home_.path().toUtf8());
     standin_ = ::dlopen(STANDIN_LAYER, RTLD_NOW);
     QVERIFY(standin_);
     profile_ = home_.filePath(QStringLiteral("mail.ini"));
@@ -132,7 +136,9 @@ class MailDialogsTest : public QObject {
     ModalScript script({[](QDialog& d) {
       QVERIFY(child<QRadioButton>(d, "ctl500")->isChecked());
       QVERIFY(!child<QComboBox>(d, "ctl400")->isEnabled());
-      QCOMPARE(child<QLineEdit>(d, "ctl202")->text(), QStringLiteral("25"));
+      // A new profile starts on mail submission with STARTTLS.
+      QCOMPARE(child<QLineEdit>(d, "ctl202")->text(), QStringLiteral("587"));
+      QCOMPARE(child<QComboBox>(d, "ctl209")->currentText(), QStringLiteral("STARTTLS"));
       type(d, "ctl200", QStringLiteral(" smtp.example.org "));
       type(d, "ctl202", QStringLiteral("25abc"));
       type(d, "ctl206", QStringLiteral("ann@example.org"));
@@ -143,7 +149,7 @@ class MailDialogsTest : public QObject {
     QCOMPARE(fileText(profile_),
              std::string("[Mail]\nsmtpServer=smtp.example.org\nsmtpPort=25\n"
                          "smtpReply=ann@example.org\nsmtpUseRas=N\nsmtpRasEntry=\nsmtpRasUser=\n"
-                         "smtpRasPassword=\n"));
+                         "smtpRasPassword=\nsmtpSecurity=starttls\nsmtpUser=\nsmtpPlainLogin=N\n"));
     QCOMPARE(vmSMTPOptionsValid(profile_.toUtf8().constData(), "Mail"), 1);
   }
 
@@ -302,6 +308,88 @@ class MailDialogsTest : public QObject {
     QCOMPARE(log->hangUps, 1);
     QCOMPARE(log->liveConnections, 0);
     QVERIFY(QFile::exists(in + QStringLiteral("/1.eml")));
+  }
+
+  // The login typed in the options dialog: the user name goes to the profile, the password
+  // only to memory here (no Secret Service runs in the test), and a login without TLS only
+  // after the user said yes to it.
+  void aLoginWithoutTlsIsSavedOnlyOnceAllowed() {
+    int asked = 0;
+    const auto answer = [&](QMessageBox::StandardButton button) {
+      return [&asked, button](QDialog& box) {
+        ++asked;
+        QVERIFY(dynamic_cast<QMessageBox&>(box).text().contains(QStringLiteral("readable")));
+        QTest::mouseClick(dynamic_cast<QMessageBox&>(box).button(button), Qt::LeftButton);
+      };
+    };
+    ModalScript script({[&](QDialog& d) {
+                          type(d, "ctl200", QStringLiteral("mail.example.org"));
+                          type(d, "ctl206", QStringLiteral("me@example.org"));
+                          auto* security = child<QComboBox>(d, "ctl209");
+                          security->setFocus();
+                          QTest::keyClick(security, Qt::Key_Up);  // STARTTLS to None
+                          QCOMPARE(security->currentText(), QStringLiteral("None"));
+                          type(d, "ctl210", QStringLiteral("ann"));
+                          type(d, "ctl211", QStringLiteral("s3cret"));
+                          QCOMPARE(child<QLineEdit>(d, "ctl211")->echoMode(),
+                                   QLineEdit::Password);
+                          click(d, "ctl1");
+                          QVERIFY(d.isVisible());  // said no: nothing saved yet
+                          QVERIFY(!QFile::exists(profile_));
+                          click(d, "ctl1");
+                        },
+                        answer(QMessageBox::No), answer(QMessageBox::Yes)});
+    QCOMPARE(vmSMTPOptions(0, profile_.toUtf8().constData(), ""), 1);
+    QVERIFY(script.finished());
+    QCOMPARE(asked, 2);
+    const std::string saved = fileText(profile_);
+    QVERIFY(saved.find("smtpSecurity=none\nsmtpUser=ann\nsmtpPlainLogin=Y\n") != std::string::npos);
+    QVERIFY(saved.find("s3cret") == std::string::npos);
+    // Opened again, it shows the password kept and asks nothing on Save.
+    ModalScript again({[](QDialog& d) {
+      QCOMPARE(child<QLineEdit>(d, "ctl211")->placeholderText(), QStringLiteral("kept"));
+      QCOMPARE(child<QLineEdit>(d, "ctl211")->text(), QString());
+      click(d, "ctl1");
+    }});
+    QCOMPARE(vmSMTPOptions(0, profile_.toUtf8().constData(), ""), 1);
+    QVERIFY(again.finished());
+  }
+
+  // Over STARTTLS with a login: the password is asked for once in the run, masked, and the
+  // mail with two attachments arrives under the account's name.
+  void sendMailOverStartTlsAsksForThePasswordOncePerRun() {
+    const QString in = home_.filePath(QStringLiteral("secure"));
+    QDir().mkpath(in);
+    vemo::testing::TestAuthority authority(in.toStdString());
+    qputenv("VEMO_SMTP_CA_FILE", QByteArray::fromStdString(authority.caFile()));
+    std::vector<std::string> options = authority.certificate("localhost", "localhost");
+    options.insert(options.end(), {"security=starttls", "login=ann@example.org:pass word"});
+    vemo::testing::SmtpPeer peer("mailbox", in.toStdString(), options);
+    writeProfile("[vmsmtp]\nsmtpServer=localhost\nsmtpPort=" + std::to_string(peer.port()) +
+                 "\nsmtpReply=me@example.org\nsmtpSecurity=starttls\nsmtpUser=ann@example.org\n");
+    const QString a = home_.filePath(QStringLiteral("a.txt"));
+    const QString b = home_.filePath(QStringLiteral("b.txt"));
+    std::ofstream(a.toStdString()) << "first";
+    std::ofstream(b.toStdString()) << "second";
+    const QByteArray files = (a + QLatin1Char(';') + b).toUtf8();
+    ModalScript script({[](QDialog& box) {
+      QCOMPARE(box.windowTitle(), QStringLiteral("Password Needed"));
+      auto* edit = box.findChild<QLineEdit*>();
+      QCOMPARE(edit->echoMode(), QLineEdit::Password);
+      QTest::keyClicks(edit, QStringLiteral("pass word"));
+      QTest::keyClick(edit, Qt::Key_Return);
+    }});
+    for (int n = 1; n <= 2; ++n) {
+      QCOMPARE(vmSendMail(0, "bob@example.org", profile_.toUtf8().constData(), "", "Secure",
+                          "note", files.constData(), "", 0),
+               0);
+      QCOMPARE(QString::fromUtf8(vmSMTPLastErrorZ()), QString());
+      QCOMPARE(fileText(in + QStringLiteral("/%1.login").arg(n)), std::string("ann@example.org"));
+    }
+    QVERIFY(script.finished());  // one prompt for two sends
+    QVERIFY(fileText(in + QStringLiteral("/2.eml")).find("filename=\"b.txt\"") !=
+            std::string::npos);
+    qunsetenv("VEMO_SMTP_CA_FILE");
   }
 
   void filesAreAddedThroughTheFileDialogAndRemoved() {

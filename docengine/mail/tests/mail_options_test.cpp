@@ -62,7 +62,8 @@ TEST_F(MailOptionsTest, PortAndDialFlagAreReadAsStored) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    write(std::string("[vmsmtp]\n") + c.stored + "\nsmtpRasEntry=Home\nsmtpRasUser= ann \n");
+    write(std::string("[vmsmtp]\nsmtpServer=x\n") + c.stored +
+          "\nsmtpRasEntry=Home\nsmtpRasUser= ann \n");
     const MailOptions o = load("");
     EXPECT_EQ(o.port, c.port);
     EXPECT_EQ(o.dial, c.dial);
@@ -70,6 +71,46 @@ TEST_F(MailOptionsTest, PortAndDialFlagAreReadAsStored) {
     EXPECT_EQ(o.entry, c.dial ? "Home" : "");
     EXPECT_EQ(o.user, c.dial ? "ann" : "");
   }
+}
+
+// A profile without a server is new and starts on submission with STARTTLS; one saved before
+// there was a choice keeps sending as it did. The login is read as stored, never a password.
+TEST_F(MailOptionsTest, SecurityAndLoginAreReadAsStored) {
+  struct Case {
+    const char* stored;
+    Security security;
+    int32_t port;
+    const char* login;
+    bool plainLogin;
+  };
+  const Case cases[] = {
+      {"", Security::StartTls, 587, "", false},
+      {"smtpPort=2525", Security::StartTls, 2525, "", false},
+      {"smtpServer=mail.example.org", Security::None, 25, "", false},
+      {"smtpServer=m\nsmtpSecurity=tls\nsmtpPort=465\nsmtpUser= ann@example.org ",
+       Security::Tls, 465, "ann@example.org", false},
+      {"smtpServer=m\nsmtpSecurity=none\nsmtpUser=ann\nsmtpPlainLogin=Y", Security::None, 25,
+       "ann", true},
+      {"smtpServer=m\nsmtpSecurity=STARTTLS-ish", Security::None, 25, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    write(std::string("[vmsmtp]\n") + c.stored + "\n");
+    const MailOptions o = load("");
+    EXPECT_EQ(o.security, c.security);
+    EXPECT_EQ(o.port, c.port);
+    EXPECT_EQ(o.login, c.login);
+    EXPECT_EQ(o.plainLogin, c.plainLogin);
+  }
+  // A plain login is allowed only where it is one: without TLS and with a user.
+  OptionsEntry e{"m", "25", "r", false, "", "", "", Security::None, "ann", "pw", true};
+  EXPECT_TRUE(asksForPlainLogin(e));
+  EXPECT_TRUE(optionsFromEntry(e).plainLogin);
+  e.security = Security::StartTls;
+  EXPECT_FALSE(optionsFromEntry(e).plainLogin);
+  std::string error;
+  ASSERT_TRUE(saveMailOptions(optionsPlace(path_, ""), optionsFromEntry(e), error)) << error;
+  EXPECT_EQ(read(path_).find("pw"), std::string::npos) << read(path_);
 }
 
 TEST_F(MailOptionsTest, CompleteOptionsNeedServerReplyAndADialUpUser) {
@@ -141,7 +182,7 @@ TEST_F(MailOptionsTest, SavingWritesEveryKeyAndKeepsTheRestOfTheFile) {
   EXPECT_EQ(read(path_),
             "; mine\n[other]\nkeep=1\n[VMSMTP]\nsmtpServer=mail.example.org\nextra=stays\n"
             "smtpPort=587\nsmtpReply=me@example.org\nsmtpUseRas=N\nsmtpRasEntry=\nsmtpRasUser=\n"
-            "smtpRasPassword=\n\n[last]\nx=y\n");
+            "smtpRasPassword=\nsmtpSecurity=starttls\nsmtpUser=\nsmtpPlainLogin=N\n\n[last]\nx=y\n");
   // Nothing but the file itself is left in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }

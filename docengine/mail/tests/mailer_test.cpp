@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -98,6 +99,55 @@ TEST_F(MailerTest, AttachmentsArriveByteForByte) {
   // The part files are gone.
   for (const auto& entry : fs::directory_iterator(folder_))
     EXPECT_NE(entry.path().extension(), ".mim") << entry.path();
+}
+
+// Text in a dozen scripts crosses on 7-bit lines and reads back exactly: the subject, the note
+// (long lines, a blank at a line's end, "=" and "." included), the recipient's display name,
+// the attachment's file name and its bytes.
+TEST_F(MailerTest, TextInAnyScriptReadsBackExactly) {
+  ::setenv("PYTHONIOENCODING", "utf-8", 1);
+  const std::pair<const char*, std::string> texts[] = {
+      {"French", "Café crème à la française"},
+      {"German", "Größenmaßstäbe für Übersichten"},
+      {"Greek", "Καλημέρα κόσμε"},
+      {"Russian", "Съешь же ещё этих мягких французских булок"},
+      {"Arabic", "مرحبا بالعالم"},
+      {"Hebrew", "שלום עולם"},
+      {"Hindi", "नमस्ते दुनिया"},
+      {"Chinese", "你好，世界，还款计划"},
+      {"Japanese", "こんにちは世界、返済計画"},
+      {"Korean", "안녕하세요 세계"},
+      {"Thai", "สวัสดีชาวโลก"},
+      {"Emoji", "Plan 📈 done ✅ 🎉"},
+  };
+  SmtpPeer peer("mailbox", (folder_ / "in").string());
+  int n = 0;
+  for (const auto& [script, text] : texts) {
+    SCOPED_TRACE(script);
+    ++n;
+    const std::string longLine = text + " = " + text + " = " + text + " = " + text;
+    const std::string note = text + "\r\n" + longLine + " \r\n.=3D " + text;
+    const std::string bytes = "bytes of " + text + "\r\n";
+    const fs::path attachment = file(text + ".txt", bytes);
+    const std::string to = text + " <ann@example.org>";
+    ASSERT_EQ(vmSendBlindEx(0, peer.server().c_str(), "me@example.org", "", "", "", to.c_str(),
+                            text.c_str(), note.c_str(), attachment.c_str(), "", 0),
+              VM_OK);
+    const std::string raw = readFile(folder_ / "in" / (std::to_string(n) + ".eml"));
+    EXPECT_EQ(std::count_if(raw.begin(), raw.end(), [](char c) { return c & 0x80; }), 0);
+    EXPECT_EQ(readFile(folder_ / "in" / (std::to_string(n) + ".rcpt")), "ann@example.org");
+    const std::string report = parsed(n);
+    EXPECT_NE(report.find("Subject: " + text + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("To names: " + text + "\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("text '" + text + "\\n" + longLine + " \\n.=3D " + text + "'\n"),
+              std::string::npos)
+        << report;
+    const std::string shown = "attachment " + text + ".txt -> ";
+    const auto at = report.find(shown);
+    ASSERT_NE(at, std::string::npos) << report;
+    const auto end = report.find('\n', at);
+    EXPECT_EQ(readFile(report.substr(at + shown.size(), end - at - shown.size())), bytes);
+  }
 }
 
 TEST_F(MailerTest, SendMailExSuppressesTheRecipients) {
@@ -196,10 +246,14 @@ TEST_F(MailerTest, Base64LinesHold57BytesEach) {
     EXPECT_EQ(part, expected) << size;
   }
   EXPECT_EQ(ZQFILETOMIME((folder_ / "none").c_str(), (folder_ / "x").c_str(), "", "", progress), 0);
-  // A handle that names no progress window reads as cancelled.
+  // A window closed meanwhile reads as cancelled; with no window (0) the part is written.
   zqProgressShutdown(progress);
   EXPECT_EQ(
       ZQFILETOMIME((folder_ / "block.bin").c_str(), (folder_ / "x").c_str(), "", "", progress), 0);
+  EXPECT_FALSE(fs::exists(folder_ / "x"));
+  ASSERT_EQ(ZQFILETOMIME((folder_ / "block.bin").c_str(), (folder_ / "x").c_str(), "", "--b", 0),
+            1);
+  EXPECT_TRUE(readFile(folder_ / "x").ends_with("/w==\r\n\r\n--b\r\n"));
 }
 
 // Every refusal comes before the output is opened: whatever stood there is left as it was.
@@ -254,8 +308,9 @@ TEST_F(MailerTest, BodyPartsAndBoundaries) {
   vemo::mail::MessageBody plain;
   ASSERT_EQ(vemo::mail::composeBody("  note  ", "", "", progress, plain), 0);
   EXPECT_EQ(bodyLines(plain), (std::vector<std::string>{
-                                  separator, "Content-Type: text/plain; charset=\"us-ascii\"",
-                                  "Content-Transfer-Encoding: 7bit", "", "note", separator + "--"}));
+                                  separator, "Content-Type: text/plain; charset=utf-8",
+                                  "Content-Transfer-Encoding: quoted-printable", "", "note",
+                                  separator + "--"}));
   // Each line end counts once, whichever form it takes: the blank line stays.
   vemo::mail::MessageBody blank;
   ASSERT_EQ(vemo::mail::composeBody("one\r\n\ntwo\rthree", "", "", progress, blank), 0);

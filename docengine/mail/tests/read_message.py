@@ -9,6 +9,8 @@ with open(sys.argv[1], "rb") as f:
 for header in ("To", "Subject", "From", "Bcc"):
     print("%s: %s" % (header, message.get(header, "")))
 print("Date parsed: %s" % (message["Date"].datetime is not None))
+if message["To"] is not None and message["To"].addresses:
+    print("To names: %s" % "|".join(a.display_name for a in message["To"].addresses))
 for index, part in enumerate(message.iter_parts()):
     if part.get_content_disposition() == "attachment":
         path = "%s.%d" % (sys.argv[1], index)

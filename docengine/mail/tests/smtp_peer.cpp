@@ -18,6 +18,9 @@ pid_t start(const std::vector<std::string>& argv, int& readEnd) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(pipeFds[1], 1);
+    // Only standard output may hold the pipe: a daemon the program leaves behind would keep it
+    // open under another number, and the reader would wait for it.
+    ::close(pipeFds[1]);
     ::close(pipeFds[0]);
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
@@ -48,6 +51,57 @@ SmtpPeer::SmtpPeer(const std::string& mode, const std::string& folder,
 SmtpPeer::~SmtpPeer() {
   ::kill(pid_, SIGTERM);
   ::waitpid(pid_, nullptr, 0);
+}
+
+namespace {
+
+void runOpenssl(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv = {"/usr/bin/openssl"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  int out = -1;
+  const pid_t pid = start(argv, out);
+  char chunk[4096];
+  while (::read(out, chunk, sizeof chunk) > 0) {
+  }
+  ::close(out);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("openssl " + arguments.front() + " failed");
+}
+
+const std::vector<std::string> kNewKey = {"-newkey", "ec", "-pkeyopt",
+                                          "ec_paramgen_curve:prime256v1", "-nodes"};
+
+}  // namespace
+
+TestAuthority::TestAuthority(const std::string& folder) : folder_(folder) {
+  std::vector<std::string> args = {"req", "-x509"};
+  args.insert(args.end(), kNewKey.begin(), kNewKey.end());
+  args.insert(args.end(), {"-keyout", folder_ + "/ca.key", "-out", caFile(), "-subj",
+                           "/CN=Throw-away test authority", "-days", "2", "-addext",
+                           "basicConstraints=critical,CA:TRUE", "-addext",
+                           "keyUsage=critical,keyCertSign,cRLSign"});
+  runOpenssl(args);
+}
+
+std::vector<std::string> TestAuthority::certificate(const std::string& name,
+                                                    const std::string& dnsName, int days) const {
+  const std::string base = folder_ + "/" + name;
+  std::vector<std::string> args = {"req", "-new"};
+  args.insert(args.end(), kNewKey.begin(), kNewKey.end());
+  args.insert(args.end(),
+              {"-keyout", base + ".key", "-out", base + ".csr", "-subj", "/CN=" + dnsName});
+  runOpenssl(args);
+  {
+    FILE* ext = std::fopen((base + ".ext").c_str(), "w");
+    std::fprintf(ext, "subjectAltName=DNS:%s\nextendedKeyUsage=serverAuth\n", dnsName.c_str());
+    std::fclose(ext);
+  }
+  runOpenssl({"x509", "-req", "-in", base + ".csr", "-CA", caFile(), "-CAkey",
+              folder_ + "/ca.key", "-CAcreateserial", "-out", base + ".pem", "-days",
+              std::to_string(days), "-extfile", base + ".ext"});
+  return {"cert=" + base + ".pem", "key=" + base + ".key"};
 }
 
 std::string outputOf(const std::vector<std::string>& argv) {

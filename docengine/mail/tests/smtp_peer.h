@@ -26,6 +26,21 @@ class SmtpPeer {
   int port_ = 0;
 };
 
+// A throw-away certificate authority made by openssl in folder (ca.pem), and server
+// certificates it signs.
+class TestAuthority {
+ public:
+  explicit TestAuthority(const std::string& folder);
+  std::string caFile() const { return folder_ + "/ca.pem"; }
+  // A certificate for dnsName valid for days from now (-1: expired a day ago), as
+  // folder/name.pem with its key in folder/name.key; the options a mailbox peer takes for it.
+  std::vector<std::string> certificate(const std::string& name, const std::string& dnsName,
+                                       int days = 2) const;
+
+ private:
+  std::string folder_;
+};
+
 // Runs a program and returns what it wrote to standard output.
 std::string outputOf(const std::vector<std::string>& argv);
 

@@ -1,7 +1,10 @@
 r"""An SMTP peer for the mailer's tests, on 127.0.0.1 at a free port (printed first).
 
-  smtp_peer.py mailbox DIR          a real server (aiosmtpd): each message as DIR/N.eml, its
-                                    envelope recipients in DIR/N.rcpt
+  smtp_peer.py mailbox DIR [OPT...] a real server (aiosmtpd): each message as DIR/N.eml, its
+                                    envelope recipients in DIR/N.rcpt, the user who logged in
+                                    in DIR/N.login; options: security=starttls|tls (with
+                                    cert=PEM key=PEM), login=USER:PASSWORD (a login required),
+                                    mechanisms=NAME,... (the only AUTH mechanisms offered)
   smtp_peer.py script DIR RULE...   one scripted session, every line received in DIR/session.log;
                                     rules: rcptN=CODE (the N-th RCPT), data=CODE, close=COMMAND,
                                     and for KEY greeting, a command (HELO, MAIL, ...) or END (the
@@ -21,8 +24,31 @@ def free_port():
         return s.getsockname()[1]
 
 
-def mailbox(folder):
+def mailbox(folder, options):
+    import ssl
     from aiosmtpd.controller import Controller
+    from aiosmtpd.smtp import AuthResult
+
+    options = dict(o.split("=", 1) for o in options)
+    kwargs = {}
+    if "security" in options:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(options["cert"], options["key"])
+        if options["security"] == "tls":
+            kwargs.update(ssl_context=context, auth_require_tls=False)
+        else:
+            kwargs.update(tls_context=context, require_starttls=True)
+    if "login" in options:
+        user, _, password = options["login"].partition(":")
+
+        def authenticate(server, session, envelope, mechanism, data):
+            ok = data.login == user.encode() and data.password == password.encode()
+            return AuthResult(success=ok, handled=False, auth_data=user if ok else None)
+
+        kwargs.update(authenticator=authenticate, auth_required=True)
+    if "mechanisms" in options:
+        offered = set(options["mechanisms"].split(","))
+        kwargs["auth_exclude_mechanism"] = {"LOGIN", "PLAIN"} - offered
 
     class Saver:
         count = 0
@@ -32,13 +58,16 @@ def mailbox(folder):
             base = os.path.join(folder, str(Saver.count))
             with open(base + ".rcpt", "w") as f:
                 f.write("\n".join(envelope.rcpt_tos))
+            with open(base + ".login", "w") as f:
+                f.write(session.auth_data or "")
             with open(base + ".eml.part", "wb") as f:
                 f.write(envelope.original_content)
             os.rename(base + ".eml.part", base + ".eml")
             return "250 OK"
 
     port = free_port()
-    controller = Controller(Saver(), hostname="127.0.0.1", port=port, data_size_limit=0)
+    controller = Controller(Saver(), hostname="127.0.0.1", port=port, data_size_limit=0,
+                            **kwargs)
     controller.start()
     print(port, flush=True)
     while True:
@@ -117,6 +146,6 @@ def session(folder, rules):
 
 if __name__ == "__main__":
     if sys.argv[1] == "mailbox":
-        mailbox(sys.argv[2])
+        mailbox(sys.argv[2], sys.argv[3:])
     else:
         script(sys.argv[2], sys.argv[3:])
