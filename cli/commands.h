@@ -27,6 +27,8 @@ int runGoal(const std::vector<std::string>& args);
 int runPayments(const std::vector<std::string>& args);
 int runProgress(const std::vector<std::string>& args);
 int runReplan(const std::vector<std::string>& args);
+// calendar PLAN [--plan 1|2] OUT.ics
+int runCalendar(const std::vector<std::string>& args);
 
 // The arguments of the commands on one plan: PLAN followed by the options the command takes.
 struct PlanArguments {

@@ -48,6 +48,9 @@ constexpr Command kCommands[] = {
     {"replan", runReplan,
      "replan PLAN.json|FILE --from YYYY-MM [--db FILE] OUT.json|OUT\n"
      "The plan made again from a month with the balances the recorded payments left."},
+    {"calendar", runCalendar,
+     "calendar PLAN.json|FILE [--plan 1|2] OUT.ics\n"
+     "Each debt's planned payments, promotion ends and payoffs as an iCalendar file."},
     {"import", runImport,
      "import PLAN.json [FILE]\n"
      "Writes a JSON plan as a plan file (the planner's own when FILE is left out)."},

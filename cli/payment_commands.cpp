@@ -18,6 +18,7 @@
 #include "planner/core/rounding.h"
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
 #include "planner/regional/regional.h"
 #include "planner/storage/data_folder.h"
@@ -295,7 +296,7 @@ int runProgress(const std::vector<std::string>& args) {
   if (file.empty()) return failJson(why);
   try {
     Cdyninfo dyn;
-    Ccalc().SnowBall(*plan, dyn, planNo == "1");
+    ComputePlan(*plan, dyn, planNo == "1");
     const PlanProgress progress = ReplayPayments(*plan, dyn, RecordedFor(*plan, ReadPaymentLog(file)));
     QJsonArray debts;
     for (const DebtProgress& d : progress.debts) {

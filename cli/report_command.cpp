@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/plan_commands.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
 #include "planner/reports/print_report.h"
 #include "planner/storage/output_file.h"
@@ -76,7 +77,7 @@ int runReport(const std::vector<std::string>& args) {
   if (!plan) return failJson(why);
   Cdyninfo dyn;
   try {
-    Ccalc().SnowBall(*plan, dyn, r.planNo == 1);
+    ComputePlan(*plan, dyn, r.planNo == 1);
   } catch (const PlanError& e) {
     return failJson(e.what());
   }

@@ -11,6 +11,7 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/schedule_csv.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
 
 using namespace torvane;
@@ -32,7 +33,8 @@ int16_t rowCount(const Cdyninfo& dyn, int16_t debt) {
   return static_cast<int16_t>(at(dyn, debt, 0, Cdyninfo::kRowCount));
 }
 
-void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order, int planNo) {
+void printJson(const Cinfo& info, const Cdyninfo& dyn, const PlanFigures& figures, int planNo) {
+  const PayoffOrder& order = figures.order;
   const Ccalc calc;
   const year_month_day start = info.GetStartDate();
   QJsonArray positions;
@@ -58,11 +60,11 @@ void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order,
         {QStringLiteral("position"), d},
         {QStringLiteral("name"), QString::fromStdString(info.GetDebt(d, Cinfo::kDebtName).text())},
         {QStringLiteral("payoff"), QString::fromStdString(MonthKey(start, rowCount(dyn, d) - 1))},
-        {QStringLiteral("min_interest"), info.GetDebt(d, Cinfo::kDebtMinInterest).number()},
+        {QStringLiteral("min_interest"), figures.minimumInterest[static_cast<size_t>(d)]},
         {QStringLiteral("saved_interest"), amount(calc.SavedInterest(d, info, dyn))},
         {QStringLiteral("rows"), rows}});
   }
-  const QJsonObject result{
+  QJsonObject result{
       {QStringLiteral("plan"), planNo},
       {QStringLiteral("order"), positions},
       {QStringLiteral("horizon"), dyn.GetMaxDebtTime()},
@@ -74,6 +76,17 @@ void printJson(const Cinfo& info, const Cdyninfo& dyn, const PayoffOrder& order,
       {QStringLiteral("planned"), planned},
       {QStringLiteral("applied"), applied},
       {QStringLiteral("debts"), debts}};
+  // Only a plan with terms can pay a debt less than its minimum; others print as they always did.
+  if (info.HasTerms()) {
+    QJsonArray below;
+    for (const ShortMonth& m : figures.shortMonths) {
+      below.append(QJsonObject{{QStringLiteral("position"), m.debt},
+                               {QStringLiteral("month"), QString::fromStdString(MonthKey(start, m.month))},
+                               {QStringLiteral("paid"), m.paid},
+                               {QStringLiteral("minimum"), m.minimum}});
+    }
+    result[QStringLiteral("below_minimum")] = below;
+  }
   std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
 }
 
@@ -91,12 +104,11 @@ int runSchedule(const std::vector<std::string>& args) {
   try {
     const Cinfo& info = *plan;
     Cdyninfo dyn;
-    const Ccalc calc;
-    calc.SnowBall(info, dyn, planNo == 1);
+    const PlanFigures figures = ComputePlan(info, dyn, planNo == 1);
     if (csv) {
       WriteScheduleCsv(std::cout, info, dyn);
     } else {
-      printJson(info, dyn, calc.DebtOrder(info), planNo);
+      printJson(info, dyn, figures, planNo);
     }
   } catch (const PlanError& e) {
     return failJson(e.what());

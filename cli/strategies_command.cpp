@@ -80,8 +80,7 @@ int runStrategies(const std::vector<std::string>& args) {
   QJsonArray strategies;
   try {
     for (PayoffRule rule : rules) {
-      const StrategyResult r =
-          CompareOrder(*plan, parsed.plan == 1, RuleOrder(*plan, rule, custom));
+      const StrategyResult r = CompareRule(*plan, parsed.plan == 1, rule, custom);
       strategies.append(strategyJson(*plan, rule, r));
     }
   } catch (const PlanError& e) {

@@ -7,7 +7,7 @@ packages=(
   qt6-l10n-tools qt6-tools-dev
   libsystemd-dev
   libqt6svg6 adwaita-icon-theme
-  libicu-dev libsodium-dev libsqlite3-dev libcups2-dev libfontconfig-dev libfreetype-dev libdeflate-dev libharfbuzz-dev fonts-liberation fonts-urw-base35
+  libicu-dev libsodium-dev libical-dev libsqlite3-dev libcups2-dev libfontconfig-dev libfreetype-dev libdeflate-dev libharfbuzz-dev fonts-liberation fonts-urw-base35
   fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji xfonts-base qpdf mupdf-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils cups cups-bsd printer-driver-cups-pdf xvfb xauth python3-aiosmtpd python3-dbusmock

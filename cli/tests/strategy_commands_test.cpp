@@ -128,7 +128,27 @@ TEST_F(StrategyCommands, BadOrdersAndRefusedPlansExitWithTwo) {
                   .contains(QStringLiteral("\"Never\"")));
 }
 
-// The command's figures are the model's to the cent, on a few hundred random plans.
+// The plan row is the debt page's: the engine's payoff month and interest of every debt.
+strategy_reference::Outcome engineOutcome(const Cinfo& info, bool planOne) {
+  Cdyninfo dyn;
+  Ccalc().SnowBall(info, dyn, planOne);
+  strategy_reference::Outcome out;
+  for (const PayoffEntry& e : Ccalc().DebtOrder(info)) out.order.push_back(e.position);
+  for (int16_t d = 0; d < info.GetDebtCount(); ++d) {
+    const int rows = static_cast<int>(dyn.GetInfo(d, -1, Cdyninfo::kRowCount).number());
+    long long interest = 0;
+    for (int16_t k = 0; k < rows; ++k)
+      interest -= std::llround(dyn.GetInfo(d, k, Cdyninfo::kInterest).number() * 100);
+    out.payoffMonth.push_back(rows - 1);
+    out.interest.push_back(interest);
+    out.totalInterest += interest;
+  }
+  out.months = dyn.GetMaxTime();
+  return out;
+}
+
+// The command's figures are the model's to the cent on a few hundred random plans; the plan row
+// is the engine's.
 TEST_F(StrategyCommands, MatchTheReferenceOnRandomPlans) {
   std::mt19937_64 gen(424242);
   for (int i = 0; i < 200; ++i) {
@@ -143,6 +163,17 @@ TEST_F(StrategyCommands, MatchTheReferenceOnRandomPlans) {
     const CliRun r = cli({QStringLiteral("strategies"), write(info), QStringLiteral("--plan"),
                           QLatin1String(planOne ? "1" : "2"), QStringLiteral("--order"),
                           positions.join(',')});
+    // A plan the engine refuses (negative Attack Money) has no plan row, as no debt page.
+    bool engineRefuses = false;
+    try {
+      engineOutcome(info, planOne);
+    } catch (const PlanError&) {
+      engineRefuses = true;
+    }
+    if (engineRefuses) {
+      EXPECT_EQ(r.exitCode, 2) << "plan " << i;
+      continue;
+    }
     ASSERT_EQ(r.exitCode, 0) << "plan " << i << ": " << r.err.toStdString();
     const QJsonArray rows = QJsonDocument::fromJson(r.out).object()[QStringLiteral("strategies")]
                                 .toArray();
@@ -150,8 +181,9 @@ TEST_F(StrategyCommands, MatchTheReferenceOnRandomPlans) {
     for (const auto& row : rows) {
       const QJsonObject s = row.toObject();
       const std::string rule = s[QStringLiteral("rule")].toString().toStdString();
-      const strategy_reference::Outcome want =
-          strategy_reference::Run(info, planOne, rule, custom);
+      const strategy_reference::Outcome want = rule == "plan"
+                                                   ? engineOutcome(info, planOne)
+                                                   : strategy_reference::Run(info, planOne, rule, custom);
       ASSERT_FALSE(want.refused);
       const QJsonArray order = s[QStringLiteral("order")].toArray();
       for (size_t k = 0; k < want.order.size(); ++k)

@@ -6,6 +6,7 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
 
 namespace torvane {
@@ -50,13 +51,14 @@ BalanceSeries BuildBalanceSeries(const Cinfo& CurInfo) {
   const Ccalc calc;
   BalanceSeries result;
   Cdyninfo dyn;
-  calc.SnowBall(CurInfo, dyn, true);
+  ComputePlan(CurInfo, dyn, true);
   result.plan1 = PlanBalances(CurInfo, dyn);
   result.saved1 = calc.SavedInterest(-1, CurInfo, dyn);
-  calc.SnowBall(CurInfo, dyn, false);
+  ComputePlan(CurInfo, dyn, false);
   result.plan2 = PlanBalances(CurInfo, dyn);
   result.saved2 = calc.SavedInterest(-1, CurInfo, dyn);
-  result.minimums = MinimumBalances(CurInfo);
+  // With terms each debt runs its own minimum under the same terms.
+  result.minimums = CurInfo.HasTerms() ? TermsMinimumBalances(CurInfo) : MinimumBalances(CurInfo);
   return result;
 }
 

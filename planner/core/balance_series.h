@@ -21,7 +21,7 @@ struct BalanceSeries {
 std::vector<double> PlanBalances(const Cinfo& CurInfo, const Cdyninfo& CurDyn);
 // Minus Ccalc::GetNoExtraBalance for k = 0, 1, ... until it reaches 0.
 std::vector<double> MinimumBalances(const Cinfo& CurInfo);
-// Both plans computed by the snowball engine, as the debt page computes them. Throws PlanError
+// Both plans computed as the debt page computes them (ComputePlan). Throws PlanError
 // when the engine refuses either plan.
 BalanceSeries BuildBalanceSeries(const Cinfo& CurInfo);
 

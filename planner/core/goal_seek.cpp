@@ -6,6 +6,7 @@
 
 #include "planner/core/plan_record.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
 
 namespace torvane {
@@ -20,7 +21,7 @@ class EngineAt {
   std::optional<int> months(double base) {
     m_plan.SetFMbase(base, m_option1);
     try {
-      Ccalc().SnowBall(m_plan, m_dyn, m_option1);
+      ComputePlan(m_plan, m_dyn, m_option1);
     } catch (const PlanError& e) {
       m_refusal = e.what();
       return std::nullopt;
@@ -41,7 +42,7 @@ class EngineAt {
 AttackMoneyGoal SeekAttackMoney(const Cinfo& CurInfo, bool IsOption1, int byMonths) {
   if (CurInfo.GetDebtCount() == 0) throw PlanError("The plan holds no debts.");
   // A plan whose debts cannot be ordered is refused whatever the Attack Money.
-  Ccalc().DebtOrder(CurInfo);
+  PlanDebtOrder(CurInfo);
 
   EngineAt engine(CurInfo, IsOption1);
   const auto reaches = [&](double base) {
@@ -59,8 +60,12 @@ AttackMoneyGoal SeekAttackMoney(const Cinfo& CurInfo, bool IsOption1, int byMont
   // month that has no override; doubling helps only while overrides keep the debts growing.
   double owed = 0;
   for (int16_t d = 0; d < CurInfo.GetDebtCount(); ++d) {
-    owed += std::fabs(CurInfo.GetDebt(d, Cinfo::kDebtBalance).number()) *
-            (1 + std::fabs(CurInfo.GetDebt(d, Cinfo::kDebtRate).number()) / 12);
+    // With terms, the highest rate the debt can have.
+    double rate = std::fabs(CurInfo.GetDebt(d, Cinfo::kDebtRate).number());
+    const DebtTerms& terms = CurInfo.GetDebtTerms(d);
+    for (const RateChange& change : terms.rates) rate = std::max(rate, std::fabs(change.rate));
+    if (terms.promo) rate = std::max(rate, std::fabs(terms.promo->rate));
+    owed += std::fabs(CurInfo.GetDebt(d, Cinfo::kDebtBalance).number()) * (1 + rate / 12);
   }
   double hi = std::ceil(2 * owed) + 1;
   std::optional<int> best = engine.months(hi);

@@ -9,6 +9,7 @@
 #include "planner/core/plan_record.h"
 #include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
 
 namespace torvane {
@@ -38,6 +39,14 @@ double plannedStep(double before, double after, double rate) {
 double nextBalance(double balance, double rate, double paid) {
   const double next = roundCents(balance + roundCents(balance * rate) - paid);
   return next > 0 ? next : 0.0;
+}
+
+// What the plan pays in month k with debt terms: the model's payments are whole cents, and
+// paying exactly them lands on its timeline.
+double termsPayment(const Cdyninfo& dyn, int16_t debt, int k) {
+  const auto rows = static_cast<int>(dyn.GetInfo(debt, 0, Cdyninfo::kRowCount).number());
+  if (k >= rows) return 0.0;
+  return -dyn.GetInfo(debt, static_cast<int16_t>(k), Cdyninfo::kPayment).number() + 0.0;
 }
 
 // Each debt's payments by month index 0 to `last`, matched by name to the first debt of that name.
@@ -93,17 +102,17 @@ std::optional<int> MonthIndex(std::chrono::year_month_day start, std::string_vie
 }
 
 int LastPlanMonth(const Cinfo& CurInfo) {
-  const Ccalc calc;
   Cdyninfo dyn;
   int last = 0;
   for (const bool IsOption1 : {true, false}) {
-    calc.SnowBall(CurInfo, dyn, IsOption1);
+    ComputePlan(CurInfo, dyn, IsOption1);
     last = std::max({last, static_cast<int>(dyn.GetMaxDebtTime()), dyn.GetMaxTime() - 1});
   }
   return last;
 }
 
 double PlannedPayment(const Cinfo& CurInfo, const Cdyninfo& CurDyn, int16_t debt, int month) {
+  if (CurInfo.HasTerms()) return termsPayment(CurDyn, debt, month);
   const double before =
       month == 0 ? startBalance(CurInfo, debt) : principalAt(CurDyn, debt, month - 1);
   const double after = principalAt(CurDyn, debt, month);
@@ -116,6 +125,16 @@ std::vector<double> ReplayDebt(const Cinfo& CurInfo, int16_t debt,
   double balance = startBalance(CurInfo, debt);
   std::vector<double> balances;
   balances.reserve(static_cast<size_t>(through) + 1);
+  if (CurInfo.HasTerms()) {
+    // The model's rule: interest at the rate in force, deferred interest when it falls due.
+    DebtInterest interest(CurInfo, debt);
+    for (int k = 0; k <= through; ++k) {
+      const double next = roundCents(interest.owed(k, balance) - paidByMonth[static_cast<size_t>(k)]);
+      balance = next > 0 ? next : 0.0;
+      balances.push_back(balance);
+    }
+    return balances;
+  }
   for (int k = 0; k <= through; ++k) {
     balance = nextBalance(balance, rate, paidByMonth[static_cast<size_t>(k)]);
     balances.push_back(balance);
@@ -146,7 +165,9 @@ PlanProgress ReplayPayments(const Cinfo& CurInfo, const Cdyninfo& CurDyn,
     for (int k = 0; k <= through; ++k) {
       const double after = principalAt(CurDyn, d, k);
       debt.paid = roundCents(debt.paid + paid[static_cast<size_t>(d)][static_cast<size_t>(k)]);
-      debt.plannedPaid = roundCents(debt.plannedPaid + plannedStep(before, after, rate));
+      const double planned =
+          CurInfo.HasTerms() ? termsPayment(CurDyn, d, k) : plannedStep(before, after, rate);
+      debt.plannedPaid = roundCents(debt.plannedPaid + planned);
       before = after;
     }
     debt.balance = through < 0 ? startBalance(CurInfo, d) : debt.balances.back();
@@ -172,6 +193,49 @@ std::vector<double> ReplayedOwed(const Cinfo& CurInfo, const std::vector<Recorde
   for (double& v : owed) v = roundCents(v) + 0.0;
   return owed;
 }
+
+namespace {
+
+// The terms from the new start month on: rate changes before it become the debt's rate, a
+// promotion over by then is dropped, one-off payments before it too, and a percentage minimum
+// gives the new start month's minimum. A deferred promotion still running is refused: the
+// interest it has added up so far has no place in a plan that starts inside it.
+void MoveTerms(const Cinfo& CurInfo, Cinfo& plan, int from) {
+  if (!CurInfo.HasTerms()) return;
+  const std::chrono::year_month_day old = CurInfo.GetStartDate();
+  const auto start = std::chrono::year_month{old.year(), old.month()} + std::chrono::months{from};
+  for (int16_t d = 0; d < plan.GetDebtCount(); ++d) {
+    DebtTerms terms = plan.GetDebtTerms(d);
+    if (terms.empty()) continue;
+    double rate = plan.GetDebt(d, Cinfo::kDebtRate).number();
+    std::erase_if(terms.rates, [&](const RateChange& change) {
+      if (change.from > start) return false;
+      rate = change.rate;
+      return true;
+    });
+    // A deferred promotion is charged at the start of the month after it: replayed only when
+    // that month is before the new start.
+    if (terms.promo && terms.promo->deferred && terms.promo->until + std::chrono::months{1} >= start) {
+      throw PlanError("The debt \"" + plan.GetDebt(d, Cinfo::kDebtName).text() +
+                      "\" has deferred interest until " + MonthText(terms.promo->until) +
+                      ": plan again from the month after that.");
+    }
+    if (terms.promo && terms.promo->until < start) terms.promo.reset();
+    plan.UpdateDebt(d, plan.GetDebt(d, Cinfo::kDebtName).text(),
+                    plan.GetDebt(d, Cinfo::kDebtBalance).number(),
+                    plan.GetDebt(d, Cinfo::kDebtPayment).number(), rate);
+    plan.SetDebtTerms(d, terms);
+    if (terms.minimum) {
+      plan.UpdateDebt(d, plan.GetDebt(d, Cinfo::kDebtName).text(),
+                      plan.GetDebt(d, Cinfo::kDebtBalance).number(), StartMinimum(plan, d), rate);
+    }
+  }
+  std::vector<OneOffPayment> oneOff = plan.GetOneOff();
+  std::erase_if(oneOff, [&](const OneOffPayment& p) { return p.month < start; });
+  plan.SetOneOff(oneOff);
+}
+
+}  // namespace
 
 Cinfo ReplanFrom(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payments, int from) {
   if (from < 0 || from > INT16_MAX) throw PlanError("The month to plan from is out of range");
@@ -219,10 +283,10 @@ Cinfo ReplanFrom(const Cinfo& CurInfo, const std::vector<RecordedPayment>& payme
 
   // A plan the engine refuses (a minimum that no longer covers a grown balance's interest) is
   // said now, not when it is first shown.
-  const Ccalc calc;
+  MoveTerms(CurInfo, plan, from);
   Cdyninfo check;
-  calc.SnowBall(plan, check, true);
-  calc.SnowBall(plan, check, false);
+  ComputePlan(plan, check, true);
+  ComputePlan(plan, check, false);
   return plan;
 }
 

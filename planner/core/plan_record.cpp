@@ -61,9 +61,39 @@ Value Cinfo::GetDebt(int16_t Index, int32_t Field) const {
   }
 }
 
+void Cinfo::SetDebtTerms(int16_t Index, DebtTerms Terms) {
+  debtAt(Index);
+  debts_[static_cast<size_t>(Index)].terms = std::move(Terms);
+  updated_ = true;
+}
+
+void Cinfo::SetOneOff(std::vector<OneOffPayment> Payments) {
+  oneOff_ = std::move(Payments);
+  updated_ = true;
+}
+
+bool Cinfo::HasTerms() const {
+  if (!oneOff_.empty()) return true;
+  for (const Debt& d : debts_)
+    if (!d.terms.empty()) return true;
+  return false;
+}
+
+std::optional<TermsProblem> Cinfo::CheckTerms() const {
+  const std::chrono::year_month start{startDate_.year(), startDate_.month()};
+  for (size_t i = 0; i < debts_.size(); ++i) {
+    if (debts_[i].terms.empty()) continue;
+    if (auto problem = CheckDebtTerms(debts_[i].terms, start)) {
+      problem->debt = static_cast<int>(i);
+      return problem;
+    }
+  }
+  return CheckOneOff(oneOff_, start);
+}
+
 void Cinfo::AddDebt(const std::string& Name, double Balance, double Pay, double Interest) {
   if (debts_.size() >= kMaxCount) throw std::length_error("A plan holds at most 32,767 debts.");
-  Debt d{Name, Balance, Pay, Interest, 0};
+  Debt d{Name, Balance, Pay, Interest, 0, {}};
   CalcMinInterest(d);
   debts_.push_back(std::move(d));
   updated_ = true;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "planner/core/debt_terms.h"
 #include "planner/core/value.h"
 
 namespace torvane {
@@ -65,6 +66,19 @@ class Cinfo {
   std::vector<int16_t> GetFMIndex(bool IsOption1) const;
   int16_t IsFMOverride(int16_t Index, bool IsOption1) const;
 
+  // A debt's terms (empty for a debt added without them). Setting them does not check them:
+  // CheckTerms does, before a plan with them is computed or stored.
+  const DebtTerms& GetDebtTerms(int16_t Index) const { return debtAt(Index).terms; }
+  void SetDebtTerms(int16_t Index, DebtTerms Terms);
+  // The one-off payments, added to a month's Attack Money in both plans, in the order entered.
+  const std::vector<OneOffPayment>& GetOneOff() const { return oneOff_; }
+  void SetOneOff(std::vector<OneOffPayment> Payments);
+  // True when any debt has terms or the plan has one-off payments: such a plan is computed by
+  // the terms model (planner/core/terms_model.h), every other one by the snowball engine.
+  bool HasTerms() const;
+  // The first problem of the debts' terms or the one-off payments, naming the debt's position.
+  std::optional<TermsProblem> CheckTerms() const;
+
   // The lock password in the form it is kept (a hash string, or the empty text for no lock);
   // what the user types is turned into that form before it is stored here.
   std::string GetPW() const { return password_; }
@@ -87,6 +101,7 @@ class Cinfo {
     double payment = 0;
     double rate = 0;
     double minInterest = 0;
+    DebtTerms terms;
   };
 
   AttackPlan& plan(bool IsOption1) { return IsOption1 ? plan1_ : plan2_; }
@@ -102,6 +117,7 @@ class Cinfo {
   AttackPlan plan1_;
   AttackPlan plan2_;
   std::vector<Debt> debts_;
+  std::vector<OneOffPayment> oneOff_;
 };
 
 }  // namespace torvane

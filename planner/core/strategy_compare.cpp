@@ -4,51 +4,17 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "planner/core/cent_model.h"
 #include "planner/core/plan_record.h"
-#include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
 
 namespace torvane {
 
 namespace {
 
-constexpr int kMaxMonths = 32767;
-// Cent counts stay exact in a double, and sums of 236 of them within 64 bits.
-constexpr double kMaxCents = 9.0e15;
-
-std::string quoted(const Cinfo& info, int16_t d) {
-  return "\"" + info.GetDebt(d, Cinfo::kDebtName).text() + "\"";
-}
-
-// An amount rounded to the cent as the engine stores it, counted in cents.
-int64_t toCents(double amount, const std::string& what) {
-  const double cents = roundCents(amount) * 100;
-  if (!(std::fabs(cents) < kMaxCents)) throw PlanError(what + " is too large to compute.");
-  return std::llround(cents);
-}
-
-// The plan's Attack Money month by month, exactly the series the engine plans, built further
-// whenever the payoff runs past what was built so far.
-class AttackMoney {
- public:
-  AttackMoney(const Cinfo& info, bool IsOption1) : m_info(info), m_plan(IsOption1) {}
-
-  int64_t cents(int month) {
-    if (month > m_built) {
-      m_built = std::min(kMaxMonths, std::max(month, 2 * m_built + 1));
-      m_series.BuildFM(m_info, static_cast<int16_t>(m_built), m_plan);
-    }
-    return toCents(m_series.GetFM(static_cast<int16_t>(month)),
-                   "The Attack Money of payment " + std::to_string(month + 1));
-  }
-
- private:
-  const Cinfo& m_info;
-  bool m_plan;
-  Cdyninfo m_series;
-  int m_built = -1;
-};
+using namespace cent_model;
 
 struct OwedDebt {
   int16_t position;
@@ -93,6 +59,7 @@ std::string CustomOrderProblem(const std::vector<int16_t>& order, int count) {
 
 std::vector<int16_t> RuleOrder(const Cinfo& CurInfo, PayoffRule rule,
                                const std::vector<int16_t>& custom) {
+  if (CurInfo.HasTerms()) return TermsRuleOrder(CurInfo, rule, custom);
   if (rule == PayoffRule::Custom) {
     const std::string problem = CustomOrderProblem(custom, CurInfo.GetDebtCount());
     if (!problem.empty()) throw std::invalid_argument(problem);
@@ -115,6 +82,7 @@ std::vector<int16_t> RuleOrder(const Cinfo& CurInfo, PayoffRule rule,
 
 StrategyResult CompareOrder(const Cinfo& CurInfo, bool IsOption1,
                             const std::vector<int16_t>& order) {
+  if (CurInfo.HasTerms()) return TermsCompareOrder(CurInfo, IsOption1, order);
   const int count = CurInfo.GetDebtCount();
   if (count == 0) throw PlanError("The plan holds no debts.");
   if (const std::string problem = CustomOrderProblem(order, count); !problem.empty()) {
@@ -179,6 +147,32 @@ StrategyResult CompareOrder(const Cinfo& CurInfo, bool IsOption1,
     std::erase_if(owed, [](const OwedDebt& d) { return d.balance <= 0; });
   }
   for (int64_t cents : result.interestCents) result.totalInterestCents += cents;
+  return result;
+}
+
+StrategyResult CompareRule(const Cinfo& CurInfo, bool IsOption1, PayoffRule rule,
+                           const std::vector<int16_t>& custom) {
+  if (rule != PayoffRule::Plan || CurInfo.HasTerms()) {
+    return CompareOrder(CurInfo, IsOption1, RuleOrder(CurInfo, rule, custom));
+  }
+  // The engine's own payoff, as the debt page shows it.
+  Cdyninfo dyn;
+  Ccalc().SnowBall(CurInfo, dyn, IsOption1);
+  const int count = CurInfo.GetDebtCount();
+  StrategyResult result;
+  result.order = RuleOrder(CurInfo, rule);
+  result.payoffMonth.assign(static_cast<size_t>(count), -1);
+  result.interestCents.assign(static_cast<size_t>(count), 0);
+  for (int16_t d = 0; d < count; ++d) {
+    const auto rows = static_cast<int16_t>(dyn.GetInfo(d, -1, Cdyninfo::kRowCount).number());
+    int64_t interest = 0;
+    for (int16_t k = 0; k < rows; ++k)
+      interest -= std::llround(dyn.GetInfo(d, k, Cdyninfo::kInterest).number() * 100);
+    result.payoffMonth[static_cast<size_t>(d)] = static_cast<int16_t>(rows - 1);
+    result.interestCents[static_cast<size_t>(d)] = interest;
+    result.totalInterestCents += interest;
+  }
+  result.months = dyn.GetMaxTime();
   return result;
 }
 

@@ -31,7 +31,8 @@ struct StrategyResult {
   int64_t totalInterestCents = 0;
 };
 
-// The positions in the order of `rule`; ties keep the engine's order. `custom` is used only by
+// The positions in the order of `rule`; ties keep the engine's order. A plan with debt terms is
+// ordered by each debt's start-month rate and minimum. `custom` is used only by
 // PayoffRule::Custom and must name every position once (std::invalid_argument otherwise).
 // Throws PlanError when the engine's order cannot be made (a debt never paid off).
 std::vector<int16_t> RuleOrder(const Cinfo& CurInfo, PayoffRule rule,
@@ -40,6 +41,11 @@ std::vector<int16_t> RuleOrder(const Cinfo& CurInfo, PayoffRule rule,
 // Runs the model for one Attack Money plan and one order (every position once). Throws
 // PlanError when not every debt is paid off within 32,767 months or an amount is too large.
 StrategyResult CompareOrder(const Cinfo& CurInfo, bool IsOption1, const std::vector<int16_t>& order);
+
+// The figures of one rule. The plan's own order gives the debt page's figures: the snowball
+// engine's for a plan without debt terms, the model's otherwise; every other rule the model's.
+StrategyResult CompareRule(const Cinfo& CurInfo, bool IsOption1, PayoffRule rule,
+                           const std::vector<int16_t>& custom = {});
 
 // Why a custom order is not one: empty when `order` names every position below `count` once.
 std::string CustomOrderProblem(const std::vector<int16_t>& order, int count);

@@ -47,6 +47,8 @@ class Cdyninfo {
  private:
   // The snowball engine writes rows and reads back the principal it just stored.
   friend class SnowballRun;
+  // So does the model with debt terms, and it sets the applied series as its budget had it.
+  friend class TermsTimeline;
 
   struct Row {
     double principal;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "planner/core/plan_record.h"
+#include "planner/core/terms_model.h"
 #include "planner/core/timeline.h"
 
 namespace torvane {
@@ -51,7 +52,7 @@ std::optional<PayoffOrder> Cprint::payoffOrder(const Cinfo& CurBudget, const Cdy
     return std::nullopt;
   }
   try {
-    return Ccalc().DebtOrder(CurBudget);
+    return PlanDebtOrder(CurBudget);
   } catch (const PlanError& e) {
     settings_.showMessage(e.what());
     return std::nullopt;

@@ -20,6 +20,7 @@
 #include "planner/storage/output_file.h"
 #include "planner/storage/password_hash.h"
 #include "planner/storage/seal_key.h"
+#include "planner/storage/terms_file.h"
 #include "planner/storage/text_encoding.h"
 
 namespace torvane {
@@ -318,7 +319,13 @@ PlanFileReading PlanFile::read(Cinfo& info, const fs::path& file) {
   std::string bytes, why;
   // A file that is there but unreadable is damage, never a new plan that a save would put over it.
   if (!readWhole(file, bytes, why)) return {-10, 0, {}, why};
-  return readBytes(info, bytes);
+  PlanFileReading reading = readBytes(info, bytes);
+  // Terms that cannot be read make the plan unreadable too: saving it would drop them.
+  if (reading.result == -1 && !reading.cut && !readTermsFile(info, file, why)) {
+    reading.result = -10;
+    reading.reason = why;
+  }
+  return reading;
 }
 
 bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
@@ -426,6 +433,15 @@ bool PlanFile::sealedText(Cinfo& info, std::string& out, std::string* why) {
 bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
   std::string text;
   if (!sealedText(info, text, why)) return false;
+  // The terms first: a plan with terms is never on disk without them.
+  if (!writeTermsFile(info, given, why)) return false;
+  if (!replace(given, text, why)) return false;
+  if (!info.HasTerms() && !removeTermsFile(given, why)) return false;
+  info.MarkSaved();
+  return true;
+}
+
+bool PlanFile::replace(const fs::path& given, const std::string& text, std::string* why) {
   // A plan file that is a link stays one: the file it points at is replaced.
   std::error_code ec;
   fs::path file = given;
@@ -485,7 +501,6 @@ bool PlanFile::write(Cinfo& info, const fs::path& given, std::string* why) {
     ::close(dir);
   }
   removeLeftTemporaries(folder, file.filename().string());
-  info.MarkSaved();
   return true;
 }
 

@@ -30,7 +30,8 @@ inline constexpr size_t kMaxPlanFileBytes = 1 << 20;
 
 class PlanFile {
  public:
-  // Reads the file into `info` as LoadInfo does. A missing file reads as a new plan (result -2
+  // Reads the file into `info` as LoadInfo does, with the debt terms kept beside it
+  // (terms_file.h); terms that cannot be read make the reading fail (-10) with their reason. A missing file reads as a new plan (result -2
   // and the placeholder debt); a file that exists but cannot be read gives -10.
   static PlanFileReading read(Cinfo& info, const std::filesystem::path& file);
   // The whole content of a plan given by name (a plan file or a JSON plan): regular files only,
@@ -40,10 +41,13 @@ class PlanFile {
                         size_t limit = kMaxPlanFileBytes);
   // The same for the file's bytes.
   static PlanFileReading readBytes(Cinfo& info, std::string_view bytes);
-  // Writes the whole record, replacing the file atomically: the old file stays whole until the
+  // Writes the whole record, the terms file beside it first (or removes that file when the plan
+  // has no terms), replacing the file atomically: the old file stays whole until the
   // new one is complete on disk. False, with the reason, when nothing was replaced. A save that
   // succeeds removes the temporaries that killed saves left beside the file.
   static bool write(Cinfo& info, const std::filesystem::path& file, std::string* why);
+  // Replaces `file` with `text` as write does (atomically, links followed, regular files only).
+  static bool replace(const std::filesystem::path& file, const std::string& text, std::string* why);
   // The file's content: the sealed lines, each ending with CR LF. False, with the reason, when
   // the record cannot be written (too many debts, a number that is not finite...).
   static bool sealedText(Cinfo& info, std::string& out, std::string* why);

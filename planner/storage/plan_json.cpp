@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "planner/core/terms_model.h"
+
 namespace torvane {
 
 namespace {
@@ -85,6 +87,147 @@ QString monthText(year_month_day date) {
                            static_cast<unsigned>(date.month()));
 }
 
+
+bool boolAt(const QJsonValue& v, const std::string& field) {
+  if (!v.isBool()) wrong(field, "expected true or false");
+  return v.toBool();
+}
+
+std::chrono::year_month monthAt(const QJsonValue& v, const std::string& field) {
+  const auto month = v.isString() ? ParseMonth(v.toString().toStdString()) : std::nullopt;
+  if (!month) wrong(field, "expected a month \"YYYY-MM\"");
+  return *month;
+}
+
+// Keys a terms object may hold: anything else is a mistake to say, not to drop.
+void onlyKeys(const QJsonObject& obj, std::initializer_list<const char*> keys,
+              const std::string& where) {
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    const std::string key = it.key().toStdString();
+    if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; }))
+      wrong(where + "." + key, "not a field of debt terms");
+  }
+}
+
+DebtTerms termsFrom(const QJsonValue& value, const std::string& at) {
+  const QJsonObject t = objectAt(value, at);
+  onlyKeys(t, {"rates", "promo", "minimum", "due_day"}, at);
+  DebtTerms terms;
+  if (t.contains(QLatin1String("rates"))) {
+    const QJsonArray rates = arrayAt(t.value(QLatin1String("rates")), at + ".rates");
+    for (qsizetype i = 0; i < rates.size(); ++i) {
+      const std::string field = at + ".rates[" + std::to_string(i) + "]";
+      const QJsonObject r = objectAt(rates[i], field);
+      onlyKeys(r, {"from", "rate"}, field);
+      terms.rates.push_back({monthAt(member(r, "from", field + "."), field + ".from"),
+                             numberAt(member(r, "rate", field + "."), field + ".rate")});
+    }
+  }
+  if (t.contains(QLatin1String("promo"))) {
+    const std::string field = at + ".promo";
+    const QJsonValue promo = t.value(QLatin1String("promo"));
+    // A promotion runs from the start month, so a second one always overlaps the first.
+    if (promo.isArray()) wrong(field, "promotions overlap: a debt has one, from the start month");
+    const QJsonObject p = objectAt(promo, field);
+    onlyKeys(p, {"until", "rate", "deferred"}, field);
+    terms.promo = Promotion{monthAt(member(p, "until", field + "."), field + ".until"),
+                            numberAt(member(p, "rate", field + "."), field + ".rate"),
+                            p.contains(QLatin1String("deferred"))
+                                ? boolAt(p.value(QLatin1String("deferred")), field + ".deferred")
+                                : false};
+  }
+  if (t.contains(QLatin1String("minimum"))) {
+    const std::string field = at + ".minimum";
+    const QJsonObject m = objectAt(t.value(QLatin1String("minimum")), field);
+    onlyKeys(m, {"percent", "floor", "plus_interest"}, field);
+    terms.minimum = PercentMinimum{
+        numberAt(member(m, "percent", field + "."), field + ".percent"),
+        m.contains(QLatin1String("floor")) ? numberAt(m.value(QLatin1String("floor")), field + ".floor")
+                                           : 0.0,
+        m.contains(QLatin1String("plus_interest"))
+            ? boolAt(m.value(QLatin1String("plus_interest")), field + ".plus_interest")
+            : false};
+  }
+  if (t.contains(QLatin1String("due_day"))) {
+    const double day = numberAt(t.value(QLatin1String("due_day")), at + ".due_day");
+    if (day != std::floor(day) || day < 1 || day > 31) wrong(at + ".due_day", "expected a day from 1 to 28");
+    terms.dueDay = static_cast<int>(day);
+  }
+  return terms;
+}
+
+QJsonObject termsJson(const DebtTerms& terms) {
+  QJsonObject t;
+  if (!terms.rates.empty()) {
+    QJsonArray rates;
+    for (const RateChange& r : terms.rates)
+      rates.append(QJsonObject{{QStringLiteral("from"), QString::fromStdString(MonthText(r.from))},
+                               {QStringLiteral("rate"), r.rate}});
+    t[QStringLiteral("rates")] = rates;
+  }
+  if (terms.promo) {
+    t[QStringLiteral("promo")] =
+        QJsonObject{{QStringLiteral("until"), QString::fromStdString(MonthText(terms.promo->until))},
+                    {QStringLiteral("rate"), terms.promo->rate},
+                    {QStringLiteral("deferred"), terms.promo->deferred}};
+  }
+  if (terms.minimum) {
+    t[QStringLiteral("minimum")] =
+        QJsonObject{{QStringLiteral("percent"), terms.minimum->percent},
+                    {QStringLiteral("floor"), terms.minimum->floor},
+                    {QStringLiteral("plus_interest"), terms.minimum->plusInterest}};
+  }
+  if (terms.dueDay != 0) t[QStringLiteral("due_day")] = terms.dueDay;
+  return t;
+}
+
+std::vector<OneOffPayment> oneOffFrom(const QJsonValue& value) {
+  const QJsonArray list = arrayAt(value, "one_off");
+  std::vector<OneOffPayment> payments;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const std::string field = "one_off[" + std::to_string(i) + "]";
+    const QJsonObject p = objectAt(list[i], field);
+    onlyKeys(p, {"month", "amount"}, field);
+    payments.push_back({monthAt(member(p, "month", field + "."), field + ".month"),
+                        numberAt(member(p, "amount", field + "."), field + ".amount")});
+  }
+  return payments;
+}
+
+QJsonArray oneOffJson(const std::vector<OneOffPayment>& payments) {
+  QJsonArray list;
+  for (const OneOffPayment& p : payments)
+    list.append(QJsonObject{{QStringLiteral("month"), QString::fromStdString(MonthText(p.month))},
+                            {QStringLiteral("amount"), p.amount}});
+  return list;
+}
+
+std::string debtField(const Cinfo& info, int debt) {
+  if (debt < 0) return "";
+  return "debts[" + std::to_string(debt) + "] \"" +
+         info.GetDebt(static_cast<int16_t>(debt), Cinfo::kDebtName).text() + "\" ";
+}
+
+// Terms that cannot be computed are refused, naming the debt and the field; so is a percentage
+// minimum whose stored payment is not its start month's minimum.
+void checkTerms(const Cinfo& info) {
+  if (const auto problem = info.CheckTerms()) {
+    const std::string field = problem->debt < 0 ? problem->field : debtField(info, problem->debt) + problem->field;
+    wrong(field, problem->message);
+  }
+  for (int16_t d = 0; d < info.GetDebtCount(); ++d) {
+    if (!info.GetDebtTerms(d).minimum) continue;
+    const double wanted = StartMinimum(info, d);
+    const double stored = -info.GetDebt(d, Cinfo::kDebtPayment).number();
+    if (!(std::fabs(stored - wanted) <= 0.01 + 1e-9)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "%.2f is not the start month's percentage minimum %.2f",
+                    stored, wanted);
+      wrong(debtField(info, d) + "payment", text);
+    }
+  }
+}
+
 }  // namespace
 
 Cinfo planFromJson(const QByteArray& json) {
@@ -120,7 +263,13 @@ Cinfo planFromJson(const QByteArray& json) {
     } catch (const std::length_error& e) {
       wrong("debts", e.what());
     }
+    if (d.contains(QLatin1String("terms"))) {
+      info.SetDebtTerms(static_cast<int16_t>(i), termsFrom(d.value(QLatin1String("terms")),
+                                                           field + " \"" + name.toString().toStdString() + "\" terms"));
+    }
   }
+  if (root.contains(QLatin1String("one_off"))) info.SetOneOff(oneOffFrom(root.value(QLatin1String("one_off"))));
+  checkTerms(info);
   return info;
 }
 
@@ -147,14 +296,67 @@ QJsonObject planToJson(const Cinfo& info) {
   }
   QJsonArray debts;
   for (int16_t i = 0; i < info.GetDebtCount(); ++i) {
-    debts.append(QJsonObject{
+    QJsonObject debt{
         {QStringLiteral("name"), QString::fromStdString(info.GetDebt(i, Cinfo::kDebtName).text())},
         {QStringLiteral("balance"), info.GetDebt(i, Cinfo::kDebtBalance).number()},
         {QStringLiteral("payment"), info.GetDebt(i, Cinfo::kDebtPayment).number()},
-        {QStringLiteral("rate"), info.GetDebt(i, Cinfo::kDebtRate).number()}});
+        {QStringLiteral("rate"), info.GetDebt(i, Cinfo::kDebtRate).number()}};
+    // Only debts with terms carry the key, so a plan without terms reads as it always did.
+    if (!info.GetDebtTerms(i).empty()) debt[QStringLiteral("terms")] = termsJson(info.GetDebtTerms(i));
+    debts.append(debt);
   }
   root[QStringLiteral("debts")] = debts;
+  if (!info.GetOneOff().empty()) root[QStringLiteral("one_off")] = oneOffJson(info.GetOneOff());
   return root;
+}
+
+}  // namespace torvane
+
+namespace torvane {
+
+QJsonObject termsToJson(const Cinfo& info) {
+  QJsonArray debts;
+  for (int16_t i = 0; i < info.GetDebtCount(); ++i) {
+    if (info.GetDebtTerms(i).empty()) continue;
+    debts.append(QJsonObject{
+        {QStringLiteral("name"), QString::fromStdString(info.GetDebt(i, Cinfo::kDebtName).text())},
+        {QStringLiteral("terms"), termsJson(info.GetDebtTerms(i))}});
+  }
+  QJsonObject root{{QStringLiteral("debts"), debts}};
+  if (!info.GetOneOff().empty()) root[QStringLiteral("one_off")] = oneOffJson(info.GetOneOff());
+  return root;
+}
+
+void termsFromJson(const QByteArray& json, Cinfo& info) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+  if (error.error != QJsonParseError::NoError) {
+    throw PlanJsonError("not JSON at offset " + std::to_string(error.offset) + ": " +
+                        error.errorString().toStdString());
+  }
+  if (!doc.isObject()) throw PlanJsonError("terms: expected an object");
+  const QJsonObject root = doc.object();
+  const QJsonArray debts = arrayAt(member(root, "debts", ""), "debts");
+  std::vector<bool> taken(static_cast<size_t>(info.GetDebtCount()), false);
+  std::vector<std::pair<int16_t, DebtTerms>> found;
+  for (qsizetype i = 0; i < debts.size(); ++i) {
+    const std::string field = "debts[" + std::to_string(i) + "]";
+    const QJsonObject d = objectAt(debts[i], field);
+    const QJsonValue name = member(d, "name", field + ".");
+    if (!name.isString()) wrong(field + ".name", "expected a text");
+    const std::string wanted = name.toString().toStdString();
+    // By name, the first debt of that name not yet given terms: the plan file may have been
+    // saved by a build that keeps no terms and moved its debts.
+    int16_t at = -1;
+    for (int16_t p = 0; p < info.GetDebtCount() && at < 0; ++p)
+      if (!taken[static_cast<size_t>(p)] && info.GetDebt(p, Cinfo::kDebtName).text() == wanted) at = p;
+    if (at < 0) wrong(field + ".name", "the plan has no debt \"" + wanted + "\" for these terms");
+    taken[static_cast<size_t>(at)] = true;
+    found.emplace_back(at, termsFrom(member(d, "terms", field + "."), field + " \"" + wanted + "\" terms"));
+  }
+  for (auto& [at, terms] : found) info.SetDebtTerms(at, std::move(terms));
+  if (root.contains(QLatin1String("one_off"))) info.SetOneOff(oneOffFrom(root.value(QLatin1String("one_off"))));
+  checkTerms(info);
 }
 
 }  // namespace torvane

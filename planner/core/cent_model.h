@@ -1,0 +1,53 @@
+#pragma once
+// Pieces the whole-cent month-by-month model shares between its plain form (payoff orders
+// compared) and its form with debt terms.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "planner/core/plan_record.h"
+#include "planner/core/rounding.h"
+#include "planner/core/snowball.h"
+#include "planner/core/timeline.h"
+
+namespace torvane::cent_model {
+
+inline constexpr int kMaxMonths = 32767;
+// Cent counts stay exact in a double, and sums of 236 of them within 64 bits.
+inline constexpr double kMaxCents = 9.0e15;
+
+inline std::string quoted(const Cinfo& info, int16_t d) {
+  return "\"" + info.GetDebt(d, Cinfo::kDebtName).text() + "\"";
+}
+
+// An amount rounded to the cent as the engine stores it, counted in cents.
+inline int64_t toCents(double amount, const std::string& what) {
+  const double cents = roundCents(amount) * 100;
+  if (!(std::fabs(cents) < kMaxCents)) throw PlanError(what + " is too large to compute.");
+  return std::llround(cents);
+}
+
+// The plan's Attack Money month by month, exactly the series the engine plans, built further
+// whenever the payoff runs past what was built so far.
+class AttackMoney {
+ public:
+  AttackMoney(const Cinfo& info, bool IsOption1) : m_info(info), m_plan(IsOption1) {}
+
+  int64_t cents(int month) {
+    if (month > m_built) {
+      m_built = std::min(kMaxMonths, std::max(month, 2 * m_built + 1));
+      m_series.BuildFM(m_info, static_cast<int16_t>(m_built), m_plan);
+    }
+    return toCents(m_series.GetFM(static_cast<int16_t>(month)),
+                   "The Attack Money of payment " + std::to_string(month + 1));
+  }
+
+ private:
+  const Cinfo& m_info;
+  bool m_plan;
+  Cdyninfo m_series;
+  int m_built = -1;
+};
+
+}  // namespace torvane::cent_model
