@@ -206,8 +206,11 @@ class Snapshot {
     if (!main.empty() && (main.size() < 100 || std::memcmp(main.data(), kMagic, 16) != 0))
       refuse(m_file, "not a payment log (not an SQLite database)");
 
-    char pattern[] = "torvane-log-XXXXXX";
-    const std::string folder = (fs::temp_directory_path() / pattern).string();
+    // TMPDIR when it names a folder, else /tmp.
+    std::error_code ec;
+    fs::path temporary = fs::temp_directory_path(ec);
+    if (ec || temporary.empty()) temporary = "/tmp";
+    const std::string folder = (temporary / "torvane-log-XXXXXX").string();
     std::vector<char> name(folder.begin(), folder.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr)

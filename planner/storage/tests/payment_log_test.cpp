@@ -293,6 +293,14 @@ TEST_F(PaymentLogTest, ReadingWritesNothingAndLeavesNoCompanionFiles) {
   EXPECT_EQ(bytesOf(file()), before);
   for (const char* companion : {"-wal", "-shm", "-journal"})
     EXPECT_FALSE(fs::exists(file().string() + companion)) << companion;
+  // A TMPDIR that names no folder: the private copy goes to /tmp.
+  const char* old = std::getenv("TMPDIR");
+  const std::string kept = old ? old : "";
+  for (const char* tmp : {"", "/nonexistent/folder"}) {
+    setenv("TMPDIR", tmp, 1);
+    EXPECT_EQ(ReadPaymentLog(file()).size(), 1u) << tmp;
+  }
+  if (old) setenv("TMPDIR", kept.c_str(), 1); else unsetenv("TMPDIR");
 }
 
 TEST_F(PaymentLogTest, AChangeAppliesOnlyOverWhatWasSeen) {
