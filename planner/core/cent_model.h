@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "planner/core/plan_record.h"
 #include "planner/core/rounding.h"
@@ -49,5 +50,26 @@ class AttackMoney {
   Cdyninfo m_series;
   int m_built = -1;
 };
+
+// What is left of the month's budget once every debt has its minimum: more goes down the order,
+// each debt up to what it owes; a shortfall is taken back from the end of the order first.
+// `Debt` has int64_t `due` and `paid` in cents.
+template <class Debt>
+void spreadRemainder(std::vector<Debt>& owed, int64_t left) {
+  if (left > 0) {
+    for (Debt& d : owed) {
+      const int64_t more = std::min(left, d.due - d.paid);
+      d.paid += more;
+      left -= more;
+      if (left == 0) break;
+    }
+  } else if (left < 0) {
+    for (auto d = owed.rbegin(); d != owed.rend() && left < 0; ++d) {
+      const int64_t back = std::max<int64_t>(0, std::min(-left, d->paid));
+      d->paid -= back;
+      left += back;
+    }
+  }
+}
 
 }  // namespace torvane::cent_model

@@ -122,21 +122,7 @@ StrategyResult CompareOrder(const Cinfo& CurInfo, bool IsOption1,
       d.paid = std::min(d.minimum, d.due);
       left -= d.paid;
     }
-    if (left > 0) {
-      for (OwedDebt& d : owed) {
-        const int64_t more = std::min(left, d.due - d.paid);
-        d.paid += more;
-        left -= more;
-        if (left == 0) break;
-      }
-    } else if (left < 0) {
-      // Negative Attack Money: the last debts in the order give their payments back first.
-      for (auto d = owed.rbegin(); d != owed.rend() && left < 0; ++d) {
-        const int64_t back = std::max<int64_t>(0, std::min(-left, d->paid));
-        d->paid -= back;
-        left += back;
-      }
-    }
+    cent_model::spreadRemainder(owed, left);
     for (OwedDebt& d : owed) {
       d.balance = d.due - d.paid;
       if (d.balance <= 0) {

@@ -208,21 +208,7 @@ StrategyResult runModel(const Cinfo& info, bool IsOption1, const std::vector<int
       required += d.minimum;
     }
     watch.month(k, budget, required);
-    if (left > 0) {
-      for (DebtState& d : owed) {
-        const int64_t more = std::min(left, d.due - d.paid);
-        d.paid += more;
-        left -= more;
-        if (left == 0) break;
-      }
-    } else if (left < 0) {
-      // A shortfall: the last debts in the order give their payments back first.
-      for (auto d = owed.rbegin(); d != owed.rend() && left < 0; ++d) {
-        const int64_t back = std::max<int64_t>(0, std::min(-left, d->paid));
-        d->paid -= back;
-        left += back;
-      }
-    }
+    cent_model::spreadRemainder(owed, left);
     for (DebtState& d : owed) {
       d.close();
       watch.row(d, k);

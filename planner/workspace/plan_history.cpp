@@ -19,7 +19,7 @@ bool sameDebt(const Cinfo& a, int16_t i, const Cinfo& b, int16_t j) {
        {Cinfo::kDebtName, Cinfo::kDebtBalance, Cinfo::kDebtPayment, Cinfo::kDebtRate}) {
     if (!(a.GetDebt(i, field) == b.GetDebt(j, field))) return false;
   }
-  return true;
+  return a.GetDebtTerms(i) == b.GetDebtTerms(j);
 }
 
 bool sameDebts(const Cinfo& a, const Cinfo& b) {
@@ -74,6 +74,10 @@ QString describeDebts(const Cinfo& a, const Cinfo& b) {
     for (const Field& f : fields)
       if (a.GetDebt(d, f.code) != b.GetDebt(d, f.code)) changed.push_back(&f);
     const bool renamed = name(a, d) != name(b, d);
+    const bool newTerms = !(a.GetDebtTerms(d) == b.GetDebtTerms(d));
+    if (newTerms && !renamed && changed.empty())
+      return PlanHistory::tr("Change %1's terms").arg(name(a, d));
+    if (newTerms) return PlanHistory::tr("Change %1").arg(name(a, d));
     if (renamed && changed.empty())
       return PlanHistory::tr("Rename %1 to %2").arg(name(a, d), name(b, d));
     if (!renamed && changed.size() == 1) return PlanHistory::tr(changed.front()->what).arg(name(a, d));
@@ -95,7 +99,8 @@ QString describeDebts(const Cinfo& a, const Cinfo& b) {
 
 bool samePlan(const Cinfo& a, const Cinfo& b) {
   return a.GetStartDate() == b.GetStartDate() && a.GetIncome() == b.GetIncome() &&
-         sameAttackMoney(a, b, true) && sameAttackMoney(a, b, false) && sameDebts(a, b);
+         sameAttackMoney(a, b, true) && sameAttackMoney(a, b, false) && sameDebts(a, b) &&
+         a.GetOneOff() == b.GetOneOff();
 }
 
 QString describePlanChange(const Cinfo& a, const Cinfo& b) {
@@ -106,6 +111,7 @@ QString describePlanChange(const Cinfo& a, const Cinfo& b) {
   }
   if (a.GetIncome() != b.GetIncome()) changes << PlanHistory::tr("Change take-home pay");
   if (a.GetStartDate() != b.GetStartDate()) changes << PlanHistory::tr("Change the start month");
+  if (!(a.GetOneOff() == b.GetOneOff())) changes << PlanHistory::tr("Change the one-off payments");
   for (const bool planOne : {true, false}) {
     if (sameAttackMoney(a, b, planOne)) continue;
     const int plan = planOne ? 1 : 2;

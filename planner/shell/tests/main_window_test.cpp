@@ -100,7 +100,18 @@ QStringList planFields(const Cinfo& plan) {
                   .arg(plan.GetDebt(d, Cinfo::kDebtBalance).number(), 0, 'g', 17)
                   .arg(plan.GetDebt(d, Cinfo::kDebtPayment).number(), 0, 'g', 17)
                   .arg(plan.GetDebt(d, Cinfo::kDebtRate).number(), 0, 'g', 17);
+    const DebtTerms& terms = plan.GetDebtTerms(d);
+    fields << QStringLiteral("debt %1 terms: due %2, %3 rate changes, promotion %4, share %5")
+                  .arg(d)
+                  .arg(terms.dueDay)
+                  .arg(terms.rates.size())
+                  .arg(terms.promo ? terms.promo->rate : -1, 0, 'g', 17)
+                  .arg(terms.minimum ? terms.minimum->percent : -1, 0, 'g', 17);
   }
+  for (const OneOffPayment& p : plan.GetOneOff())
+    fields << QStringLiteral("one-off %1: %2")
+                  .arg(QString::fromStdString(MonthText(p.month)))
+                  .arg(p.amount, 0, 'g', 17);
   return fields;
 }
 
@@ -1227,6 +1238,14 @@ void MainWindowTest::everyChangeIsUndoneAndRedoneByName() {
       {"Change Plan 1's Attack Money", [&] { plan.SetFMbase(300, true); }},
       {"Change Plan 2's growth", [&] { plan.SetFMgrowth(5, false); }},
       {"Change Plan 1's monthly Attack Money", [&] { plan.AddFM(3, 900, true, true); }},
+      {"Change Store's terms", [&] {
+         DebtTerms terms;
+         terms.dueDay = 15;
+         plan.SetDebtTerms(1, terms);
+       }},
+      {"Change the one-off payments", [&] {
+         plan.SetOneOff({{plan.GetStartDate().year() / std::chrono::month(6), 500}});
+       }},
       {"Change the plan", [&] {
          plan.SetIncome(2000);
          plan.DeleteDebt(0);
@@ -1307,6 +1326,60 @@ void MainWindowTest::undoBackToTheSavedPlanClearsTheChangedMark() {
   entry("mnuUndo")->trigger();
   QCOMPARE(plan.GetIncome(), 3100.0);
   QVERIFY(plan.ReqPW());
+}
+
+void MainWindowTest::replanOverAPlanNotReadWholeAsksFirst() {
+  using namespace std::chrono;
+  writePlan(m_places.planFile);
+  Cinfo dated;
+  QCOMPARE(LoadInfo(dated, m_places.planFile), int16_t(-1));
+  dated.SetStartDate(2027y / September / 1);
+  dated.AddDebt("Car", 9000, -300, 0.06);
+  QVERIFY(SaveInfo(dated, m_places.planFile));
+  replaceLine(m_places.planFile, 11, "D1=Car,abc,-300,0.06");
+  const QString file = QString::fromStdString(m_places.planFile.string());
+  QFile plan(file);
+  QVERIFY(plan.open(QIODevice::ReadOnly));
+  const QByteArray original = plan.readAll();
+  plan.close();
+  settings::write(settings::kLegal, QStringLiteral("1"));
+  settings::write(settings::kTutor, QStringLiteral("1"));
+  m_frame = makeFrame();
+  QVERIFY(m_frame->Load());
+  QVERIFY(testkit::showActive(m_frame.get()));
+  entry("mnuPayments")->trigger();
+  auto* payments = m_frame->findChild<frmPayments*>();
+  QVERIFY(QTest::qWaitForWindowExposed(payments));
+  payments->grid()->setCurrentIndex(payments->grid()->model()->index(0, 0));
+  testkit::click(find<QPushButton>(payments, "btnMarkMonth"));
+  payments->grid()->setCurrentIndex(payments->grid()->model()->index(2, 0));
+
+  // Re-plan, then No to replacing the file: nothing is written, the plan stays.
+  m_boxes.clear();
+  m_boxes.answerNext(Answer::Yes);
+  m_boxes.answerNext(Answer::No);
+  testkit::click(find<QPushButton>(payments, "btnReplan"));
+  QCOMPARE(m_boxes.shown().size(), 2);
+  QCOMPARE(m_boxes.shown()[1].title, QStringLiteral("Replace Plan File?"));
+  QVERIFY(plan.open(QIODevice::ReadOnly));
+  QCOMPARE(plan.readAll(), original);
+  plan.close();
+  QVERIFY(!QFile::exists(file + ".bak"));
+  QCOMPARE(m_frame->info().GetStartDate(), 2027y / September / 1);
+
+  // Yes keeps the file as it was beside the new plan.
+  m_boxes.clear();
+  m_boxes.answerNext(Answer::Yes);
+  m_boxes.answerNext(Answer::Yes);
+  testkit::click(find<QPushButton>(payments, "btnReplan"));
+  QCOMPARE(m_boxes.shown().size(), 2);
+  QFile kept(file + ".damaged");
+  QVERIFY(kept.open(QIODevice::ReadOnly));
+  QCOMPARE(kept.readAll(), original);
+  Cinfo saved;
+  QCOMPARE(LoadInfo(saved, m_places.planFile), int16_t(-1));
+  QCOMPARE(saved.GetStartDate(), 2027y / November / 1);
+  payments->close();
 }
 
 QTEST_MAIN(MainWindowTest)
