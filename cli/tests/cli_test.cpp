@@ -331,7 +331,8 @@ TEST_F(Schedule, RunningOutOfMemoryIsAnErrorNotAnAbort) {
   QByteArray debts;
   for (int i = 0; i < 236; ++i)
     debts +=
-        QByteArray(i ? "," : "") + R"({"name": "d", "balance": 32000, "payment": -1, "rate": 0})";
+        QByteArray(i ? "," : "") + R"({"name": "d)" + QByteArray::number(i) +
+        R"(", "balance": 32000, "payment": -1, "rate": 0})";
   const QString plan = write(R"({"start": "2027-09", "income": 0,
     "plan1": {"base": 0, "growth": 0, "overrides": []},
     "plan2": {"base": 0, "growth": 0, "overrides": []}, "debts": [)" +

@@ -81,7 +81,7 @@ const Window kWindows[] = {
     {"main window with the debt page",
      [](Surroundings& s) { return s.mainWindow(); },
      {"sDate", "sToday", "btnNew", "gDebt", "QTabBar", "blkBase1", "blkGrowth1", "blkFM1(0)",
-      "blkFM1(1)", "blkFM1(2)", "blkFM1(3)", "blkFM1(4)", "QTabBar", "blkIncome"}},
+      "blkFM1(1)", "blkFM1(2)", "blkFM1(3)", "blkFM1(4)", "QTabBar", "blkIncome", "btnOneOff"}},
     {"interview", plain<frmInterview>(), {"btnNext", "qt_tabwidget_tabbar"}},
     {"interview, extra money", interviewAt(2),
      {"blkIncome", "blkFM", "blkGRate", "btnPrev", "btnNext", "qt_tabwidget_tabbar"}},
