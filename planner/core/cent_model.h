@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "planner/core/plan_record.h"
 #include "planner/core/rounding.h"
 #include "planner/core/snowball.h"
+#include "planner/core/strategy_compare.h"
 #include "planner/core/timeline.h"
 
 namespace torvane::cent_model {
@@ -50,6 +52,20 @@ class AttackMoney {
   Cdyninfo m_series;
   int m_built = -1;
 };
+
+// A result for `order` before its first month: nothing paid off, no interest. Throws PlanError
+// for a plan without debts and std::invalid_argument for an order that does not name every one.
+inline StrategyResult startResult(const std::vector<int16_t>& order, int count) {
+  if (count == 0) throw PlanError("The plan holds no debts.");
+  if (const std::string problem = CustomOrderProblem(order, count); !problem.empty()) {
+    throw std::invalid_argument(problem);
+  }
+  StrategyResult result;
+  result.order = order;
+  result.payoffMonth.assign(static_cast<size_t>(count), -1);
+  result.interestCents.assign(static_cast<size_t>(count), 0);
+  return result;
+}
 
 // What is left of the month's budget once every debt has its minimum: more goes down the order,
 // each debt up to what it owes; a shortfall is taken back from the end of the order first.

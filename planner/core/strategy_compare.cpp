@@ -84,14 +84,7 @@ StrategyResult CompareOrder(const Cinfo& CurInfo, bool IsOption1,
                             const std::vector<int16_t>& order) {
   if (CurInfo.HasTerms()) return TermsCompareOrder(CurInfo, IsOption1, order);
   const int count = CurInfo.GetDebtCount();
-  if (count == 0) throw PlanError("The plan holds no debts.");
-  if (const std::string problem = CustomOrderProblem(order, count); !problem.empty()) {
-    throw std::invalid_argument(problem);
-  }
-  StrategyResult result;
-  result.order = order;
-  result.payoffMonth.assign(static_cast<size_t>(count), -1);
-  result.interestCents.assign(static_cast<size_t>(count), 0);
+  StrategyResult result = cent_model::startResult(order, count);
 
   std::vector<OwedDebt> owed;  // in the chosen order
   owed.reserve(order.size());

@@ -173,14 +173,7 @@ template <class Watch>
 StrategyResult runModel(const Cinfo& info, bool IsOption1, const std::vector<int16_t>& order,
                         const std::vector<Course>& courses, Watch& watch) {
   const int count = info.GetDebtCount();
-  if (count == 0) throw PlanError("The plan holds no debts.");
-  if (const std::string problem = CustomOrderProblem(order, count); !problem.empty()) {
-    throw std::invalid_argument(problem);
-  }
-  StrategyResult result;
-  result.order = order;
-  result.payoffMonth.assign(static_cast<size_t>(count), -1);
-  result.interestCents.assign(static_cast<size_t>(count), 0);
+  StrategyResult result = cent_model::startResult(order, count);
 
   std::vector<DebtState> owed;
   owed.reserve(order.size());
