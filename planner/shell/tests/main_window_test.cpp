@@ -191,6 +191,7 @@ class MainWindowTest : public QObject {
 
  private:
   std::unique_ptr<MDImain> makeFrame();
+  frmPayments* paymentsReadyToReplan();
   // A frame on a plan that needs no interview, with the one-time notices already seen.
   std::unique_ptr<MDImain> openPlan();
   QAction* entry(const char* name) const { return find<QAction>(m_frame.get(), name); }
@@ -1145,12 +1146,8 @@ void MainWindowTest::replanThatCannotKeepTheOldPlanSaysSoTranslated() {
     }
   } translator;
   QCoreApplication::installTranslator(&translator);
-  entry("mnuPayments")->trigger();
-  auto* payments = m_frame->findChild<frmPayments*>();
-  QVERIFY(QTest::qWaitForWindowExposed(payments));
-  payments->grid()->setCurrentIndex(payments->grid()->model()->index(0, 0));
-  testkit::click(find<QPushButton>(payments, "btnMarkMonth"));
-  payments->grid()->setCurrentIndex(payments->grid()->model()->index(2, 0));
+  frmPayments* payments = paymentsReadyToReplan();
+  QVERIFY(payments);
   m_boxes.answerNext(Answer::Yes);
   testkit::click(find<QPushButton>(payments, "btnReplan"));
   QCoreApplication::removeTranslator(&translator);
@@ -1328,6 +1325,18 @@ void MainWindowTest::undoBackToTheSavedPlanClearsTheChangedMark() {
   QVERIFY(plan.ReqPW());
 }
 
+// The Payments window opened from the menu, its first month marked paid as planned and its
+// third month picked, where a re-plan starts from; null when the window does not show.
+frmPayments* MainWindowTest::paymentsReadyToReplan() {
+  entry("mnuPayments")->trigger();
+  auto* payments = m_frame->findChild<frmPayments*>();
+  if (!payments || !QTest::qWaitForWindowExposed(payments)) return nullptr;
+  payments->grid()->setCurrentIndex(payments->grid()->model()->index(0, 0));
+  testkit::click(find<QPushButton>(payments, "btnMarkMonth"));
+  payments->grid()->setCurrentIndex(payments->grid()->model()->index(2, 0));
+  return payments;
+}
+
 void MainWindowTest::replanOverAPlanNotReadWholeAsksFirst() {
   using namespace std::chrono;
   writePlan(m_places.planFile);
@@ -1347,12 +1356,8 @@ void MainWindowTest::replanOverAPlanNotReadWholeAsksFirst() {
   m_frame = makeFrame();
   QVERIFY(m_frame->Load());
   QVERIFY(testkit::showActive(m_frame.get()));
-  entry("mnuPayments")->trigger();
-  auto* payments = m_frame->findChild<frmPayments*>();
-  QVERIFY(QTest::qWaitForWindowExposed(payments));
-  payments->grid()->setCurrentIndex(payments->grid()->model()->index(0, 0));
-  testkit::click(find<QPushButton>(payments, "btnMarkMonth"));
-  payments->grid()->setCurrentIndex(payments->grid()->model()->index(2, 0));
+  frmPayments* payments = paymentsReadyToReplan();
+  QVERIFY(payments);
 
   // Re-plan, then No to replacing the file: nothing is written, the plan stays.
   m_boxes.clear();
